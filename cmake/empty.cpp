@@ -1,0 +1,1 @@
+// intentionally empty: keeps a folder library linkable before it has sources

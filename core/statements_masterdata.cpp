@@ -1,0 +1,271 @@
+#include "core/datamodule.h"
+
+#include <initializer_list>
+
+// Settings, users, master data, items, property values and collector components.
+
+namespace {
+
+using db::ParamType;
+
+struct TypeOf {
+    const char *name;
+    ParamType type;
+};
+
+// Declares every parameter of the SQL text: those listed with their type,
+// all others as text.
+std::vector<db::ParamDecl> declare(const QString &sql, std::initializer_list<TypeOf> typed)
+{
+    std::vector<db::ParamDecl> decls;
+    const QStringList names = db::parseNamedParams(sql).names;
+    for (const QString &name : names) {
+        bool known = false;
+        for (const db::ParamDecl &d : decls)
+            known = known || d.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (known)
+            continue;
+        ParamType type = ParamType::Text;
+        for (const TypeOf &t : typed)
+            if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+                type = t.type;
+        decls.push_back({name.toUpper(), type});
+    }
+    return decls;
+}
+
+class Catalogue {
+public:
+    explicit Catalogue(TDM &dm) : m_dm(dm) {}
+
+    void add(const char *name, const char *sql, std::initializer_list<TypeOf> typed = {},
+             std::vector<std::pair<QString, QString>> titles = {})
+    {
+        const QString text = QString::fromUtf8(sql);
+        m_dm.registerStatement(StatementDef{QString::fromLatin1(name), text, declare(text, typed), std::move(titles)});
+    }
+
+private:
+    TDM &m_dm;
+};
+
+constexpr ParamType I = ParamType::Integer;
+constexpr ParamType F = ParamType::Float;
+constexpr ParamType TS = ParamType::Timestamp;
+constexpr ParamType B = ParamType::Blob;
+
+void registerSettingsAndUsers(Catalogue &c)
+{
+    c.add("tBeallit", "SELECT * FROM TBEALLIT");
+    c.add("iBeallit",
+          "INSERT INTO tBeallit ( FCEGNEV, FCEGORSZAG, FCEGIRSZ, FCEGTELEP, FCEGUTCA, FCEGTEL, FCEGFAX, FCEGEMAIL, "
+          "FCEGBANKSZLA, FCEGADOSZAM, FDEFRAKTAR, FDEFKTGH, FDEFFIZHATARIDO, FDEFFIZMOD, FDEFSZAMLAMEGJEGYZ, "
+          "FDEFVALUTAFORMAT, FDEFARRES, FSZLAEMBLEMA, FSZLAPELDANY, FUSER, FIDO ) VALUES ( :CEGNEV, :CEGORSZAG, "
+          ":CEGIRSZ, :CEGTELEP, :CEGUTCA, :CEGTEL, :CEGFAX, :CEGEMAIL, :CEGBANKSZLA, :CEGADOSZAM, :DEFRAKTAR, "
+          ":DEFKTGH, :DEFFIZHATARIDO, :DEFFIZMOD, :DEFSZAMLAMEGJEGYZ, :DEFVALUTAFORMAT, :DEFARRES, :SZLAEMBLEMA, "
+          ":SZLAPELDANY, :USERID, :IDO )",
+          {{"DEFRAKTAR", I}, {"DEFKTGH", I}, {"DEFFIZHATARIDO", I}, {"SZLAPELDANY", I}, {"DEFARRES", F}, {"IDO", TS}});
+    c.add("uBeallit",
+          "UPDATE tBeallit SET FCEGNEV = :CEGNEV, FCEGORSZAG = :CEGORSZAG, FCEGIRSZ = :CEGIRSZ, FCEGTELEP = :CEGTELEP, "
+          "FCEGUTCA = :CEGUTCA, FCEGTEL = :CEGTEL, FCEGFAX = :CEGFAX, FCEGEMAIL = :CEGEMAIL, FCEGBANKSZLA = "
+          ":CEGBANKSZLA, FCEGADOSZAM = :CEGADOSZAM, FDEFRAKTAR = :DEFRAKTAR, FDEFKTGH = :DEFKTGH, FDEFFIZHATARIDO = "
+          ":DEFFIZHATARIDO, FDEFFIZMOD = :DEFFIZMOD, FDEFSZAMLAMEGJEGYZ = :DEFSZAMLAMEGJEGYZ, FDEFVALUTAFORMAT = "
+          ":DEFVALUTAFORMAT, FDEFARRES = :DEFARRES, FSZLAEMBLEMA = :SZLAEMBLEMA, FSZLAPELDANY = :SZLAPELDANY, FUSER = "
+          ":USERID, FIDO = :IDO",
+          {{"DEFRAKTAR", I}, {"DEFKTGH", I}, {"DEFFIZHATARIDO", I}, {"SZLAPELDANY", I}, {"DEFARRES", F}, {"IDO", TS}});
+
+    // Passwords are stored as salted hashes: qUser selects the user by login
+    // name only and the program checks the password (core/usercheck.h).
+    c.add("qUser", "SELECT FUSERID, FPASSWORD, FTIPUS FROM TUSERS WHERE FUSERID = :USERID");
+    c.add("uUserPassword", "UPDATE TUSERS SET FPASSWORD = :PASSWORD, FIDO = :IDO, FUSER = :USER WHERE FUSERID = :USERID",
+          {{"IDO", TS}});
+    c.add("qUserExist", "SELECT  * FROM TUSERS WHERE FUSERID = :USERID");
+    c.add("iUser",
+          "INSERT INTO TUSERS ( FUSERID, FPASSWORD, FTIPUS, FIDO, FUSER ) VALUES ( :USERID, :PASSWORD, :TIPUS, :IDO, "
+          ":USER )",
+          {{"IDO", TS}});
+    c.add("uUser",
+          "UPDATE TUSERS  SET FPASSWORD = :PASSWORD, FTIPUS = :TIPUS, FIDO = :IDO, FUSER = :USER WHERE FUSERID = :USERID",
+          {{"IDO", TS}});
+    c.add("dUser", "DELETE FROM  TUSERS WHERE FUSERID = :USERID");
+}
+
+void registerMasterData(Catalogue &c)
+{
+    // Cost centres and warehouses.
+    c.add("tKoltseghelyek", "SELECT * FROM TKOLTSEGHELYEK ORDER BY FNEV");
+    c.add("iKoltseghely", "INSERT INTO TKOLTSEGHELYEK ( FNEV, FTIPUS, FUSER, FIDO ) VALUES ( :NEV, :TIPUS, :USERID, :IDO )",
+          {{"TIPUS", I}, {"IDO", TS}});
+    c.add("uKoltseghely",
+          "UPDATE TKOLTSEGHELYEK SET FNEV = :NEV, FTIPUS = :TIPUS, FUSER = :USERID, FIDO = :IDO WHERE FAZONOSITO = "
+          ":AZONOSITO",
+          {{"TIPUS", I}, {"AZONOSITO", I}, {"IDO", TS}});
+    c.add("qKtghAzon", "SELECT fAzonosito, fNev, fTipus, fIdo, fUser FROM tKoltseghelyek WHERE fNev = :Nev");
+    c.add("dKoltseghelyek", "DELETE FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // Groups.
+    c.add("tCsoportok", "SELECT * FROM TCSOPORTOK ORDER BY FNEV");
+    c.add("iCsoportok",
+          "INSERT INTO TCSOPORTOK ( FNEV, FLEIRAS, FFUNKCIO, FUSER, FIDO ) VALUES ( :NEV, :LEIRAS, :FUNKCIO, :USERID, "
+          ":IDO )",
+          {{"FUNKCIO", I}, {"IDO", TS}});
+    c.add("uCsoportok",
+          "UPDATE TCSOPORTOK SET FNEV = :NEV, FLEIRAS = :LEIRAS, FFUNKCIO = :FUNKCIO, FUSER = :USERID, FIDO = :IDO "
+          "WHERE FAZONOSITO = :AZONOSITO",
+          {{"FUNKCIO", I}, {"AZONOSITO", I}, {"IDO", TS}});
+    c.add("qCsoportAzon", "SELECT fAzonosito, fNev, fLeiras, fFunkcio, fIdo, fUser FROM tCsoportok WHERE fNev = :Nev");
+    c.add("dCsoport", "DELETE FROM TCSOPORTOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // Types within groups.
+    c.add("tTipusok", "SELECT * FROM TTIPUSOK ORDER BY FNEV, FCSOPORT");
+    c.add("iTipusok",
+          "INSERT INTO TTIPUSOK ( FNEV, FCSOPORT, FLEIRAS, FUSER, FIDO ) VALUES ( :NEV, :CSOPORT, :LEIRAS, :USERID, "
+          ":IDO )",
+          {{"CSOPORT", I}, {"IDO", TS}});
+    // CSOPORT travels as text here; the server converts it.
+    c.add("uTipusok",
+          "UPDATE TTIPUSOK SET FNEV = :NEV, FCSOPORT = :CSOPORT, FLEIRAS = :LEIRAS, FUSER = :USERID, FIDO = :IDO WHERE "
+          "FAZONOSITO = :AZONOSITO",
+          {{"IDO", TS}, {"AZONOSITO", I}});
+    c.add("qTipusAzon",
+          "SELECT fAzonosito, fNev, fLeiras, fIdo, fUser FROM tTipusok WHERE fNev = :Nev AND fCsoport  = :Csoport",
+          {{"CSOPORT", I}});
+    c.add("dTipus", "DELETE FROM TTIPUSOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // VAT keys.
+    c.add("tAfaTipusok", "SELECT * FROM TAFATIPUSOK ORDER BY FNEV");
+    c.add("iAfaTipusok", "INSERT INTO TAFATIPUSOK( FNEV, FAFA, FUSER, FIDO ) VALUES ( :NEV, :AFA, :USERID, :IDO )",
+          {{"AFA", F}, {"IDO", TS}});
+    c.add("uAfaTipusok",
+          "UPDATE TAFATIPUSOK SET FNEV = :NEV, FAFA = :AFA, FUSER = :USERID, FIDO = :IDO WHERE FAZONOSITO = :AZONOSITO",
+          {{"AFA", F}, {"IDO", TS}, {"AZONOSITO", I}});
+    c.add("qAfaTipusAzon", "SELECT fAzonosito, fNev, fAfa, fIdo, fUser FROM tAfaTipusok WHERE fNev = :Nev");
+    c.add("dAfaTipusok", "DELETE FROM TAFATIPUSOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // Item-property definitions (the insert and update names are spelt this way).
+    c.add("tTulajdonsagok", "SELECT * FROM TTULAJDONSAGOK ORDER BY FNEV");
+    c.add("iTulajdonsgok",
+          "INSERT INTO TTULAJDONSAGOK ( FNEV, FTIPUS, FLEIRAS, FUSER, FIDO ) VALUES ( :NEV, :TIPUS, :LEIRAS, :USERID, "
+          ":IDO )",
+          {{"TIPUS", I}, {"IDO", TS}});
+    c.add("uTulajdonsgok",
+          "UPDATE TTULAJDONSAGOK SET FNEV = :NEV, FTIPUS = :TIPUS, FLEIRAS = :LEIRAS, FUSER = :USERID, FIDO = :IDO "
+          "WHERE FAZONOSITO = :AZONOSITO",
+          {{"TIPUS", I}, {"AZONOSITO", I}, {"IDO", TS}});
+    c.add("qTulajdonsagAzon",
+          "SELECT fAzonosito, fNev, fTipus, fLeiras, fIdo, fUser FROM tTulajdonsagok WHERE fNev = :Nev");
+    c.add("dTulajdonsagok", "DELETE FROM TTULAJDONSAGOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // Partners.
+    c.add("tPartnerek", "SELECT * FROM TPARTNEREK ORDER BY FNEV");
+    c.add("iPartnerek",
+          "INSERT INTO TPARTNEREK ( FNEV, FTIPUS, FORSZAG, FIRSZ, FTELEPULES, FUTCA, FTELEFON, FFAX, FEMAIL, "
+          "FBANKSZLA, FADOSZAM, FKARTYASZAM, FKEDVEZMENY, FUSER, FIDO ) VALUES ( :NEV, :TIPUS, :ORSZAG, :IRSZ, "
+          ":TELEPULES, :UTCA, :TELEFON, :FAX, :EMAIL, :BANKSZLA, :ADOSZAM, :KARTYASZAM, :KEDVEZMENY, :USERID, :IDO )",
+          {{"TIPUS", I}, {"KEDVEZMENY", F}, {"IDO", TS}});
+    c.add("uPartnerek",
+          "UPDATE TPARTNEREK SET FNEV = :NEV, FTIPUS = :TIPUS, FORSZAG = :ORSZAG, FIRSZ = :IRSZ, FTELEPULES = "
+          ":TELEPULES, FUTCA = :UTCA, FTELEFON = :TELEFON, FFAX = :FAX, FEMAIL = :EMAIL, FBANKSZLA = :BANKSZLA, "
+          "FADOSZAM = :ADOSZAM, FKARTYASZAM = :KARTYASZAM, FKEDVEZMENY = :KEDVEZMENY, FUSER = :USERID, FIDO = :IDO "
+          "WHERE FAZONOSITO = :AZONOSITO",
+          {{"TIPUS", I}, {"AZONOSITO", I}, {"KEDVEZMENY", F}, {"IDO", TS}});
+    c.add("qPartnerekAzon",
+          "SELECT FAZONOSITO, FTIPUS, FORSZAG, FIRSZ, FTELEPULES, FUTCA, FTELEFON, FFAX, FEMAIL, FBANKSZLA, FADOSZAM, "
+          "FKARTYASZAM, FKEDVEZMENY, FUSER, FIDO FROM tPartnerek WHERE fNev = :Nev");
+    c.add("dPartnerek", "DELETE FROM TPARTNEREK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+}
+
+void registerItems(Catalogue &c)
+{
+    const std::initializer_list<TypeOf> itemTypes{{"BESZALLITO", I}, {"GYARTO", I},     {"CSOPTIP", I},
+                                                  {"AFATIPUS", I},   {"DEFBESZAR", F},  {"DEFELADAR", F},
+                                                  {"MINKESZLET", F}, {"BESZIDO", F},    {"IMAGE", B},
+                                                  {"IDO", TS}};
+    c.add("iTorzs",
+          "INSERT INTO TTORZS ( FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+          "FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG, FITJ, FLEIRAS, FIMAGE, FIDO, FUSER ) VALUES ( :RAKTKOD, "
+          ":RENDKOD, :NEV, :BESZALLITO, :GYARTO, :CSOPTIP, :AFATIPUS, :DEFBESZAR, :DEFELADAR, :MINKESZLET, :BESZIDO, "
+          ":EGYSEG, :ITJ, :LEIRAS, :IMAGE, :IDO, :USERID )",
+          itemTypes);
+    c.add("uTorzs",
+          "UPDATE TTORZS SET FRENDKOD = :RENDKOD, FNEV = :NEV, FBESZALLITO = :BESZALLITO, FGYARTO = :GYARTO, FCSOPTIP "
+          "= :CSOPTIP, FAFATIPUS  = :AFATIPUS, FDEFBESZAR = :DEFBESZAR, FDEFELADAR = :DEFELADAR, FMINKESZLET = "
+          ":MINKESZLET, FBESZIDO = :BESZIDO, FEGYSEG  = :EGYSEG, FITJ  = :ITJ, FLEIRAS = :LEIRAS, FIMAGE = :IMAGE, "
+          "FIDO = :IDO, FUSER = :USERID WHERE FRAKTKOD = :RAKTKOD",
+          itemTypes);
+    c.add("qTorzsRaktKod",
+          "SELECT FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, FDEFELADAR, "
+          "FMINKESZLET, FBESZIDO, FEGYSEG, FITJ, FLEIRAS, FIMAGE, FIDO, FUSER FROM tTorzs WHERE FRAKTKOD = :RAKTKOD");
+    c.add("qTorzsRendKodBesz",
+          "SELECT FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, FDEFELADAR, "
+          "FMINKESZLET, FBESZIDO, FEGYSEG, FITJ, FLEIRAS, FIMAGE, FIDO, FUSER FROM tTorzs WHERE FBESZALLITO = "
+          ":BESZALLITO AND FRENDKOD = :RENDKOD",
+          {{"BESZALLITO", I}});
+    c.add("qTorzsAlap",
+          "SELECT DISTINCT t1.FRAKTKOD AS RaktKod, t1.FRENDKOD As RendKod, t1.FNEV AS Nev, pbe.FNEV Beszallito, "
+          "pgy.FNEV Gyarto, cs.FNEV AS Csoport, t3.FNEV AS Tipus, a1.FNEV AS AFA, t1.FDEFBESZAR AS BeszAr, "
+          "t1.FDEFELADAR  AS EladAr, t1.FMINKESZLET AS MinKeszlet, t1.FBESZIDO  AS BeszIdo, t1.FEGYSEG AS Egyseg, "
+          "t1.FITJ  AS VtszSzj, t1.FIDO AS Modositva, t1.FUSER  AS Felhasznalo FROM TTORZS t1 LEFT OUTER JOIN "
+          "(ttulajertek te LEFT OUTER JOIN ttulajdonsagok t2 ON t2.FAZONOSITO = te.FTULAJDONSAG) ON t1.FRAKTKOD = "
+          "te.FRAKTKOD, TCSOPORTOK cs, TTIPUSOK t3, TPARTNEREK pbe, TPARTNEREK pgy, TAFATIPUSOK a1 WHERE "
+          "t1.FBESZALLITO = pbe.FAZONOSITO AND t1.FGYARTO = pgy.FAZONOSITO AND t1.FCSOPTIP = t3.FAZONOSITO  AND "
+          "t3.FCSOPORT = cs.FAZONOSITO AND t1.FAFATIPUS = a1.FAZONOSITO",
+          {},
+          {{QStringLiteral("RAKTKOD"), QStringLiteral("Raktári kód")},
+           {QStringLiteral("RENDKOD"), QStringLiteral("Rendelési kód")},
+           {QStringLiteral("NEV"), QStringLiteral("Megnevezés")},
+           {QStringLiteral("BESZALLITO"), QStringLiteral("Beszállító")},
+           {QStringLiteral("GYARTO"), QStringLiteral("Gyártó")},
+           {QStringLiteral("CSOPORT"), QStringLiteral("Csoport")},
+           {QStringLiteral("TIPUS"), QStringLiteral("Típus")},
+           {QStringLiteral("AFA"), QStringLiteral("ÁFA")},
+           {QStringLiteral("BESZAR"), QStringLiteral("Nettó besz. ár")},
+           {QStringLiteral("ELADAR"), QStringLiteral("Nettó elad. ár")},
+           {QStringLiteral("MINKESZLET"), QStringLiteral("Min. készlet")},
+           {QStringLiteral("BESZIDO"), QStringLiteral("Besz. idő")},
+           {QStringLiteral("EGYSEG"), QStringLiteral("Egység")},
+           {QStringLiteral("VTSZSZJ"), QStringLiteral("Vtsz./Szj.")},
+           {QStringLiteral("MODOSITVA"), QStringLiteral("Módosítva")},
+           {QStringLiteral("FELHASZNALO"), QStringLiteral("Felhasználó")}});
+    c.add("qTorzsNevek", "select distinct fnev from ttorzs order by fnev");
+    c.add("dTorzs", "DELETE FROM TTORZS WHERE FRAKTKOD = :RAKTKOD");
+
+    // Property values of items.
+    c.add("iTulajErtek",
+          "INSERT INTO TTULAJERTEK ( FRAKTKOD, FTULAJDONSAG, FSTRING, FDOUBLE, FUSER, FIDO ) VALUES ( :RAKTKOD, "
+          ":TULAJDONSAG, :STRING, :DOUBLE, :USERID, :IDO )",
+          {{"TULAJDONSAG", I}, {"DOUBLE", F}, {"IDO", TS}});
+    c.add("uTulajErtek",
+          "UPDATE TTULAJERTEK SET FRAKTKOD = :RAKTKOD, FTULAJDONSAG = :TULAJDONSAG, FSTRING = :STRING, FDOUBLE  = "
+          ":DOUBLE, FUSER = :USERID, FIDO = :IDO WHERE FAZONOSITO = :AZONOSITO",
+          {{"TULAJDONSAG", I}, {"AZONOSITO", I}, {"DOUBLE", F}, {"IDO", TS}});
+    c.add("qTulajErtekAzon",
+          "SELECT FAZONOSITO, FRAKTKOD, FTULAJDONSAG, FSTRING, FDOUBLE, FUSER, FIDO FROM tTulajErtek WHERE FRAKTKOD = "
+          ":RAKTKOD AND FTULAJDONSAG = :TULAJDONSAG",
+          {{"TULAJDONSAG", I}});
+    c.add("qTulajErtekekRaktKod",
+          "SELECT FAZONOSITO, FRAKTKOD, FTULAJDONSAG, FSTRING, FDOUBLE, FUSER, FIDO FROM tTulajErtek WHERE FRAKTKOD = "
+          ":RAKTKOD");
+    c.add("dTulajErtekRaktkod", "DELETE FROM TTULAJERTEK WHERE FRAKTKOD = :RAKTKOD");
+    c.add("dTulajErtekTulajAzon", "DELETE FROM TTULAJERTEK WHERE FTULAJDONSAG = :TULAJDONSAG", {{"TULAJDONSAG", I}});
+
+    // Components of collector items.
+    c.add("qRaktGyujtoRaktkod",
+          "SELECT fTetelkod, fMennyiseg FROM tRaktGyujto WHERE fGyujtoKod = :RaktKod ORDER BY fTetelkod");
+    c.add("iRaktGyujto",
+          "INSERT INTO tRaktGyujto ( fGyujtoKod, fTetelkod, fMennyiseg ) VALUES ( :Gyujtokod, :Tetelkod, :Mennyiseg )",
+          {{"MENNYISEG", F}});
+    c.add("dRaktGyujtoGyujtokodTetelkod",
+          "DELETE FROM tRaktGyujto WHERE fGyujtoKod = :Gyujtokod AND fTetelkod = :Tetelkod");
+    c.add("dRaktGyujtoGyujtoKod", "DELETE FROM tRaktGyujto WHERE fGyujtoKod = :Gyujtokod");
+}
+
+} // namespace
+
+void registerMasterDataStatements(TDM &dm)
+{
+    Catalogue c(dm);
+    registerSettingsAndUsers(c);
+    registerMasterData(c);
+    registerItems(c);
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Sets up Korvel on this machine with an embedded demo database and starts it.
+#
+# The administrator ("tellam") password of the new demo database is an
+# installation setting: it is taken from KORVEL_ADMIN_PASSWORD, else from the
+# first line of /etc/korvel/admin-password, else asked for here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+scripts/install-packages.sh
+scripts/build.sh
+
+progdir="$HOME/.korvel"
+mkdir -p "$progdir/temp"
+database="$progdir/demo.fdb"
+config="$progdir/korvel.ini"
+
+if [ ! -f "$database" ]; then
+  password="${KORVEL_ADMIN_PASSWORD:-}"
+  if [ -z "$password" ] && [ -r /etc/korvel/admin-password ]; then
+    password=$(head -n 1 /etc/korvel/admin-password)
+  fi
+  if [ -z "$password" ]; then
+    if [ ! -t 0 ]; then
+      echo "Adja meg az adminisztrátor jelszavát a KORVEL_ADMIN_PASSWORD változóban." >&2
+      exit 1
+    fi
+    read -r -s -p "Az adminisztrátor (tellam) jelszava a demó adatbázisban: " password; echo
+  fi
+  secret=$(mktemp); chmod 600 "$secret"
+  trap 'rm -f "$secret"' EXIT
+  printf '%s\n' "$password" > "$secret"
+  build/scripts/korvel-mkdb "$database" --schema sql/schema.sql --admin-password-file "$secret" \
+      --demo sql/demo.sql
+  rm -f "$secret"
+  echo "Demó adatbázis: $database"
+fi
+
+if [ ! -f "$config" ]; then
+  umask 077
+  cat > "$config" <<INI
+[Database]
+DATABASE=$database
+USERNAME=SYSDBA
+PASSWORD=
+ADMIN=1
+[Defaults]
+TEMPPATH=$progdir/temp
+FONTNAME=Helvetica
+FONTSIZE=10
+SKIN=7
+BARKODSTARTPOS=1
+BARKODENDPOS=13
+INI
+  echo "Konfiguráció: $config"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Nincs grafikus kijelző (DISPLAY): a program így indítható: xvfb-run $top/build/app/korvel korvel.ini" >&2
+  exit 0
+fi
+exec "$top/build/app/korvel" korvel.ini

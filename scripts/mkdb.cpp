@@ -1,0 +1,89 @@
+// korvel-mkdb: creates a fresh Korvel database from the schema script, adds the
+// administrator row with a hashed password and, on request, the demo data.
+//
+//   korvel-mkdb DATABASE --schema sql/schema.sql --admin-password-file FILE
+//               [--user NAME] [--password-file FILE] [--demo sql/demo.sql]
+
+#include "platform/database.h"
+#include "platform/passwordhash.h"
+#include "platform/sqlscript.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString firstLineOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(path));
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+int usage()
+{
+    std::fprintf(stderr, "használat: korvel-mkdb ADATBÁZIS --schema SÉMA.sql --admin-password-file FÁJL "
+                         "[--user NÉV] [--password-file FÁJL] [--demo DEMO.sql]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    db::ConnectionParams params;
+    params.database = args.takeFirst();
+    params.userName = QStringLiteral("SYSDBA");
+    QString schema, adminFile, demo;
+    while (!args.isEmpty()) {
+        const QString opt = args.takeFirst();
+        if (args.isEmpty())
+            return usage();
+        const QString value = args.takeFirst();
+        if (opt == QLatin1String("--schema"))
+            schema = value;
+        else if (opt == QLatin1String("--admin-password-file"))
+            adminFile = value;
+        else if (opt == QLatin1String("--user"))
+            params.userName = value;
+        else if (opt == QLatin1String("--password-file"))
+            params.password = firstLineOf(value);
+        else if (opt == QLatin1String("--demo"))
+            demo = value;
+        else
+            return usage();
+    }
+    if (schema.isEmpty() || adminFile.isEmpty())
+        return usage();
+    try {
+        const QString adminPassword = firstLineOf(adminFile);
+        if (adminPassword.isEmpty())
+            throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
+        db::Connection c;
+        c.createDatabase(params);
+        sqlscript::runFile(c, schema);
+        db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
+                                              "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
+        admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));
+        admin.param(QStringLiteral("PASSWORD")).setAsString(passwordhash::hash(adminPassword));
+        admin.param(QStringLiteral("TIPUS")).setAsString(QStringLiteral("Administrator"));
+        admin.param(QStringLiteral("IDO")).setAsDateTime(QDateTime(QDate(2003, 1, 1), QTime(20, 0)));
+        admin.execute();
+        if (!demo.isEmpty())
+            sqlscript::runFile(c, demo);
+        c.close();
+    } catch (const db::Error &e) {
+        QTextStream(stderr) << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// A fresh database per test suite, built from sql/schema.sql.
+//
+// By default the file opens through the embedded engine. When the environment
+// has KORVEL_TEST_SERVER (for example "localhost"), the database is created and
+// opened through that server as "localhost:/path", with the user and password
+// of KORVEL_TEST_USER / KORVEL_TEST_PASSWORD (default SYSDBA / masterkey).
+
+#include "platform/database.h"
+
+#include <QString>
+
+class TestDatabase {
+public:
+    // Creates <tmp>/korvel-tests/<name>-<pid>.fdb from the schema and adds the
+    // administrator row "tellam" with the password adminPassword() (hashed).
+    explicit TestDatabase(const QString &name);
+    ~TestDatabase();   // drops the database file
+
+    const db::ConnectionParams &params() const { return m_params; }
+    QString path() const { return m_path; }
+    static QString adminPassword() { return QStringLiteral("x"); }
+
+    // Opens a new connection to the database.
+    void connect(db::Connection &connection) const { connection.open(m_params); }
+
+    static QString schemaFile();
+    static bool throughServer();
+
+private:
+    QString m_path;
+    db::ConnectionParams m_params;
+};
