@@ -1,0 +1,190 @@
+#pragma once
+
+// The master data: cost centres and warehouses, item groups, types inside a
+// group, VAT keys, item-property definitions and partners. Each kind is an item
+// with an integer id and a list that loads every row of its table. Items save
+// themselves through the insert / update / look-up statements handed to them
+// (asking "Ment" or "Frissít" first) and delete themselves through the delete
+// statement; the callers own the transaction.
+
+#include "core/idlist.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+class Statement;
+}
+
+// Value sets (held in a byte).
+enum TKtghTipus : quint8 { khKoltseghely = 0, khRaktar = 1 };
+enum TCsoportFunkcio : quint8 { cfRaktariTetel = 0, cfTevekenyseg = 1, cfEgysegGyujto = 2 };
+enum TTulajdonsagTipus : quint8 { ttUres = 0, ttSzoveg = 1, ttEgeszSzam = 2, ttValosSzam = 3, ttDatumIdo = 4 };
+enum TPartnerTipus : quint8 { ptMindketto = 0, ptSzallito = 1, ptVevo = 2 };
+
+// Display texts of the value sets, indexed by code.
+const QStringList &KtghTipusNevek();
+const QStringList &CsoportFunkcioNevek();
+const QStringList &TulajdonsagTipusNevek();
+const QStringList &PartnerTipusNevek();
+
+// A number as "%8.2f" trimmed, with the run-time decimal separator.
+QString FormatRate(double value);
+
+// ---------------------------------------------------------------------------
+
+class TAltKtgh : public TIntID {
+public:
+    TAltKtgh(quint8 Tipus, int IntId, QString Name, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TAltKtgh"); }
+
+    quint8 Tipus;
+    QString TipusNev() const;   // "Raktár" for 1, otherwise "Költséghely"
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    virtual void DeleteFromDB(db::Statement &Query);
+};
+
+class TCsoport : public TIntID {
+public:
+    TCsoport(int IntId, QString Name, quint8 Funkcio, QString Leiras, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TCsoport"); }
+
+    quint8 Funkcio;
+    QString Leiras;
+    QString FunkcioNev() const;   // ERangeError outside the value set
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    virtual void DeleteFromDB(db::Statement &Query);
+};
+
+class TTipus : public TIntID {
+public:
+    // A given group goes through SetCsoport (its class check applies).
+    TTipus(int IntId, QString Name, const TAbstractIdPtr &Csoport, QString Leiras, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TTipus"); }
+
+    QString Leiras;
+    const std::shared_ptr<TCsoport> &Csoport() const { return m_csoport; }
+    // Accepts none or an object whose class is exactly TCsoport; anything else
+    // raises "Invalid class type!" and leaves the group unchanged.
+    void SetCsoport(const TAbstractIdPtr &value);
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    virtual void DeleteFromDB(db::Statement &Query);
+
+private:
+    std::shared_ptr<TCsoport> m_csoport;
+};
+
+class TAfaTipus : public TIntID {
+public:
+    TAfaTipus(int IntId, QString Name, double Afa, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TAfaTipus"); }
+
+    double Afa;
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    virtual void DeleteFromDB(db::Statement &Query);
+};
+
+class TTulajdonsag : public TIntID {
+public:
+    TTulajdonsag(int IntId, QString Name, quint8 Tipus, QString Leiras, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TTulajdonsag"); }
+
+    QString Leiras;
+    quint8 Tipus() const { return m_tipus; }
+    // Sets the value type only while it is still "Üres" (0).
+    void SetTipus(quint8 value);
+    QString TipusNev() const;   // ERangeError outside the value set
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    // Removes every stored value of this property (ValuesQuery), then the definition (Query).
+    virtual void DeleteFromDB(db::Statement &Query, db::Statement &ValuesQuery);
+
+private:
+    quint8 m_tipus;
+};
+
+class TPartner : public TIntID {
+public:
+    TPartner(int IntId, QString Name, quint8 Tipus, QString Orszag, QString Irsz, QString Telepules,
+             QString Utca, QString Telefon, QString Fax, QString Email, QString Adoszam, QString Bankszla,
+             QString Kartyaszam, double Kedvezmeny, bool Deleted = false);
+    QString ClassName() const override { return QStringLiteral("TPartner"); }
+
+    quint8 Tipus;
+    QString Orszag, Irsz, Telepules, Utca, Telefon, Fax, Email, Adoszam, Bankszla, Kartyaszam;
+    double Kedvezmeny;
+    QString TipusNev() const;   // ERangeError outside the value set
+
+    void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
+    void AssignTo(TAbstractId &dest) const override;
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    virtual void DeleteFromDB(db::Statement &Query);
+};
+
+// ---------------------------------------------------------------------------
+// Lists. LoadFromDB reads every row of the whole-table statement and adds the
+// rows whose id is not in the list yet (existing entries are left as they are).
+
+template <class T> class TMasterDataList : public TIntIDList {
+public:
+    std::shared_ptr<T> Items(int index) const { return ItemAs<T>(index); }
+    std::shared_ptr<T> FindItem(const QString &id) const { return std::dynamic_pointer_cast<T>(FindById(id)); }
+};
+
+class TAltKtghList : public TMasterDataList<TAltKtgh> {
+public:
+    QString ClassName() const override { return QStringLiteral("TAltKtghList"); }
+    virtual void LoadFromDB(db::Statement &Table);
+    void FillComboByType(IdCombo &combo, quint8 Tipus) const;
+};
+
+class TCsoportList : public TMasterDataList<TCsoport> {
+public:
+    QString ClassName() const override { return QStringLiteral("TCsoportList"); }
+    virtual void LoadFromDB(db::Statement &Table);
+};
+
+class TTipusList : public TMasterDataList<TTipus> {
+public:
+    QString ClassName() const override { return QStringLiteral("TTipusList"); }
+    // A row whose group is not in CsoportList is skipped.
+    virtual void LoadFromDB(const TCsoportList &CsoportList, db::Statement &Table);
+    // Types whose group has the same id as Csoport.
+    void FillComboByCsoport(IdCombo &combo, const TCsoport &Csoport) const;
+};
+
+class TAfaTipusokList : public TMasterDataList<TAfaTipus> {
+public:
+    QString ClassName() const override { return QStringLiteral("TAfaTipusokList"); }
+    virtual void LoadFromDB(db::Statement &Table);
+};
+
+class TTulajdonsagList : public TMasterDataList<TTulajdonsag> {
+public:
+    QString ClassName() const override { return QStringLiteral("TTulajdonsagList"); }
+    virtual void LoadFromDB(db::Statement &Table);
+};
+
+class TPartnerList : public TMasterDataList<TPartner> {
+public:
+    QString ClassName() const override { return QStringLiteral("TPartnerList"); }
+    virtual void LoadFromDB(db::Statement &Table);
+    void FillComboByType(IdCombo &combo, quint8 Tipus) const;
+};
