@@ -1,0 +1,17 @@
+#include "core/startup.h"
+#include "platform/qtdialogservice.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    dialogs::install(std::make_unique<dialogs::QtDialogService>());
+
+    StartupOptions options = DefaultStartupOptions(QApplication::arguments().mid(1));
+    options.setApplicationFont = [](const QFont &font) { QApplication::setFont(font); };
+    // The main window joins here: create and show it, then return app.exec().
+    return RunStartup(options);
+}

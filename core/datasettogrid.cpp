@@ -1,0 +1,91 @@
+#include "core/datasettogrid.h"
+
+#include "core/dialoghelpers.h"
+#include "platform/database.h"
+
+namespace {
+
+QString cellText(const db::Field &field)
+{
+    if (field.type() == db::FieldType::Float)
+        return field.isNull() ? QString() : FormatFixed2(field.asFloat());
+    return field.asString();
+}
+
+// The subtotal row: "Sum:" in column 0, each total with 2 decimals; totals restart at 0.
+void WriteSubtotalRow(TStringGrid &grid, int row, const std::vector<int> &sumCols, std::vector<double> &totals)
+{
+    grid.setCell(0, row, QStringLiteral("Sum:"));
+    for (size_t i = 0; i < sumCols.size(); ++i) {
+        grid.setCell(sumCols[i], row, FormatFixed2(totals[i]));
+        totals[i] = 0.0;
+    }
+}
+
+} // namespace
+
+void DataSetToGrid(db::Statement &dataSet, TStringGrid &grid, int startRow, int startCol)
+{
+    if (dataSet.isOpen())
+        dataSet.close();
+    grid.clearCells();
+    dataSet.open();
+
+    const int fields = dataSet.fieldCount();
+    grid.setRowCount(startRow + 2);
+    grid.setColCount(fields + startCol);
+    for (int f = 0; f < fields; ++f)
+        grid.setCell(startCol + f, startRow, dataSet.fieldTitle(dataSet.field(f).name()));
+
+    int row = startRow + 1;
+    while (!dataSet.eof()) {
+        for (int f = 0; f < fields; ++f)
+            grid.setCell(startCol + f, row, cellText(dataSet.field(f)));
+        dataSet.next();
+        if (!dataSet.eof()) {
+            ++row;
+            grid.setRowCount(row + 1);
+        }
+    }
+}
+
+QString GridRowKey(const TStringGrid &grid, int row, const std::vector<int> &keyCols)
+{
+    QString key;
+    for (int col : keyCols)
+        key += grid.cell(col, row);
+    return key;
+}
+
+void GridSubtotals(TStringGrid &grid, const std::vector<int> &keyCols, const std::vector<int> &sumCols)
+{
+    if (grid.rowCount() < 2 || keyCols.empty() || sumCols.empty())
+        return;
+
+    // The result is built in a working grid from the original rows, so the
+    // walk ends after the last original row whatever the data.
+    TStringGrid work(grid.colCount(), 1);
+    for (int c = 0; c < grid.colCount(); ++c)
+        work.setCell(c, 0, grid.cell(c, 0));
+
+    std::vector<double> totals(sumCols.size(), 0.0);
+    QString previousKey = GridRowKey(grid, 1, keyCols);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const QString key = GridRowKey(grid, r, keyCols);
+        if (key != previousKey) {
+            work.setRowCount(work.rowCount() + 1);
+            WriteSubtotalRow(work, work.rowCount() - 1, sumCols, totals);
+            previousKey = key;
+        }
+        for (size_t i = 0; i < sumCols.size(); ++i)
+            if (const auto v = TryStrToFloat(grid.cell(sumCols[i], r), QLatin1Char('.'), false))
+                totals[i] += *v;
+        work.setRowCount(work.rowCount() + 1);
+        for (int c = 0; c < grid.colCount(); ++c)
+            work.setCell(c, work.rowCount() - 1, grid.cell(c, r));
+    }
+    work.setRowCount(work.rowCount() + 1);
+    WriteSubtotalRow(work, work.rowCount() - 1, sumCols, totals);
+
+    grid = std::move(work);
+}

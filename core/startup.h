@@ -1,0 +1,46 @@
+#pragma once
+
+// Program start-up: the command line, the per-user directory "~/.korvel" and
+// its "temp" directory, a default configuration when the named one is
+// missing, TEMPPATH and the application font, then the data module and the
+// main window. RunStartup returns the program's exit code.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+inline const QString kApplicationTitle = QStringLiteral("Korvel 1.0");
+
+// Where the set-up command leaves installation settings for new
+// configurations: section [Database], key PASSWORD (the database password).
+inline const QString kInstallDefaultsFile = QStringLiteral("/etc/korvel/defaults.ini");
+inline const QString kDefaultDatabaseFile = QStringLiteral("/var/korvel/storage.gdb");
+
+struct StartupOptions {
+    QStringList arguments;          // the command-line arguments after the program name
+    QString homeDir;                // $HOME
+    QString defaultDatabaseFile = kDefaultDatabaseFile;
+    QString installDefaultsFile = kInstallDefaultsFile;
+    // Sets the application font (QApplication::setFont in the program);
+    // QGuiApplication::setFont when empty.
+    std::function<void(const QFont &)> setApplicationFont;
+    // Creates and shows the main window, runs the event loop and returns the
+    // exit code. Called while the data module (DM) exists. When empty,
+    // start-up ends after creating the data module with exit code 0.
+    std::function<int()> runMainWindow;
+};
+
+// The options of a real run: HOME from the environment.
+StartupOptions DefaultStartupOptions(const QStringList &arguments);
+
+int RunStartup(const StartupOptions &options);
+
+// Writes a new configuration with the ten keys in their order and closes it.
+void WriteDefaultIni(const QString &fileName, const QString &database, const QString &tempPath, int fontSize,
+                     const QString &fontName, const QString &databasePassword);
+
+// The database password for new configurations from the installation
+// settings file; empty when the file or the key is missing or unreadable.
+QString InstallationDatabasePassword(const QString &defaultsFile);

@@ -1,0 +1,248 @@
+#include "core/coreerrors.h"
+#include "core/datasettogrid.h"
+#include "core/dialoghelpers.h"
+#include "core/formmessage.h"
+#include "core/stringgrid.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "support/recordingdialogs.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// ---- number tests ----
+
+struct NumberCase {
+    const char *text;
+    bool validInteger;
+    bool validFloat;   // Hungarian locale: decimal comma
+};
+
+TEST(NumberTests, IntegerAndFloatSyntax)
+{
+    applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    const NumberCase cases[] = {
+        {"42", true, true},
+        {" 42", true, true},
+        {"42 ", false, true},
+        {"-7", true, true},
+        {"+7", true, true},
+        {"", false, false},
+        {" ", false, false},
+        {"12a", false, false},
+        {"2147483647", true, true},
+        {"2147483648", false, true},
+        {"-2147483648", true, true},
+        {"-2147483649", false, true},
+        {"$1F", true, false},
+        {"0x1f", true, false},
+        {"-$10", true, false},
+        {"$", false, false},
+        {"0x", false, false},
+        {"$80000000", false, false},
+        {"1,5", false, true},
+        {"1.5", false, false},
+        {",5", false, true},
+        {"5,", false, true},
+        {"-1,5e3", false, true},
+        {"1e", false, false},
+        {"1e+", false, false},
+        {"1 2", false, false},
+        {"1e999", false, false},
+        {"-", false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IsValidInteger(QString::fromUtf8(c.text)), c.validInteger) << "integer: \"" << c.text << '"';
+        EXPECT_EQ(IsValidFloat(QString::fromUtf8(c.text)), c.validFloat) << "float: \"" << c.text << '"';
+    }
+    EXPECT_EQ(TryStrToInt(QStringLiteral("-$10")), -16);
+    EXPECT_EQ(TryStrToInt(QStringLiteral("-2147483648")), std::numeric_limits<qint32>::min());
+    applocale::resetLocale();
+}
+
+// ---- message boxes ----
+
+TEST(MessageBoxes, CaptionsIconsButtonsAndCut)
+{
+    DialogRecorder rec;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ShowWarning(QString(1500, QLatin1Char('x')));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ShowAlert(QStringLiteral("vigyázat"));
+    rec.answer(dialogs::Yes);
+    EXPECT_TRUE(AskQuestion(QStringLiteral("Törli?")));
+    rec.answer(dialogs::No);
+    EXPECT_FALSE(AskQuestion(QStringLiteral("Törli?")));
+
+    ASSERT_EQ(rec.messages().size(), 4u);
+    const auto &warning = rec.messages()[0];
+    EXPECT_EQ(warning.caption, QStringLiteral("Figyelem"));
+    EXPECT_EQ(warning.icon, dialogs::Icon::Information);
+    EXPECT_EQ(warning.buttons, dialogs::Ok);
+    EXPECT_EQ(warning.text.size(), 1000);
+    const auto &alert = rec.messages()[1];
+    EXPECT_EQ(alert.caption, QStringLiteral("Figyelem"));
+    EXPECT_EQ(alert.icon, dialogs::Icon::Warning);
+    const auto &question = rec.messages()[2];
+    EXPECT_EQ(question.caption, QStringLiteral("Question?"));
+    EXPECT_EQ(question.buttons, dialogs::Yes | dialogs::No);
+    EXPECT_EQ(question.defaultButton, dialogs::No);
+    EXPECT_EQ(question.escapeButton, dialogs::No);
+}
+
+// ---- conversions ----
+
+TEST(VariantConversions, NullSafe)
+{
+    EXPECT_EQ(VariantToStr(QVariant()), QString());
+    EXPECT_EQ(VariantToStr(QVariant(QStringLiteral("abc"))), QStringLiteral("abc"));
+    EXPECT_EQ(VariantToFloat(QVariant()), 0.0);
+    EXPECT_EQ(VariantToFloat(QVariant(QStringLiteral("12"))), 0.0);
+    EXPECT_EQ(VariantToFloat(QVariant(qint64(3))), 3.0);
+    EXPECT_EQ(VariantToFloat(QVariant(true)), 1.0);
+    EXPECT_EQ(VariantToInt(QVariant()), 0);
+    EXPECT_EQ(VariantToInt(QVariant(QStringLiteral("12"))), 0);
+    EXPECT_EQ(VariantToInt(QVariant(2.5)), 2);
+    EXPECT_EQ(VariantToInt(QVariant(3.5)), 4);
+    EXPECT_EQ(VariantToInt(QVariant(-2.5)), -2);
+    EXPECT_EQ(VariantToInt(QVariant(true)), 1);
+    EXPECT_THROW(VariantToInt(QVariant(3e9)), ERangeError);
+    EXPECT_THROW(VariantToInt(QVariant(qint64(1) << 40)), ERangeError);
+}
+
+// ---- subtotals ----
+
+TStringGrid gridOf(int cols, const std::vector<std::vector<QString>> &rows)
+{
+    TStringGrid g(cols, int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < int(rows[size_t(r)].size()); ++c)
+            g.setCell(c, r, rows[size_t(r)][size_t(c)]);
+    return g;
+}
+
+struct SubtotalCase {
+    const char *name;
+    TStringGrid input;
+    std::vector<int> keys;
+    std::vector<int> sums;
+    TStringGrid expected;
+};
+
+TEST(GridSubtotals, Table)
+{
+    const QString S = QStringLiteral("Sum:");
+    const std::vector<SubtotalCase> cases = {
+        {"key change",
+         gridOf(4, {{"K", "", "", "Q"}, {"A", "", "", "1"}, {"A", "", "", "2"}, {"B", "", "", "5"}}), {0}, {3},
+         gridOf(4, {{"K", "", "", "Q"}, {"A", "", "", "1"}, {"A", "", "", "2"}, {S, "", "", "3.00"},
+                    {"B", "", "", "5"}, {S, "", "", "5.00"}})},
+        {"ab|c equals a|bc", gridOf(3, {{"k1", "k2", "q"}, {"ab", "c", "1.5"}, {"a", "bc", "2.25"}}), {0, 1}, {2},
+         gridOf(3, {{"k1", "k2", "q"}, {"ab", "c", "1.5"}, {"a", "bc", "2.25"}, {S, "", "3.75"}})},
+        {"header only", gridOf(2, {{"k", "q"}}), {0}, {1}, gridOf(2, {{"k", "q"}})},
+        {"one row", gridOf(2, {{"k", "q"}, {"x", "-4"}}), {0}, {1}, gridOf(2, {{"k", "q"}, {"x", "-4"}, {S, "-4.00"}})},
+        {"empty data row", gridOf(3, {{"k", "q", "r"}, {"", "", ""}}), {0}, {1, 2},
+         gridOf(3, {{"k", "q", "r"}, {"", "", ""}, {S, "0.00", "0.00"}})},
+        {"unparsable cells",
+         gridOf(2, {{"k", "q"}, {"x", "1 2"}, {"x", "1,5"}, {"x", "abc"}, {"x", " 2.5"}, {"x", "2.5 "}, {"x", "1e1"}}),
+         {0}, {1},
+         gridOf(2, {{"k", "q"}, {"x", "1 2"}, {"x", "1,5"}, {"x", "abc"}, {"x", " 2.5"}, {"x", "2.5 "}, {"x", "1e1"},
+                    {S, "12.50"}})},
+        {"no keys", gridOf(2, {{"k", "q"}, {"x", "1"}}), {}, {1}, gridOf(2, {{"k", "q"}, {"x", "1"}})},
+        {"no sums", gridOf(2, {{"k", "q"}, {"x", "1"}}), {0}, {}, gridOf(2, {{"k", "q"}, {"x", "1"}})},
+    };
+    for (const auto &c : cases) {
+        TStringGrid grid = c.input;
+        GridSubtotals(grid, c.keys, c.sums);
+        EXPECT_EQ(grid.rowCount(), c.expected.rowCount()) << c.name;
+        EXPECT_TRUE(grid == c.expected) << c.name;
+    }
+}
+
+// ---- query into grid ----
+
+TEST(DataSetToGrid, TitlesFloatsAndEmptyResult)
+{
+    TestDatabase td(QStringLiteral("helpers_grid"));
+    db::Connection con;
+    td.connect(con);
+
+    db::Statement q(con, QStringLiteral("SELECT CAST(1234567.891 AS DOUBLE PRECISION) AS F, CAST('x' AS VARCHAR(5)) AS T "
+                                        "FROM RDB$DATABASE WHERE 1 = :ONE"));
+    q.setFieldTitle(QStringLiteral("F"), QStringLiteral("Érték"));
+    q.param(QStringLiteral("ONE")).setAsInteger(1);
+
+    TStringGrid grid(9, 9);
+    grid.setCell(8, 8, QStringLiteral("régi"));
+    DataSetToGrid(q, grid, 1, 1);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.colCount(), 3);
+    EXPECT_EQ(grid.cell(0, 0), QString());
+    EXPECT_EQ(grid.cell(1, 1), QStringLiteral("Érték"));
+    EXPECT_EQ(grid.cell(2, 1), QStringLiteral("T"));
+    EXPECT_EQ(grid.cell(1, 2), QStringLiteral("1234567.89"));
+    EXPECT_EQ(grid.cell(2, 2), QStringLiteral("x"));
+
+    q.param(QStringLiteral("ONE")).setAsInteger(0);   // runs again, now empty
+    DataSetToGrid(q, grid, 0, 0);
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(0, 0), QStringLiteral("Érték"));
+    EXPECT_EQ(grid.cell(0, 1), QString());
+    EXPECT_EQ(grid.cell(1, 1), QString());
+}
+
+// ---- form message ----
+
+class Receiver : public QObject {
+public:
+    QString text;
+    qint32 param = 0;
+    int count = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == TFormMessage::MessageType) {
+            const auto *m = static_cast<TFormMessage *>(event);
+            text = m->Text();
+            param = m->Param();
+            ++count;
+        }
+    }
+};
+
+TEST(FormMessage, DeliveredSynchronouslyAndCut)
+{
+    Receiver receiver;
+    const QString longText = QString(128, QLatin1Char('a')) + QString(72, QLatin1Char('b'));
+    SendMessageToForm(&receiver, longText, kFormMessageStockCode);
+    EXPECT_EQ(receiver.count, 1);
+    EXPECT_EQ(receiver.text, QString(128, QLatin1Char('a')));
+    EXPECT_EQ(receiver.param, 101);
+
+    QPointer<QObject> gone(new QObject);
+    delete gone.data();
+    SendMessageToForm(gone, QStringLiteral("x"), 101);   // nothing to touch
+    EXPECT_TRUE(gone.isNull());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

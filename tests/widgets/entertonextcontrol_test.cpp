@@ -1,0 +1,67 @@
+#include "widgets/entertonextcontrol.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Form {
+    QWidget window;
+    QLineEdit *first = new QLineEdit(&window);
+    QLineEdit *second = new QLineEdit(&window);
+    Form()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        EnterKeyChain::link(first, second);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        first->setFocus();
+    }
+};
+
+TEST(EnterToNextControl, EnterMovesFocusAndIsSwallowed)
+{
+    Form form;
+    QSignalSpy returns(form.first, &QLineEdit::returnPressed);
+    QTest::keyClick(form.first, Qt::Key_Return);
+    EXPECT_TRUE(form.second->hasFocus());
+    EXPECT_EQ(returns.count(), 0);
+
+    QTest::keyClick(form.second, Qt::Key_A);   // other keys pass
+    EXPECT_EQ(form.second->text(), QStringLiteral("a"));
+}
+
+TEST(EnterToNextControl, DisabledNextControlKeepsFocus)
+{
+    Form form;
+    form.second->setEnabled(false);
+    QSignalSpy returns(form.first, &QLineEdit::returnPressed);
+    QTest::keyClick(form.first, Qt::Key_Enter);
+    EXPECT_TRUE(form.first->hasFocus());
+    EXPECT_EQ(returns.count(), 0);
+
+    int key = 13;
+    EnterToNextControl(key, form.second);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(form.first->hasFocus());
+    key = 'x';
+    EnterToNextControl(key, form.second);
+    EXPECT_EQ(key, 'x');
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

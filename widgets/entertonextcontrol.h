@@ -1,0 +1,33 @@
+#pragma once
+
+// The Enter key chain of input fields: Enter in a field is swallowed and the
+// focus moves to the next field, if that can take it (shown and enabled).
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QKeyEvent;
+
+// Called with the pressed character: a carriage return (13) becomes 0 and
+// the focus moves to next; any other character passes unchanged.
+void EnterToNextControl(int &key, QWidget *next);
+
+// Qt form of the same for a key-press event: returns true when the event was
+// Enter or Return and has been swallowed.
+bool EnterToNextControl(QKeyEvent *event, QWidget *next);
+
+// Chains field to next: an event filter on field applies EnterToNextControl.
+// The filter belongs to field; a next control that is gone is skipped.
+class EnterKeyChain : public QObject {
+    Q_OBJECT
+public:
+    static void link(QWidget *field, QWidget *next);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    EnterKeyChain(QWidget *field, QWidget *next);
+    QPointer<QWidget> m_next;
+};
