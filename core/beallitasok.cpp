@@ -8,6 +8,42 @@
 
 RBeallitasok CegAdatok;
 
+namespace {
+
+// Null texts read as empty, null numbers as 0; an integer column read into a
+// text gives its decimal form.
+void readInto(const db::Field &f, QString &value) { value = f.asString(); }
+void readInto(const db::Field &f, qint32 &value) { value = f.asInteger(); }
+void readInto(const db::Field &f, double &value) { value = f.asFloat(); }
+
+// Copies the settings row field by field, in column order, into a
+// TBeallitasok or an RBeallitasok (the same field names in both).
+template <class Row> void readSettingsRow(const db::Statement &t, Row &r)
+{
+    auto read = [&t](const char *column, auto &field) { readInto(t.field(QString::fromLatin1(column)), field); };
+    read("FCEGNEV", r.CegNev);
+    read("FCEGORSZAG", r.CegOrszag);
+    read("FCEGIRSZ", r.CegIrsz);
+    read("FCEGTELEP", r.CegTelep);
+    read("FCEGUTCA", r.CegUtca);
+    read("FCEGTEL", r.CegTel);
+    read("FCEGFAX", r.CegFax);
+    read("FCEGEMAIL", r.CegEmail);
+    read("FCEGBANKSZLA", r.CegBankszla);
+    read("FCEGADOSZAM", r.CegAdoszam);
+    read("FDEFRAKTAR", r.DefRaktar);
+    read("FDEFKTGH", r.DefKtgh);
+    read("FDEFFIZHATARIDO", r.DefFizhatarido);
+    read("FDEFFIZMOD", r.DefFizmod);
+    read("FDEFSZAMLAMEGJEGYZ", r.DefSzamlamegjegyz);
+    read("FDEFVALUTAFORMAT", r.DefValutaformat);
+    read("FDEFARRES", r.DefArres);
+    read("FSZLAEMBLEMA", r.SzlaEmblema);
+    read("FSZLAPELDANY", r.SzlaPeldany);
+}
+
+} // namespace
+
 TBeallitasok::TBeallitasok()
     : CegNev(QStringLiteral("FCegNev")),
       CegOrszag(QStringLiteral("FCegOrszag")),
@@ -27,28 +63,7 @@ TBeallitasok::TBeallitasok()
 
 void TBeallitasok::LoadFromDataSet(const db::Statement &DataSet)
 {
-    auto text = [&DataSet](const char *name) { return DataSet.field(QString::fromLatin1(name)).asString(); };
-    auto integer = [&DataSet](const char *name) { return DataSet.field(QString::fromLatin1(name)).asInteger(); };
-
-    CegNev = text("FCEGNEV");
-    CegOrszag = text("FCEGORSZAG");
-    CegIrsz = text("FCEGIRSZ");
-    CegTelep = text("FCEGTELEP");
-    CegUtca = text("FCEGUTCA");
-    CegTel = text("FCEGTEL");
-    CegFax = text("FCEGFAX");
-    CegEmail = text("FCEGEMAIL");
-    CegBankszla = text("FCEGBANKSZLA");
-    CegAdoszam = text("FCEGADOSZAM");
-    DefRaktar = integer("FDEFRAKTAR");
-    DefKtgh = integer("FDEFKTGH");
-    DefFizhatarido = integer("FDEFFIZHATARIDO");
-    DefFizmod = text("FDEFFIZMOD");
-    DefSzamlamegjegyz = text("FDEFSZAMLAMEGJEGYZ");
-    DefValutaformat = text("FDEFVALUTAFORMAT");
-    DefArres = DataSet.field(QStringLiteral("FDEFARRES")).asFloat();
-    SzlaEmblema = text("FSZLAEMBLEMA");
-    SzlaPeldany = integer("FSZLAPELDANY");
+    readSettingsRow(DataSet, *this);
 }
 
 void TBeallitasok::SaveToParams(db::Statement &Params, const QString &UserId, const QDateTime &Ido) const
@@ -87,28 +102,7 @@ void LoadCegAdatok()
         t.open();
         if (t.eof())
             return;   // no settings row yet: CegAdatok keeps its contents
-        auto text = [&t](const char *name) { return t.field(QString::fromLatin1(name)).asString(); };
-        auto integer = [&t](const char *name) { return t.field(QString::fromLatin1(name)).asInteger(); };
-        RBeallitasok &c = CegAdatok;
-        c.CegNev = text("FCEGNEV");
-        c.CegOrszag = text("FCEGORSZAG");
-        c.CegIrsz = text("FCEGIRSZ");
-        c.CegTelep = text("FCEGTELEP");
-        c.CegUtca = text("FCEGUTCA");
-        c.CegTel = text("FCEGTEL");
-        c.CegFax = text("FCEGFAX");
-        c.CegEmail = text("FCEGEMAIL");
-        c.CegBankszla = text("FCEGBANKSZLA");
-        c.CegAdoszam = text("FCEGADOSZAM");
-        c.DefRaktar = integer("FDEFRAKTAR");
-        c.DefKtgh = text("FDEFKTGH");
-        c.DefFizhatarido = integer("FDEFFIZHATARIDO");
-        c.DefFizmod = text("FDEFFIZMOD");
-        c.DefSzamlamegjegyz = text("FDEFSZAMLAMEGJEGYZ");
-        c.DefValutaformat = text("FDEFVALUTAFORMAT");
-        c.DefArres = t.field(QStringLiteral("FDEFARRES")).asFloat();
-        c.SzlaEmblema = text("FSZLAEMBLEMA");
-        c.SzlaPeldany = integer("FSZLAPELDANY");
+        readSettingsRow(t, CegAdatok);
         t.close();
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::Error *>(&e);

@@ -24,9 +24,12 @@ double toDayNumber(const QDateTime &t)
 
 QDateTime fromDayNumber(double value)
 {
-    const qint64 days = qint64(std::floor(value));
-    const double fraction = value - double(days);
-    return QDateTime(kDayZero.addDays(days), QTime(0, 0).addMSecs(int(std::llround(fraction * 86400000.0))));
+    // Rounded to the millisecond first, so that a fraction just below 1 rolls
+    // over into the next day instead of back to midnight of the same day.
+    constexpr qint64 msPerDay = 86400000;
+    const qint64 ms = std::llround(value * double(msPerDay));
+    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    return QDateTime(kDayZero.addDays(days), QTime(0, 0).addMSecs(int(ms - days * msPerDay)));
 }
 
 void writeBytes(QIODevice &stream, const QByteArray &bytes)

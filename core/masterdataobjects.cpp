@@ -4,6 +4,8 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 
+#include <QSet>
+
 #include <functional>
 #include <typeinfo>
 
@@ -123,6 +125,9 @@ using RowReader = std::function<std::shared_ptr<TIntID>(const db::Statement &)>;
 // The reader may return nullptr to skip a row.
 void loadRows(TIntIDList &list, db::Statement &table, const RowReader &read)
 {
+    QSet<QString> keys;   // the list's keys, so that a large table loads in linear time
+    for (int i = 0; i < list.Count(); ++i)
+        keys.insert(list.Key(i));
     table.close();
     table.open();
     ClosingGuard guard(table);
@@ -130,10 +135,20 @@ void loadRows(TIntIDList &list, db::Statement &table, const RowReader &read)
         std::shared_ptr<TIntID> item = read(table);
         if (!item)
             continue;
-        if (list.IndexOfKey(QString::number(item->IntId())) >= 0)
+        const QString key = QString::number(item->IntId());
+        if (keys.contains(key))
             continue;
         list.AddItem(item);
+        keys.insert(key);
     }
+}
+
+// Appends, in list order, every item whose Tipus equals tipus exactly.
+template <class List> void fillComboByType(const List &list, IdCombo &combo, quint8 tipus)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (const auto item = list.Items(i); item && item->Tipus == tipus)
+            combo.addItem(item->Name, item);
 }
 
 int idField(const db::Statement &table)
@@ -537,9 +552,7 @@ void TAltKtghList::LoadFromDB(db::Statement &Table)
 
 void TAltKtghList::FillComboByType(IdCombo &combo, quint8 Tipus) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (const auto item = Items(i); item && item->Tipus == Tipus)
-            combo.addItem(item->Name, item);
+    fillComboByType(*this, combo, Tipus);
 }
 
 void TCsoportList::LoadFromDB(db::Statement &Table)
@@ -605,7 +618,5 @@ void TPartnerList::LoadFromDB(db::Statement &Table)
 
 void TPartnerList::FillComboByType(IdCombo &combo, quint8 Tipus) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (const auto item = Items(i); item && item->Tipus == Tipus)
-            combo.addItem(item->Name, item);
+    fillComboByType(*this, combo, Tipus);
 }

@@ -99,8 +99,12 @@ TXmlNode TXmlNode::fromXml(const QString &xml)
                 stack.push_back(&stack.back()->addChild(r.name().toString()));
             }
         } else if (r.isEndElement()) {
+            // Blanks between child elements are layout; the text of a leaf is kept as it is.
+            TXmlNode *node = stack.back();
+            if (node->childCount() > 0 && node->text().trimmed().isEmpty())
+                node->setText(QString());
             stack.pop_back();
-        } else if (r.isCharacters() && !r.isWhitespace() && !stack.empty()) {
+        } else if (r.isCharacters() && !stack.empty()) {
             stack.back()->setText(stack.back()->text() + r.text().toString());
         }
     }

@@ -1,54 +1,19 @@
 #include "core/idlist.h"
+#include "idlist_fakes.h"
+#include "platform/clock.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
+#include <limits>
 
 namespace {
-
-// In-memory combo box and grid.
-class FakeCombo : public IdCombo {
-public:
-    struct Entry {
-        QString text;
-        TAbstractIdPtr item;
-    };
-    std::vector<Entry> entries;
-    int current = -1;
-
-    int count() const override { return int(entries.size()); }
-    void addItem(const QString &text, const TAbstractIdPtr &item) override { entries.push_back({text, item}); }
-    TAbstractIdPtr itemAt(int index) const override { return entries.at(size_t(index)).item; }
-    int currentIndex() const override { return current; }
-    void setCurrentIndex(int index) override { current = index; }
-};
-
-class FakeGrid : public IdGrid {
-public:
-    int rows = 0, cols = 0;
-    std::map<std::pair<int, int>, QString> cells;
-    std::map<int, TAbstractIdPtr> items;
-    std::map<int, int> widths;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    int colCount() const override { return cols; }
-    void setColCount(int c) override { cols = c; }
-    void setCell(int col, int row, const QString &text) override { cells[{col, row}] = text; }
-    void setColWidth(int col, int width) override { widths[col] = width; }
-    void setRowItem(int row, const TAbstractIdPtr &item) override { items[row] = item; }
-    TAbstractIdPtr rowItem(int row) const override
-    {
-        auto it = items.find(row);
-        return it == items.end() ? nullptr : it->second;
-    }
-};
 
 std::shared_ptr<TIntID> intItem(int id, const QString &name) { return std::make_shared<TIntID>(id, name); }
 
@@ -157,9 +122,7 @@ TEST(IdList, SetNameIgnoresBlankAndUnchangedNames)
 
 TEST(IdList, ShowInGridGrowsTheGridAndGridRowOfFindsTheRow)
 {
-    FakeGrid grid;
-    grid.rows = 2;
-    grid.cols = 1;
+    FakeGrid grid(1, 2);
     TIntIDList list;
     auto shown = intItem(1, "látszik");
     auto hidden = intItem(2, "nem látszik");
@@ -223,37 +186,55 @@ TEST(IdList, FileBackedListCreatesAnEmptyFile)
     EXPECT_EQ(loaded.Count(), 1);
 }
 
+QString messageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const ECoreError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
 TEST(IdList, XmlFormAndItsErrors)
 {
+    const QDateTime written(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
+    appclock::setNowFunction([written] { return written; });
+    const QString oddName = QStringLiteral(" Kft. & Tsa <kettő>");
     TIntIDList list;
     list.AddItem(intItem(1, "egy"));
-    list.AddItem(intItem(2, "kettő"));
+    list.AddItem(intItem(2, oddName));
     TXmlNode root("Lista");
     list.SaveItemToXML(0, root);
     list.SaveItemToXML(1, root);
-    EXPECT_THROW(list.SaveItemToXML(2, root), ERangeError);
+    appclock::setNowFunction({});
+    EXPECT_EQ(messageOf([&] { list.SaveItemToXML(2, root); }), "Value of index is out of range: 2");
 
     const TXmlNode parsed = TXmlNode::fromXml(root.toXml());
     const TXmlNode *node = nullptr;
     EXPECT_EQ(list.FindItemByXMLNode(1, parsed, &node, false), list.GetItem(1));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->tag(), "TIntID");
-    try {
-        list.FindItemByXMLNode(2, parsed, &node, false);
-        FAIL();
-    } catch (const EParserError &e) {
-        EXPECT_EQ(e.message(), "The XML node does not contain entry for TIntIDList");
-    }
+    EXPECT_EQ(messageOf([&] { list.FindItemByXMLNode(2, parsed, &node, false); }),
+              "The XML node does not contain entry for TIntIDList");
+
+    // An entry the list lacks is created on request, but not added.
+    TIntIDList onlyFirst;
+    onlyFirst.AddItem(intItem(1, "egy"));
+    EXPECT_EQ(onlyFirst.FindItemByXMLNode(1, parsed, &node, false), nullptr);
+    const TAbstractIdPtr created = onlyFirst.FindItemByXMLNode(1, parsed, &node, true);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->Id, "2");
+    EXPECT_EQ(onlyFirst.Count(), 1);
 
     TIntID item(2, "régi");
-    const QDateTime stamp = item.LoadFromXML(*node);
-    EXPECT_EQ(item.Name, "kettő");
-    EXPECT_LE(qAbs(stamp.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(item.LoadFromXML(*node), written);
+    EXPECT_EQ(item.Name, oddName);
 
     TIntID other(3, "x");
-    EXPECT_THROW(other.LoadFromXML(*node), ECoreError);
+    EXPECT_EQ(messageOf([&] { other.LoadFromXML(*node); }), "Invalid Id in XML node!");
     TAbstractId wrongClass("2", "x");
-    EXPECT_THROW(wrongClass.LoadFromXML(*node), ECoreError);
+    EXPECT_EQ(messageOf([&] { wrongClass.LoadFromXML(*node); }), "Invalid XML node in parser function!");
 }
 
 TEST(IdList, IntIdOfANonNumericIdFails)

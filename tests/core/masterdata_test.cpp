@@ -4,45 +4,18 @@
 #include "platform/clock.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
+#include "idlist_fakes.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Helpers without a database
-
-class FakeCombo : public IdCombo {
-public:
-    std::vector<std::pair<QString, TAbstractIdPtr>> entries;
-    int current = -1;
-    int count() const override { return int(entries.size()); }
-    void addItem(const QString &text, const TAbstractIdPtr &item) override { entries.emplace_back(text, item); }
-    TAbstractIdPtr itemAt(int index) const override { return entries.at(size_t(index)).second; }
-    int currentIndex() const override { return current; }
-    void setCurrentIndex(int index) override { current = index; }
-};
-
-class FakeGrid : public IdGrid {
-public:
-    int rows = 1, cols = 1;
-    std::map<std::pair<int, int>, QString> cells;
-    std::map<int, TAbstractIdPtr> items;
-    std::map<int, int> widths;
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    int colCount() const override { return cols; }
-    void setColCount(int c) override { cols = c; }
-    void setCell(int col, int row, const QString &text) override { cells[{col, row}] = text; }
-    void setColWidth(int col, int width) override { widths[col] = width; }
-    void setRowItem(int row, const TAbstractIdPtr &item) override { items[row] = item; }
-    TAbstractIdPtr rowItem(int row) const override { return items.count(row) ? items.at(row) : nullptr; }
-};
 
 std::shared_ptr<TPartner> partner(int id, const QString &name, quint8 tipus)
 {
@@ -95,7 +68,7 @@ TEST(MasterDataObjects, PropertyValueTypeIsSetOnlyOnce)
 TEST(MasterDataObjects, GridRowsAndCombosByType)
 {
     applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    FakeGrid grid;
+    FakeGrid grid(1, 1);
     auto afa = std::make_shared<TAfaTipus>(1, "Általános", 27);
     afa->ShowInGrid(grid, 1, 0);
     EXPECT_EQ((grid.cells[{1, 1}]), "27,00");
@@ -119,7 +92,7 @@ TEST(MasterDataObjects, GridRowsAndCombosByType)
     FakeCombo combo;
     partners.FillComboByType(combo, 1);
     ASSERT_EQ(combo.count(), 1);
-    EXPECT_EQ(combo.entries[0].first, "Szállító Kft.");
+    EXPECT_EQ(combo.entries[0].text, "Szállító Kft.");
     partners.Items(2)->ShowInGrid(grid, 4, 0);
     EXPECT_EQ(grid.cols, 13);
     EXPECT_EQ((grid.cells[{12, 4}]), "0.00");
