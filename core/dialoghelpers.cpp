@@ -139,34 +139,31 @@ std::optional<double> TryStrToFloat(const QString &text, QChar decimalSeparator,
         while (n > i && isBlank(text.at(n - 1)))
             --n;
     QByteArray plain;   // the number in C syntax
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        plain += char(text.at(i++).unicode());
-    int digits = 0;
-    while (i < n && isDigit(text.at(i))) {
-        plain += char(text.at(i++).unicode());
-        ++digits;
-    }
+    // Copies an optional sign, then a run of digits (returning their count), into plain.
+    const auto takeSign = [&]() {
+        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+            plain += char(text.at(i++).unicode());
+    };
+    const auto takeDigits = [&]() {
+        int count = 0;
+        for (; i < n && isDigit(text.at(i)); ++i, ++count)
+            plain += char(text.at(i).unicode());
+        return count;
+    };
+    takeSign();
+    int digits = takeDigits();
     if (i < n && text.at(i) == decimalSeparator) {
         plain += '.';
         ++i;
-        while (i < n && isDigit(text.at(i))) {
-            plain += char(text.at(i++).unicode());
-            ++digits;
-        }
+        digits += takeDigits();
     }
     if (digits == 0)
         return std::nullopt;
     if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
         plain += 'e';
         ++i;
-        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-            plain += char(text.at(i++).unicode());
-        int expDigits = 0;
-        while (i < n && isDigit(text.at(i))) {
-            plain += char(text.at(i++).unicode());
-            ++expDigits;
-        }
-        if (expDigits == 0)
+        takeSign();
+        if (takeDigits() == 0)
             return std::nullopt;
     }
     if (i != n)

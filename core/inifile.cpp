@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -127,11 +128,6 @@ QStringList TIniFile::readSection(const QString &section) const
     return result;
 }
 
-bool TIniFile::sectionExists(const QString &section) const
-{
-    return locate(section.toUtf8(), QByteArray()).sectionLine >= 0;
-}
-
 bool TIniFile::valueExists(const QString &section, const QString &key) const
 {
     return locate(section.toUtf8(), key.toUtf8()).keyLine >= 0;
@@ -217,24 +213,29 @@ void TIniFile::save() const
         fail();
 }
 
-QString ConfigListValue(const QStringList &lines, const QString &key)
+namespace {
+
+// The value of the first "KEY=value" line of that key, or nothing.
+std::optional<QString> findConfigListValue(const QStringList &lines, const QString &key)
 {
     for (const QString &line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1);
     }
-    return QString();
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ConfigListValue(const QStringList &lines, const QString &key)
+{
+    return findConfigListValue(lines, key).value_or(QString());
 }
 
 bool ConfigListHasKey(const QStringList &lines, const QString &key)
 {
-    for (const QString &line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return findConfigListValue(lines, key).has_value();
 }
 
 // ---- the program-wide store ----

@@ -25,7 +25,6 @@ public:
 
     // The section's "KEY=value" lines in file order (empty when the section is missing).
     QStringList readSection(const QString &section) const;
-    bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/idlist.h"
 #include "core/inifile.h"
 #include "platform/dialogservice.h"
 
@@ -32,18 +33,6 @@ void ensureDirectory(const QString &path, const QString &failureText)
         return;
     if (!QDir().mkdir(path) && !QFileInfo(path).isDir())
         throw StartupError(failureText + kBreak + path);
-}
-
-// Trims blanks and control characters at both ends.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // From the command line to an existing configuration file (ProgDir, ConfigFile).
@@ -106,9 +95,9 @@ bool readDefaults(const StartupOptions &options)
         return false;
     }
 
-    FontName = trimControls(ConfigListValue(defaults, QStringLiteral("FONTNAME")));
+    FontName = TrimText(ConfigListValue(defaults, QStringLiteral("FONTNAME")));
     if (!FontName.isEmpty()) {
-        const QString sizeText = trimControls(ConfigListValue(defaults, QStringLiteral("FONTSIZE")));
+        const QString sizeText = TrimText(ConfigListValue(defaults, QStringLiteral("FONTSIZE")));
         const auto size = TryStrToInt(sizeText);
         if (!size)
             throw StartupError(QStringLiteral("A betűméret (FONTSIZE) nem érvényes egész szám: \"%1\"").arg(sizeText));

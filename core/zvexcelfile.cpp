@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -168,11 +167,6 @@ QByteArray TZVExcelFile::labelRecord(int col, int row, const QByteArray &bytes)
 void TZVExcelFile::WriteString(int col, int row, const QString &text)
 {
     write(labelRecord(col, row, encodeText(text)));
-}
-
-void TZVExcelFile::WriteStringBytes(int col, int row, const QByteArray &latin2Text)
-{
-    write(labelRecord(col, row, latin2Text));
 }
 
 void TZVExcelFile::ExportGrid(int rowOffset, int colOffset)

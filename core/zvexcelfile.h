@@ -34,8 +34,6 @@ public:
     virtual void WriteInteger(int col, int row, qint32 value);
     virtual void WriteFloat(int col, int row, double value);
     virtual void WriteString(int col, int row, const QString &text);
-    // The text as ISO-8859-2 bytes already.
-    void WriteStringBytes(int col, int row, const QByteArray &latin2Text);
 
     // Writes every cell of Grid (a 5x5 empty grid when none) as text cells,
     // shifted by the offsets, row by row. Everything is checked first: a

@@ -201,6 +201,17 @@ TEST(DataSetToGrid, TitlesFloatsAndEmptyResult)
     EXPECT_EQ(grid.cell(0, 0), QStringLiteral("Érték"));
     EXPECT_EQ(grid.cell(0, 1), QString());
     EXPECT_EQ(grid.cell(1, 1), QString());
+
+    // n records give 1 + n rows below the titles, in result order.
+    db::Statement three(con, QStringLiteral("SELECT CAST(-3 AS DOUBLE PRECISION) AS F FROM RDB$DATABASE "
+                                            "UNION ALL SELECT CAST(12.5 AS DOUBLE PRECISION) FROM RDB$DATABASE "
+                                            "UNION ALL SELECT CAST(NULL AS DOUBLE PRECISION) FROM RDB$DATABASE"));
+    DataSetToGrid(three, grid, 0, 0);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.colCount(), 1);
+    EXPECT_EQ(grid.cell(0, 1), QStringLiteral("-3.00"));
+    EXPECT_EQ(grid.cell(0, 2), QStringLiteral("12.50"));
+    EXPECT_EQ(grid.cell(0, 3), QString());
 }
 
 // ---- form message ----

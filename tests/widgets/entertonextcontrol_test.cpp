@@ -1,6 +1,7 @@
 #include "widgets/entertonextcontrol.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,9 +12,10 @@
 
 namespace {
 
+template <class First = QLineEdit>
 struct Form {
     QWidget window;
-    QLineEdit *first = new QLineEdit(&window);
+    First *first = new First(&window);
     QLineEdit *second = new QLineEdit(&window);
     Form()
     {
@@ -29,7 +31,7 @@ struct Form {
 
 TEST(EnterToNextControl, EnterMovesFocusAndIsSwallowed)
 {
-    Form form;
+    Form<> form;
     QSignalSpy returns(form.first, &QLineEdit::returnPressed);
     QTest::keyClick(form.first, Qt::Key_Return);
     EXPECT_TRUE(form.second->hasFocus());
@@ -41,7 +43,7 @@ TEST(EnterToNextControl, EnterMovesFocusAndIsSwallowed)
 
 TEST(EnterToNextControl, DisabledNextControlKeepsFocus)
 {
-    Form form;
+    Form<> form;
     form.second->setEnabled(false);
     QSignalSpy returns(form.first, &QLineEdit::returnPressed);
     QTest::keyClick(form.first, Qt::Key_Enter);
@@ -55,6 +57,17 @@ TEST(EnterToNextControl, DisabledNextControlKeepsFocus)
     key = 'x';
     EnterToNextControl(key, form.second);
     EXPECT_EQ(key, 'x');
+}
+
+TEST(EnterToNextControl, EditableComboBoxAddsNoItem)
+{
+    Form<QComboBox> form;
+    form.first->setEditable(true);
+    QTest::keyClicks(form.first, QStringLiteral("abc"));
+    QTest::keyClick(form.first, Qt::Key_Return);
+    EXPECT_EQ(form.first->count(), 0);
+    EXPECT_EQ(form.first->currentText(), QStringLiteral("abc"));
+    EXPECT_TRUE(form.second->hasFocus());
 }
 
 } // namespace
