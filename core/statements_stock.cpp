@@ -177,6 +177,17 @@ void registerMovementStatements(TDM &dm)
          {},
          {}});
 
+    // The engine's lot look-up: the same rows as qRaktarBevetRaktKod, found
+    // through the index of open lots (ANYAGMOZGAS_NYITOTT_TETELEK), so an
+    // item's used-up history is never read.
+    dm.registerStatement({"qRaktarBevetNyitott",
+                          "SELECT * FROM TANYAGMOZGAS WHERE (CASE WHEN FFIFO < FMENNYISEG AND FMOZGASKOD > 1 "
+                          "THEN FANYAGKOD || '|' || FKTGH_RE END) = :RAKTKOD || '|' || :RAKTHELY AND "
+                          "FANYAGKOD || '' = :RAKTKOD AND FKTGH_RE || '' = :RAKTHELY AND FKONYVELVE = :KONYVELVE "
+                          "ORDER BY FAZONOSITO + 0",
+                          {{"RAKTHELY", Text}, {"RAKTKOD", Text}, {"KONYVELVE", Int}},
+                          {}});
+
     // The movement insert that hands back the key of the row it wrote.
     dm.registerStatement({"iAnyagMozgasAzon", kMovementInsert + QStringLiteral(" RETURNING FAZONOSITO"),
                           movementInsertParams(), {}});

@@ -1,0 +1,635 @@
+// Benchmarks of the movement engine on the embedded engine.
+//
+// P1: a receipt posting and a first-in-first-out issue over 10 lots through
+//     the engine, against the same SQL statements run raw through fbclient
+//     (same texts, same order, same transactions). Goal: at most 1.3x.
+// P2: one first-in-first-out issue with 10^3 and with 10^6 rows in
+//     TANYAGMOZGAS, most of them other items' and used-up lots. Goal: the
+//     two costs at most 1.2x apart.
+
+#include "core/datamodule.h"
+#include "core/masterdataobjects.h"
+#include "core/mozgas.h"
+#include "core/mozgasstatements.h"
+#include "core/torzselem.h"
+#include "platform/clock.h"
+#include "platform/latin2.h"
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+
+#include <ibase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// --------------------------------------------------------------------------
+// Raw fbclient
+
+void check(const ISC_STATUS *status)
+{
+    if (status[0] == 1 && status[1]) {
+        char buffer[512];
+        const ISC_STATUS *p = status;
+        fb_interpret(buffer, sizeof buffer, &p);
+        throw std::runtime_error(buffer);
+    }
+}
+
+const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+
+struct RawDb {
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+
+    explicit RawDb(const db::ConnectionParams &p)
+    {
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        const QByteArray user = p.userName.toLatin1();
+        dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
+        if (!p.password.isEmpty()) {
+            const QByteArray pw = p.password.toLatin1();
+            dpb.append(char(isc_dpb_password)).append(char(pw.size())).append(pw);
+        }
+        dpb.append(char(isc_dpb_lc_ctype)).append(char(4)).append("NONE");
+        const QByteArray path = p.database.toLocal8Bit();
+        ISC_STATUS_ARRAY status;
+        isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData());
+        check(status);
+    }
+    ~RawDb()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &db);
+    }
+    void start()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_start_transaction(status, &tr, 1, &db, short(sizeof kTpb), kTpb);
+        check(status);
+    }
+    void commit()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_commit_transaction(status, &tr);
+        check(status);
+    }
+};
+
+XSQLDA *allocDa(int n)
+{
+    auto *da = static_cast<XSQLDA *>(calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = short(n);
+    return da;
+}
+
+void bindBuffers(XSQLDA *da, std::vector<std::vector<char>> &data, std::vector<short> &nulls)
+{
+    data.resize(da->sqld);
+    nulls.resize(da->sqld);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        data[i].assign(size_t(v.sqllen) + 2, 0);
+        v.sqldata = data[i].data();
+        v.sqlind = &nulls[i];
+        v.sqltype |= 1;
+    }
+}
+
+// One prepared statement of the catalogue, run with positional values in
+// the order of its named parameters.
+class RawStmt {
+public:
+    RawStmt(RawDb &raw, const QString &namedSql) : m_raw(raw)
+    {
+        const db::ParsedSql parsed = db::parseNamedParams(namedSql);
+        m_names = parsed.names;
+        const QByteArray sql = *latin2::encode(parsed.sql);
+        ISC_STATUS_ARRAY status;
+        isc_dsql_allocate_statement(status, &raw.db, &m_h);
+        check(status);
+        m_out = allocDa(1);
+        raw.start();
+        isc_dsql_prepare(status, &raw.tr, &m_h, 0, sql.constData(), 1, m_out);
+        check(status);
+        raw.commit();
+        if (m_out->sqld > m_out->sqln) {
+            const int n = m_out->sqld;
+            free(m_out);
+            m_out = allocDa(n);
+            isc_dsql_describe(status, &m_h, 1, m_out);
+            check(status);
+        }
+        bindBuffers(m_out, m_outData, m_outNull);
+        m_in = allocDa(std::max(1, int(m_names.size())));
+        isc_dsql_describe_bind(status, &m_h, 1, m_in);
+        check(status);
+        bindBuffers(m_in, m_inData, m_inNull);
+        char item = isc_info_sql_stmt_type, buf[16];
+        isc_dsql_sql_info(status, &m_h, 1, &item, sizeof buf, buf);
+        check(status);
+        m_select = isc_vax_integer(buf + 3, short(isc_vax_integer(buf + 1, 2))) == isc_info_sql_stmt_select;
+    }
+    ~RawStmt()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &m_h, DSQL_drop);
+        free(m_in);
+        free(m_out);
+    }
+
+    void text(int i, const QString &value)
+    {
+        XSQLVAR &v = m_in->sqlvar[i];
+        const QByteArray b = *latin2::encode(value);
+        m_inNull[i] = 0;
+        if ((v.sqltype & ~1) == SQL_VARYING) {
+            const short n = short(b.size());
+            memcpy(v.sqldata, &n, 2);
+            memcpy(v.sqldata + 2, b.constData(), size_t(n));
+        } else {
+            memset(v.sqldata, ' ', size_t(v.sqllen));
+            memcpy(v.sqldata, b.constData(), size_t(b.size()));
+        }
+    }
+    void integer(int i, qint64 value)
+    {
+        XSQLVAR &v = m_in->sqlvar[i];
+        m_inNull[i] = 0;
+        switch (v.sqltype & ~1) {
+        case SQL_SHORT: { const short s = short(value); memcpy(v.sqldata, &s, 2); break; }
+        case SQL_LONG: { const ISC_LONG l = ISC_LONG(value); memcpy(v.sqldata, &l, 4); break; }
+        case SQL_INT64: memcpy(v.sqldata, &value, 8); break;
+        default: real(i, double(value));
+        }
+    }
+    void real(int i, double value)
+    {
+        XSQLVAR &v = m_in->sqlvar[i];
+        m_inNull[i] = 0;
+        if ((v.sqltype & ~1) == SQL_FLOAT) {
+            const float f = float(value);
+            memcpy(v.sqldata, &f, 4);
+        } else {
+            memcpy(v.sqldata, &value, 8);
+        }
+    }
+    void stamp(int i, const QDateTime &dt)
+    {
+        XSQLVAR &v = m_in->sqlvar[i];
+        m_inNull[i] = 0;
+        struct tm t{};
+        t.tm_year = dt.date().year() - 1900;
+        t.tm_mon = dt.date().month() - 1;
+        t.tm_mday = dt.date().day();
+        t.tm_hour = dt.time().hour();
+        t.tm_min = dt.time().minute();
+        t.tm_sec = dt.time().second();
+        ISC_TIMESTAMP ts;
+        isc_encode_timestamp(&t, &ts);
+        memcpy(v.sqldata, &ts, sizeof ts);
+    }
+
+    void exec()
+    {
+        const bool own = !m_raw.tr;   // outside a transaction a statement commits by itself
+        if (own)
+            m_raw.start();
+        ISC_STATUS_ARRAY status;
+        isc_dsql_execute2(status, &m_raw.tr, &m_h, 1, m_in, m_out->sqld > 0 ? m_out : nullptr);
+        check(status);
+        if (own)
+            m_raw.commit();
+    }
+    // Opens, fetches every row (reading the columns) and closes; returns the rows.
+    int query()
+    {
+        const bool own = !m_raw.tr;
+        if (own)
+            m_raw.start();
+        ISC_STATUS_ARRAY status;
+        isc_dsql_execute(status, &m_raw.tr, &m_h, 1, m_in);
+        check(status);
+        int rows = 0;
+        m_rows.clear();
+        while (isc_dsql_fetch(status, &m_h, 1, m_out) == 0) {
+            ++rows;
+            std::vector<double> row;
+            for (int i = 0; i < m_out->sqld; ++i) {
+                row.push_back(number(i));
+                readText(i);
+            }
+            m_rows.push_back(row);
+        }
+        isc_dsql_free_statement(status, &m_h, DSQL_close);
+        if (own)
+            m_raw.commit();
+        return rows;
+    }
+    // The texts of a row are decoded as a program using them would.
+    QString readText(int i) const
+    {
+        const XSQLVAR &v = m_out->sqlvar[i];
+        if (m_outNull[i])
+            return QString();
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            short n;
+            memcpy(&n, v.sqldata, 2);
+            return latin2::decode(QByteArray(v.sqldata + 2, n));
+        }
+        case SQL_TEXT:
+            return latin2::decode(QByteArray(v.sqldata, v.sqllen));
+        default:
+            return QString();
+        }
+    }
+    double number(int i) const
+    {
+        const XSQLVAR &v = m_out->sqlvar[i];
+        if (m_outNull[i])
+            return 0;
+        switch (v.sqltype & ~1) {
+        case SQL_LONG: { ISC_LONG l; memcpy(&l, v.sqldata, 4); return l; }
+        case SQL_SHORT: { short s; memcpy(&s, v.sqldata, 2); return s; }
+        case SQL_INT64: { qint64 l; memcpy(&l, v.sqldata, 8); return double(l); }
+        case SQL_DOUBLE: { double d; memcpy(&d, v.sqldata, 8); return d; }
+        case SQL_FLOAT: { float f; memcpy(&f, v.sqldata, 4); return f; }
+        default: return 0;
+        }
+    }
+    int column(const char *name) const
+    {
+        for (int i = 0; i < m_out->sqld; ++i)
+            if (QByteArray(m_out->sqlvar[i].aliasname, m_out->sqlvar[i].aliasname_length) == name)
+                return i;
+        return -1;
+    }
+    int param(const char *name) const { return int(m_names.indexOf(QString::fromLatin1(name))); }
+    // A text for every place the name stands in.
+    void textAll(const char *name, const QString &value)
+    {
+        for (int i = 0; i < int(m_names.size()); ++i)
+            if (m_names[i] == QLatin1String(name))
+                text(i, value);
+    }
+    const std::vector<std::vector<double>> &rows() const { return m_rows; }
+
+private:
+    RawDb &m_raw;
+    isc_stmt_handle m_h = 0;
+    XSQLDA *m_in = nullptr;
+    XSQLDA *m_out = nullptr;
+    std::vector<std::vector<char>> m_inData, m_outData;
+    std::vector<short> m_inNull, m_outNull;
+    QStringList m_names;
+    bool m_select = false;
+    std::vector<std::vector<double>> m_rows;
+};
+
+// --------------------------------------------------------------------------
+// The world
+
+const QString P1 = QStringLiteral("0001000100010001");
+
+struct Lists {
+    TPartnerList partners;
+    TCsoportList csoportok;
+    TTipusList tipusok;
+    TAltKtghList ktghk;
+    TAfaTipusokList afak;
+    TTulajdonsagList tulajdonsagok;
+};
+
+class Bench {
+public:
+    Bench() : tdb(QStringLiteral("bench-engine"))
+    {
+        dm.conDB.open(tdb.params());
+        engine::BindEngineStatements(dm);
+        exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
+        exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító', 1)");
+        exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Anyagok', 0)");
+        exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Csavar', 1)");
+        exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
+        l.partners.LoadFromDB(dm.stmt("tPartnerek"));
+        l.csoportok.LoadFromDB(dm.stmt("tCsoportok"));
+        l.tipusok.LoadFromDB(l.csoportok, dm.stmt("tTipusok"));
+        l.ktghk.LoadFromDB(dm.stmt("tKoltseghelyek"));
+        l.afak.LoadFromDB(dm.stmt("tAfaTipusok"));
+        l.tulajdonsagok.LoadFromDB(dm.stmt("tTulajdonsagok"));
+    }
+
+    void exec(const QString &sql) { dm.conDB.executeImmediate(sql); }
+
+    void addItem(const QString &code)
+    {
+        exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
+                            "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', '%1', 'Tétel %1', 1, 1, 1, 1, 10, 'DB')")
+                 .arg(code));
+    }
+    // 10 open lots of 1 at P1 for the item, and its stock row.
+    void addLots(const QString &code)
+    {
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10) DO BEGIN "
+                            "INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
+                            "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, '%1', "
+                            "10 + :I, 1, '', '%2', 0, 0, 1, CURRENT_TIMESTAMP, 0); I = I + 1; END END")
+                 .arg(code, P1));
+        exec(QStringLiteral("UPDATE OR INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES ('%1', '%2', "
+                            "10, 145) MATCHING (FKTGH, FANYAGKOD)")
+                 .arg(P1, code));
+    }
+    int addReceipt(const QString &code)
+    {
+        db::Statement q(dm.conDB, QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, "
+                                                 "FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, "
+                                                 "FFIFO) VALUES (CURRENT_TIMESTAMP, 1, :A, 12.5, 3, '', '', 1, 0, 0, "
+                                                 "CURRENT_TIMESTAMP, 0) RETURNING FAZONOSITO"));
+        q.param("A").setAsString(code);
+        q.execute();
+        return q.field("FAZONOSITO").asInteger();
+    }
+
+    std::shared_ptr<TTorzsElem> item(const QString &code)
+    {
+        auto it = std::make_shared<TTorzsElem>(code, &l.partners, &l.csoportok, &l.tipusok, &l.afak,
+                                               &l.tulajdonsagok);
+        it->LoadFromDB(dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"));
+        return it;
+    }
+
+    void enginePosting(int key)
+    {
+        auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok, &l.tipusok,
+                                                        l.ktghk, &l.afak, &l.tulajdonsagok);
+        const TRaktariHely p1(l.ktghk.FindItem("1"), "1", "1", "1", "");
+        m->KeszletRe = std::make_unique<TKeszlet>(p1, *m->Anyag, QStringLiteral("bench"));
+        db::Transaction tr(dm.conDB);
+        m->SetKonyvelve();
+        TMozgasokArray ids;
+        m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "bench",
+               false, 1, ids);
+        tr.commit();
+    }
+    void engineIssue(const QString &code)
+    {
+        auto it = item(code);
+        const TRaktariHely p1(l.ktghk.FindItem("1"), "1", "1", "1", "");
+        auto m = TRaktariAnyagMozgasAkcio::Create(rmkHiany, it, &p1, nullptr, 10, nullptr,
+                                                  QDateTime(appclock::today(), QTime(0, 0)), QString());
+        db::Transaction tr(dm.conDB);
+        TMozgasokArray ids;
+        m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "bench",
+               false, 1, ids);
+        tr.commit();
+        if (ids.size() != 10)
+            throw std::runtime_error("the issue did not take 10 lots");
+    }
+
+    TestDatabase tdb;
+    TDM dm;
+    Lists l;
+};
+
+// The engine's statement sequence, written out by hand against fbclient.
+class RawEngine {
+public:
+    explicit RawEngine(Bench &b)
+        : raw(b.tdb.params()),
+          mozgasAzon(raw, b.dm.definition("qAnyagMozgasAzon").sql),
+          torzs(raw, b.dm.definition("qTorzsRaktKod").sql),
+          ertekek(raw, b.dm.definition("qTulajErtekekRaktKod").sql),
+          keszlet(raw, b.dm.definition("qKeszlet").sql),
+          keszletZarolt(raw, b.dm.definition("qKeszletZarolt").sql),
+          uKeszlet(raw, b.dm.definition("uKeszlet").sql),
+          mozgasZarolt(raw, b.dm.definition("qAnyagMozgasAzonZarolt").sql),
+          konyvel(raw, b.dm.definition("uAnyagMozgasKonyvelNemKonyvelt").sql),
+          insert(raw, b.dm.definition("iAnyagMozgasAzon").sql),
+          lots(raw, b.dm.definition("qRaktarBevetNyitott").sql),
+          fifo(raw, b.dm.definition("uAnyagMozgasFifo").sql),
+          iKeszlet(raw, b.dm.definition("iKeszlet").sql)
+    {
+    }
+
+    void loadItem(const QString &code)
+    {
+        torzs.text(torzs.param("RAKTKOD"), code);
+        torzs.query();
+        ertekek.text(ertekek.param("RAKTKOD"), code);
+        ertekek.query();
+    }
+    double readStock(RawStmt &q, const QString &code)
+    {
+        q.text(q.param("KTGH"), P1);
+        q.text(q.param("ANYAGKOD"), code);
+        q.query();
+        if (q.rows().empty() && &q == &keszlet) {   // a missing stock row is created, as the engine does
+            iKeszlet.text(iKeszlet.param("KTGH"), P1);
+            iKeszlet.text(iKeszlet.param("ANYAGKOD"), code);
+            iKeszlet.real(iKeszlet.param("MENNYISEG"), 0);
+            iKeszlet.real(iKeszlet.param("ERTEK"), 0);
+            iKeszlet.stamp(iKeszlet.param("IDO"), appclock::now());
+            iKeszlet.text(iKeszlet.param("USERID"), "");
+            iKeszlet.exec();
+        }
+        return q.rows().empty() ? 0 : q.rows()[0][q.column("FMENNYISEG")];
+    }
+    void writeStock(const QString &code, double qty, double value)
+    {
+        uKeszlet.real(uKeszlet.param("MENNYISEG"), qty);
+        uKeszlet.real(uKeszlet.param("ERTEK"), value);
+        uKeszlet.stamp(uKeszlet.param("IDO"), appclock::now());
+        uKeszlet.text(uKeszlet.param("USERID"), "bench");
+        uKeszlet.text(uKeszlet.param("KTGH"), P1);
+        uKeszlet.text(uKeszlet.param("ANYAGKOD"), code);
+        uKeszlet.exec();
+    }
+    void insertRow(int kod, const QString &code, double price, double qty, const QString &rol, const QString &re,
+                   int elozmeny)
+    {
+        RawStmt &q = insert;
+        q.stamp(q.param("DATUM"), QDateTime(appclock::today(), QTime(0, 0)));
+        q.integer(q.param("MOZGASKOD"), kod);
+        q.text(q.param("ANYAGKOD"), code);
+        q.text(q.param("ANYAGNEV"), "Tétel " + code);
+        q.real(q.param("NETTOAR"), price);
+        q.text(q.param("EGYSEG"), "DB");
+        q.real(q.param("MENNYISEG"), qty);
+        q.text(q.param("KTGH_ROL"), rol);
+        q.text(q.param("KTGH_RE"), re);
+        q.integer(q.param("CEG"), 0);
+        q.text(q.param("BIZONYLATSZAM"), "");
+        q.text(q.param("USERID"), "bench");
+        q.integer(q.param("ELOZMENY"), elozmeny);
+        q.integer(q.param("KONYVELVE"), 1);
+        q.stamp(q.param("IDO"), appclock::now());
+        q.real(q.param("FIFO"), 0);
+        q.exec();
+    }
+
+    void posting(int key, const QString &code)
+    {
+        mozgasAzon.integer(mozgasAzon.param("AZONOSITO"), key);
+        mozgasAzon.query();
+        loadItem(code);
+        readStock(keszlet, code);
+        raw.start();
+        mozgasZarolt.integer(mozgasZarolt.param("AZONOSITO"), key);
+        mozgasZarolt.query();
+        konyvel.integer(konyvel.param("KONYVELVE"), 1);
+        konyvel.integer(konyvel.param("AZONOSITO"), key);
+        konyvel.exec();
+        const double stock = readStock(keszletZarolt, code);
+        writeStock(code, stock + 3, 37.5);
+        insertRow(2, code, 12.5, 3, "", P1, key);
+        raw.commit();
+    }
+    void issue(const QString &code)
+    {
+        loadItem(code);
+        readStock(keszlet, code);
+        raw.start();
+        double stock = readStock(keszletZarolt, code);
+        lots.textAll("RAKTHELY", P1);
+        lots.textAll("RAKTKOD", code);
+        lots.integer(lots.param("KONYVELVE"), 1);
+        lots.query();
+        const int key = lots.column("FAZONOSITO"), price = lots.column("FNETTOAR"), qty = lots.column("FMENNYISEG");
+        for (const auto &lot : lots.rows()) {
+            stock -= lot[qty];
+            writeStock(code, stock, stock * 10);
+            fifo.real(fifo.param("FIFO"), lot[qty]);
+            fifo.integer(fifo.param("AZONOSITO"), qint64(lot[key]));
+            fifo.exec();
+            insertRow(9, code, lot[price], lot[qty], P1, "", int(lot[key]));
+        }
+        raw.commit();
+        if (lots.rows().size() != 10)
+            throw std::runtime_error("the raw issue did not take 10 lots");
+    }
+
+    RawDb raw;
+    RawStmt mozgasAzon, torzs, ertekek, keszlet, keszletZarolt, uKeszlet, mozgasZarolt, konyvel, insert, lots, fifo,
+        iKeszlet;
+};
+
+template <class F> double timed(F &&f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void p1(Bench &b)
+{
+    RawEngine raw(b);
+    const int rounds = 200;
+    double enginePost = 0, rawPost = 0, engineIssue = 0, rawIssue = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const QString e = QStringLiteral("E%1").arg(i), r = QStringLiteral("R%1").arg(i);
+        b.addItem(e);
+        b.addItem(r);
+        const int ek = b.addReceipt(e), rk = b.addReceipt(r);
+        enginePost += timed([&] { b.enginePosting(ek); });
+        rawPost += timed([&] { raw.posting(rk, r); });
+        const QString ei = QStringLiteral("EI%1").arg(i), ri = QStringLiteral("RI%1").arg(i);
+        b.addItem(ei);
+        b.addItem(ri);
+        b.addLots(ei);
+        b.addLots(ri);
+        engineIssue += timed([&] { b.engineIssue(ei); });
+        rawIssue += timed([&] { raw.issue(ri); });
+    }
+    std::printf("P1 receipt posting: engine %.3f ms, raw %.3f ms, ratio %.2f (goal <= 1.3)\n", enginePost / rounds,
+                rawPost / rounds, enginePost / rawPost);
+    std::printf("P1 FIFO issue over 10 lots: engine %.3f ms, raw %.3f ms, ratio %.2f (goal <= 1.3)\n",
+                engineIssue / rounds, rawIssue / rounds, engineIssue / rawIssue);
+    std::printf("P1 both: ratio %.2f\n", (enginePost + engineIssue) / (rawPost + rawIssue));
+}
+
+// Fills TANYAGMOZGAS up to `target` rows: 99 of 100 rows belong to 200 other
+// items at 50 positions (used-up lots); 1 of 100 is a used-up lot of the
+// measured item "M" at P1, so its history there grows with the table.
+void fillTo(Bench &b, int target)
+{
+    db::Statement count(b.dm.conDB, "SELECT COUNT(*) AS N FROM TANYAGMOZGAS");
+    count.open();
+    int have = count.field("N").asInteger();
+    count.close();
+    while (have < target) {
+        const int chunk = std::min(100000, target - have);
+        b.exec(QStringLiteral(
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE A VARCHAR(70); DECLARE K VARCHAR(100); BEGIN "
+                   "WHILE (I < %1) DO BEGIN "
+                   "IF (MOD(I, 100) = 0) THEN BEGIN A = 'M'; K = '%2'; END "
+                   "ELSE BEGIN A = 'O' || MOD(I, 200); K = '00010001000100' || MOD(I, 50); END "
+                   "INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, FKTGH_RE, "
+                   "FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, :A, 10, 1, '', :K, 0, 0, "
+                   "1, CURRENT_TIMESTAMP, 1); I = I + 1; END END")
+                   .arg(chunk)
+                   .arg(P1));
+        have += chunk;
+    }
+    b.exec("SET STATISTICS INDEX ANYAGKOD");
+    b.exec("SET STATISTICS INDEX KTGH_RE");
+}
+
+double measureIssue(Bench &b, int rounds)
+{
+    double total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        b.addLots("M");
+        total += timed([&] { b.engineIssue("M"); });
+    }
+    return total / rounds;
+}
+
+void p2(Bench &b)
+{
+    b.addItem("M");
+    for (int i = 0; i < 200; ++i)
+        b.addItem(QStringLiteral("O%1").arg(i));
+    const int rounds = 100;
+    fillTo(b, 1000);
+    measureIssue(b, 20);   // warm-up
+    const double small = measureIssue(b, rounds);
+    fillTo(b, 1000000);
+    measureIssue(b, 20);
+    const double large = measureIssue(b, rounds);
+    std::printf("P2 FIFO issue: %.3f ms at 10^3 rows, %.3f ms at 10^6 rows, ratio %.2f (goal <= 1.2)\n", small,
+                large, large / small);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        {
+            Bench b;
+            p1(b);
+        }
+        {
+            Bench b;
+            p2(b);
+        }
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

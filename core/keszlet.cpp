@@ -1,0 +1,120 @@
+#include "core/keszlet.h"
+
+#include "core/coreerrors.h"
+#include "core/torzselem.h"
+#include "platform/clock.h"
+
+#include <charconv>
+#include <cmath>
+
+double RoundHalfEven(double value, double step)
+{
+    // nearbyint rounds halves to even in the default rounding mode.
+    return std::nearbyint(value / step) * step;
+}
+
+qint64 Hundredths(double q)
+{
+    return qint64(std::llrint(q / 0.01));
+}
+
+double FromSingle(double value)
+{
+    const float f = float(value);
+    if (double(f) != value || !std::isfinite(value))
+        return value;
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, f);
+    double shortest = value;
+    std::from_chars(buffer, written.ptr, shortest);
+    return shortest;
+}
+
+TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QString &UserId,
+                   const engine::Statements &statements)
+    : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode())
+{
+    if (Read(*m_s.qKeszlet))
+        return;
+    Mennyiseg = 0;
+    Ertek = 0;
+    db::Statement &ins = *m_s.iKeszlet;
+    ins.param(QStringLiteral("KTGH")).setAsString(m_code);
+    ins.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
+    ins.param(QStringLiteral("MENNYISEG")).setAsFloat(0);
+    ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
+    ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    ins.param(QStringLiteral("USERID")).setAsString(UserId);
+    try {
+        ins.execute();
+    } catch (const db::Error &) {
+        // Another client may have created the row in the meantime.
+        if (!Read(*m_s.qKeszlet))
+            throw;
+    }
+}
+
+bool TKeszlet::Read(db::Statement &q)
+{
+    q.close();
+    q.param(QStringLiteral("KTGH")).setAsString(m_code);
+    q.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
+    engine::StatementCloser closer(q);
+    q.open();
+    if (q.eof())
+        return false;
+    // The columns are single precision: back to the precision they were written at.
+    Mennyiseg = RoundQuantity(q.field(QStringLiteral("FMENNYISEG")).asFloat());
+    Ertek = RoundValue(q.field(QStringLiteral("FERTEK")).asFloat());
+    return true;
+}
+
+void TKeszlet::Lock()
+{
+    if (Read(*m_s.qKeszletZarolt))
+        return;
+    // The row has gone since the movement was built: create it again in this
+    // transaction (the insert holds it for us) and start from nothing.
+    Mennyiseg = 0;
+    Ertek = 0;
+    db::Statement &ins = *m_s.iKeszlet;
+    ins.param(QStringLiteral("KTGH")).setAsString(m_code);
+    ins.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
+    ins.param(QStringLiteral("MENNYISEG")).setAsFloat(0);
+    ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
+    ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    ins.param(QStringLiteral("USERID")).setAsString(QString());
+    ins.execute();
+}
+
+int TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)
+{
+    db::Statement &upd = *m_s.uKeszlet;
+    upd.param(QStringLiteral("MENNYISEG")).setAsFloat(RoundQuantity(Mennyiseg_));
+    upd.param(QStringLiteral("ERTEK")).setAsFloat(RoundValue(Ertek_));
+    upd.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    upd.param(QStringLiteral("USERID")).setAsString(UserId);
+    upd.param(QStringLiteral("KTGH")).setAsString(m_code);
+    upd.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
+    return upd.execute();
+}
+
+int TKeszlet::Increase(const QString &UserId, double Mennyiseg_, double Ertek_)
+{
+    const int rows = WriteStock(UserId, Mennyiseg + Mennyiseg_, Ertek + Ertek_);
+    Mennyiseg += Mennyiseg_;
+    Ertek += Ertek_;
+    return rows;
+}
+
+int TKeszlet::Decrease(double Mennyiseg_, double Ertek_, const QString &UserId)
+{
+    if (Hundredths(Mennyiseg) - Hundredths(Mennyiseg_) < 0)
+        throw ECoreError(QStringLiteral("Az adott költséghelyen (") + Hely.GetText() +
+                         QStringLiteral(") nincs megfelelő mennyiségű anyag(") + Tetel->Id +
+                         QStringLiteral(")."));
+    const int rows = WriteStock(UserId, Mennyiseg - Mennyiseg_, Ertek - Ertek_);
+    Mennyiseg -= Mennyiseg_;
+    Ertek -= Ertek_;
+    return rows;
+}

@@ -1,0 +1,422 @@
+#include "core/mozgas.h"
+
+#include "core/coreerrors.h"
+#include "core/masterdataobjects.h"
+#include "core/torzselem.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QStringLiteral("\"!");
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw ECoreError(message);
+}
+
+// Codes whose rows are written at the item's price: a collector's components
+// then need their share of it.
+bool usesPrice(quint8 code, bool flag)
+{
+    switch (code) {
+    case rmkBeerkKonyveles:
+    case rmkTobblet:
+    case rmkNyito:
+        return true;
+    case rmkArazottKiadas:
+    case rmkVisszavet:
+        return !flag;
+    default:
+        return false;
+    }
+}
+
+struct Lot {
+    int key;
+    double nettoAr;
+    double mennyiseg;
+    double fifo;
+};
+
+} // namespace
+
+TRaktariAnyagMozgasAbstract::~TRaktariAnyagMozgasAbstract() = default;
+
+// ---------------------------------------------------------------------------
+// Building
+
+std::unique_ptr<TRaktariAnyagMozgasAkcio>
+TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
+                                 const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
+                                 const QDateTime &Datum, const QString &BizonylatSzam,
+                                 const engine::Statements &statements)
+{
+    if (!(Mennyiseg > 0))
+        fail(QStringLiteral("Anyagmozgás esetén a Menyiség nem lehet 0 vagy annál kisebb!!!"));
+    if (!Anyag)
+        fail(QStringLiteral("Üres \"Anyag\" objektum!"));
+    if (Anyag->CsoportFunkcio() == cfTevekenyseg)
+        fail(QStringLiteral("Mozgás a speciális tevékenységeknél nem értelmezhető"));
+    if (HelyRol && HelyRe && HelyRol->GetCode() == HelyRe->GetCode())
+        fail(QStringLiteral("A forrás és a cél raktári hely nem lehet azonos: ") + quoted(HelyRol->GetText()));
+
+    std::unique_ptr<TRaktariAnyagMozgasAkcio> m(new TRaktariAnyagMozgasAkcio(statements));
+    m->MozgasKod = MozgasKod;
+    m->Anyag = std::move(Anyag);
+    m->AnyagExternal = true;
+    m->HelyekExternal = true;
+    if (HelyRol) {
+        m->HelyRol = *HelyRol;
+        m->KeszletRol = std::make_unique<TKeszlet>(*HelyRol, *m->Anyag, QString(), statements);
+    }
+    if (HelyRe) {
+        m->HelyRe = *HelyRe;
+        m->KeszletRe = std::make_unique<TKeszlet>(*HelyRe, *m->Anyag, QString(), statements);
+    }
+    m->Mennyiseg = Mennyiseg;
+    m->Partner = std::move(Partner);
+    m->Datum = Datum;
+    m->BizonylatSzam = BizonylatSzam;
+    return m;
+}
+
+std::unique_ptr<TRaktariAnyagMozgasAkcio>
+TRaktariAnyagMozgasAkcio::CreateFromDB(quint8 MozgasKod, int Azonosito, const TPartnerList *PartnerList,
+                                       const TCsoportList *CsoportList, const TTipusList *TipusList,
+                                       const TAltKtghList &AltKtghList, const TAfaTipusokList *AfaTipusokList,
+                                       const TTulajdonsagList *TulajdonsagList, const engine::Statements &statements)
+{
+    std::unique_ptr<TRaktariAnyagMozgasAkcio> m(new TRaktariAnyagMozgasAkcio(statements));
+    m->MozgasKod = MozgasKod;
+    m->Azonosito = Azonosito;
+    m->Datum = QDateTime(appclock::today(), QTime(0, 0));
+    m->AnyagExternal = false;
+    m->HelyekExternal = false;
+
+    QString anyagKod, rol, re, ceg;
+    double nettoAr = 0;
+    {
+        db::Statement &q = *statements.qAnyagMozgasAzon;
+        q.close();
+        q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+        engine::StatementCloser closer(q);
+        q.open();
+        if (q.eof())
+            fail(QStringLiteral("A raktári mozgás (%1) nem található az adatbázisban!").arg(Azonosito));
+        anyagKod = q.field(QStringLiteral("FANYAGKOD")).asString();
+        nettoAr = FromSingle(q.field(QStringLiteral("FNETTOAR")).asFloat());
+        rol = q.field(QStringLiteral("FKTGH_ROL")).asString().trimmed();
+        re = q.field(QStringLiteral("FKTGH_RE")).asString().trimmed();
+        m->Mennyiseg = FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat());
+        ceg = q.field(QStringLiteral("FCEG")).asString();
+        m->BizonylatSzam = q.field(QStringLiteral("FBIZONYLATSZAM")).asString();
+    }
+
+    m->Anyag = std::make_shared<TTorzsElem>(anyagKod, PartnerList, CsoportList, TipusList, AfaTipusokList,
+                                            TulajdonsagList);
+    if (!m->Anyag->LoadFromDB(*statements.qTorzsRaktKod, *statements.qTulajErtekekRaktKod))
+        fail(QStringLiteral("Nem létező raktári kód!"));
+    m->Anyag->DefBeszar = nettoAr;
+    if (!rol.isEmpty())
+        m->HelyRol = TRaktariHely::CreateFromCode(rol, AltKtghList);
+    if (!re.isEmpty())
+        m->HelyRe = TRaktariHely::CreateFromCode(re, AltKtghList);
+    m->Partner = PartnerList ? PartnerList->FindItem(ceg) : nullptr;
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Single rows
+
+int TRaktariAnyagMozgasAkcio::InsertMovement(const QString &UserId, int Konyvelve)
+{
+    return InsertRow(UserId, Konyvelve, Mennyiseg);
+}
+
+int TRaktariAnyagMozgasAkcio::InsertRow(const QString &UserId, int Konyvelve, double Quantity)
+{
+    db::Statement &q = *m_s.iAnyagMozgasAzon;
+    q.param(QStringLiteral("DATUM")).setAsDate(Datum.date());
+    q.param(QStringLiteral("MOZGASKOD")).setAsInteger(MozgasKod);
+    q.param(QStringLiteral("ANYAGKOD")).setAsString(Anyag->Id);
+    q.param(QStringLiteral("ANYAGNEV")).setAsString(Anyag->Name);
+    q.param(QStringLiteral("NETTOAR")).setAsFloat(Anyag->DefBeszar);
+    q.param(QStringLiteral("EGYSEG")).setAsString(Anyag->Egyseg);
+    q.param(QStringLiteral("MENNYISEG")).setAsFloat(Quantity);
+    q.param(QStringLiteral("KTGH_ROL")).setAsString(KeszletRol ? KeszletRol->Code() : QString());
+    q.param(QStringLiteral("KTGH_RE")).setAsString(KeszletRe ? KeszletRe->Code() : QString());
+    q.param(QStringLiteral("CEG")).setAsInteger(Partner ? Partner->IntId() : 0);
+    q.param(QStringLiteral("BIZONYLATSZAM")).setAsString(BizonylatSzam);
+    q.param(QStringLiteral("USERID")).setAsString(UserId);
+    q.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    q.param(QStringLiteral("FIFO")).setAsFloat(0);
+    q.param(QStringLiteral("KONYVELVE")).setAsInteger(Konyvelve);
+    q.param(QStringLiteral("ELOZMENY")).setAsInteger(Azonosito);
+    q.execute();
+    Azonosito = q.field(QStringLiteral("FAZONOSITO")).asInteger();
+    return Azonosito;
+}
+
+int TRaktariAnyagMozgasAkcio::SetFifo(int Azonosito_, double Fifo)
+{
+    db::Statement &q = *m_s.uAnyagMozgasFifo;
+    q.param(QStringLiteral("FIFO")).setAsFloat(Fifo);
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito_);
+    return q.execute();
+}
+
+void TRaktariAnyagMozgasAkcio::SetKonyvelve()
+{
+    // Lock the row first: a second storekeeper posting the same row waits
+    // here and then sees it posted.
+    db::Statement &lock = *m_s.qAnyagMozgasAzonZarolt;
+    lock.close();
+    lock.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+    int posted = 0;
+    {
+        engine::StatementCloser closer(lock);
+        lock.open();
+        if (lock.eof())
+            fail(QStringLiteral("A könyvelendő tételt időközben törölték, nem könyvelhető!"));
+        posted = lock.field(QStringLiteral("FKONYVELVE")).asInteger();
+    }
+    const QString alreadyPosted = QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!");
+    if (posted != 0)
+        fail(alreadyPosted);
+    db::Statement &q = *m_s.uAnyagMozgasKonyvelNemKonyvelt;
+    q.param(QStringLiteral("KONYVELVE")).setAsInteger(1);
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+    if (q.execute() != 1)
+        fail(alreadyPosted);
+}
+
+void TRaktariAnyagMozgasAkcio::SetIrany(const QString &KtghRol, const QString &KtghRe)
+{
+    db::Statement &q = *m_s.uAnyagMozgasIrany;
+    q.param(QStringLiteral("KTGH_ROL")).setAsString(KtghRol);
+    q.param(QStringLiteral("KTGH_RE")).setAsString(KtghRe);
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+    q.execute();
+}
+
+void TRaktariAnyagMozgasAkcio::DeleteUnposted(int Azonosito, const engine::Statements &s)
+{
+    db::Statement &lock = *s.qAnyagMozgasAzonZarolt;
+    lock.close();
+    lock.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+    int posted = 0;
+    {
+        engine::StatementCloser closer(lock);
+        lock.open();
+        if (lock.eof())
+            fail(QStringLiteral("A tételt időközben már törölték!"));
+        posted = lock.field(QStringLiteral("FKONYVELVE")).asInteger();
+    }
+    const QString alreadyPosted = QStringLiteral("A tételt időközben lekönyvelték, nem törölhető!");
+    if (posted != 0)
+        fail(alreadyPosted);
+    db::Statement &q = *s.dAnyagMozgasAzonNemKonyvelt;
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
+    if (q.execute() != 1)
+        fail(alreadyPosted);
+}
+
+// ---------------------------------------------------------------------------
+// Run
+
+TKeszlet &TRaktariAnyagMozgasAkcio::RequireSource()
+{
+    if (!KeszletRol)
+        fail(QStringLiteral("Hiányzik a forrás raktári hely a(z) %1 kódú raktári mozgáshoz!").arg(MozgasKod));
+    return *KeszletRol;
+}
+
+TKeszlet &TRaktariAnyagMozgasAkcio::RequireTarget()
+{
+    if (!KeszletRe)
+        fail(QStringLiteral("Hiányzik a cél raktári hely a(z) %1 kódú raktári mozgáshoz!").arg(MozgasKod));
+    return *KeszletRe;
+}
+
+void TRaktariAnyagMozgasAkcio::RefuseSamePosition() const
+{
+    if (KeszletRol && KeszletRe && KeszletRol->Code() == KeszletRe->Code())
+        fail(QStringLiteral("A forrás és a cél raktári hely nem lehet azonos: ") + quoted(KeszletRol->Hely.GetText()));
+}
+
+void TRaktariAnyagMozgasAkcio::LockStockRows()
+{
+    // Always in the order of the position codes, so two movements between
+    // the same two positions cannot wait for each other.
+    TKeszlet *rows[2] = {KeszletRol.get(), KeszletRe.get()};
+    if (rows[0] && rows[1] && rows[1]->Code() < rows[0]->Code())
+        std::swap(rows[0], rows[1]);
+    for (TKeszlet *row : rows)
+        if (row)
+            row->Lock();
+}
+
+void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ,
+                                   const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids)
+{
+    if (!Anyag)
+        fail(QStringLiteral("Üres \"Anyag\" objektum!"));
+    if (Anyag->CsoportFunkcio() == cfEgysegGyujto && MozgasKod != rmkBeerkezes) {
+        RunCollector(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve);
+        return;
+    }
+    Ids.clear();
+    RefuseSamePosition();
+    switch (MozgasKod) {
+    case rmkBeerkezes:
+        Ids.push_back(InsertMovement(UserId, Konyvelve));
+        break;
+    case rmkBeerkKonyveles:
+    case rmkTobblet: {
+        TKeszlet &target = RequireTarget();
+        LockStockRows();
+        target.Increase(UserId, Mennyiseg, Anyag->DefBeszar * Mennyiseg);
+        Ids.push_back(InsertMovement(UserId, Konyvelve));
+        break;
+    }
+    case rmkArazottKiadas:
+    case rmkKiadas:
+    case rmkVisszavet:
+    case rmkSelejtezes:
+    case rmkHiany:
+        RunFifo(UserId, Flag, Konyvelve, Ids);
+        break;
+    case rmkNyito:
+        RunOpening(UserId, Konyvelve, Ids);
+        break;
+    default:   // 0, 6 (return to a supplier has no window and no lot look-up) and 11..255
+        fail(QStringLiteral("Hibás kódú raktári mozgás!"));
+    }
+}
+
+void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ,
+                                            const QString &UserId, bool Flag, int Konyvelve)
+{
+    if (Anyag->Gyujto.Count() == 0)
+        fail(QStringLiteral("Nincs eleme a gyüjtőnek:") + Anyag->Id);
+
+    double sum = 0;
+    for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
+        const auto component = Anyag->Gyujto.Items(i);
+        sum += component->DefBeszar * component->Mennyiseg;
+    }
+    const bool splitByValue = !Flag;
+    if (splitByValue && sum == 0 && usesPrice(MozgasKod, Flag))
+        fail(QStringLiteral("A gyüjtő elemeinek összértéke 0, az ára nem osztható szét az elemei között: ") +
+             Anyag->Id);
+
+    const TRaktariHely *rol = KeszletRol ? &KeszletRol->Hely : (HelyRol ? &*HelyRol : nullptr);
+    const TRaktariHely *re = KeszletRe ? &KeszletRe->Hely : (HelyRe ? &*HelyRe : nullptr);
+    for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
+        const auto component = Anyag->Gyujto.Items(i);
+        if (!component->LoadFromDB(ItemQ, ValQ))
+            fail(QStringLiteral("Nem létező raktári kód!"));
+        if (Flag)
+            component->DefBeszar = Anyag->DefBeszar;
+        else if (sum != 0)
+            component->DefBeszar = Anyag->DefBeszar / sum * component->DefBeszar;
+        else
+            component->DefBeszar = 0;   // the lots' prices are used anyway
+        auto child = Create(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
+                            BizonylatSzam, m_s);
+        child->Azonosito = Azonosito;
+        TMozgasokArray childIds;
+        child->Run(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve, childIds);
+    }
+}
+
+void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids)
+{
+    TKeszlet &source = RequireSource();
+    TKeszlet *target = KeszletRe.get();
+    LockStockRows();
+
+    // Codes 3 and 5: the caller's percentage (Flag) or unit value.
+    const double figure = Anyag->DefBeszar;
+    const bool callerPrice = MozgasKod == rmkArazottKiadas || MozgasKod == rmkVisszavet;
+
+    // The lots are read while the source row is locked: every consumer of
+    // these lots holds that lock, so they cannot change under us.
+    std::vector<Lot> lots;
+    {
+        db::Statement &q = *m_s.qRaktarBevetNyitott;
+        q.close();
+        q.param(QStringLiteral("RAKTHELY")).setAsString(source.Code());
+        q.param(QStringLiteral("RAKTKOD")).setAsString(Anyag->Id);
+        q.param(QStringLiteral("KONYVELVE")).setAsInteger(1);
+        engine::StatementCloser closer(q);
+        for (q.open(); !q.eof(); q.next())
+            lots.push_back({q.field(QStringLiteral("FAZONOSITO")).asInteger(),
+                            FromSingle(q.field(QStringLiteral("FNETTOAR")).asFloat()),
+                            FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat()),
+                            FromSingle(q.field(QStringLiteral("FFIFO")).asFloat())});
+    }
+    if (lots.empty())
+        fail(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
+
+    double remaining = Mennyiseg;
+    for (const Lot &lot : lots) {
+        double price = lot.nettoAr;
+        if (callerPrice)
+            price = Flag ? lot.nettoAr - lot.nettoAr * figure / 100.0 : figure;
+        Anyag->DefBeszar = price;
+
+        const double available = lot.mennyiseg - lot.fifo;
+        Azonosito = lot.key;
+        if (Hundredths(available) < 0)
+            fail(QStringLiteral("Programhiba: TAnyagMozgas.Run eljárásban \"rmkKiadas,rmkTobblet,rmkSelejtezes\" ..."));
+        if (Hundredths(available) == 0)
+            continue;   // used up but for float dust
+
+        const double taken = Hundredths(remaining - available) > 0 ? available : remaining;
+        const double value = taken * price;
+        source.Decrease(taken, value, UserId);
+        SetFifo(lot.key, lot.fifo + taken);
+        if (target)
+            target->Increase(UserId, taken, value);
+        Ids.push_back(InsertRow(UserId, Konyvelve, taken));
+
+        remaining -= available;
+        Mennyiseg = remaining;
+        if (Hundredths(remaining) <= 0)
+            break;
+    }
+    if (Hundredths(remaining) > 0)
+        fail(QStringLiteral("Nincs ennyi a tételből a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
+}
+
+void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, TMozgasokArray &Ids)
+{
+    if (Konyvelve == 0) {
+        Ids.push_back(InsertMovement(UserId, 0));
+        return;
+    }
+    if (Konyvelve != 1)
+        return;
+
+    TKeszlet &stock = RequireTarget();
+    LockStockRows();
+    const double counted = Mennyiseg;
+    const qint64 difference = Hundredths(counted - stock.Mennyiseg);
+    if (difference == 0)
+        return;
+    if (difference > 0) {
+        const double d = counted - stock.Mennyiseg;
+        stock.Increase(UserId, d, d * Anyag->DefBeszar);
+    } else {
+        const double d = stock.Mennyiseg - counted;
+        KeszletRol = std::move(KeszletRe);
+        SetIrany(KeszletRol->Code(), QString());
+        KeszletRol->Decrease(d, d * Anyag->DefBeszar, UserId);
+    }
+    Ids.push_back(Azonosito);
+}

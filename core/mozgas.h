@@ -1,0 +1,132 @@
+#pragma once
+
+// The movement engine: every change of stock is one movement of one item, a
+// quantity, a source and a target position (either may be absent), a unit
+// price (the item's DefBeszar), a partner, a date and a document number.
+//
+// Stock that enters a position forms lots (posted movement rows into it);
+// stock that leaves consumes the lots first in, first out, oldest key first,
+// each written row carrying the lot's price and pointing back to it. A
+// collector item moves as its components.
+//
+// The caller builds the movement, opens the transaction, calls Run, commits,
+// and rolls back on any error. Run re-reads every stock row it changes with a
+// row lock inside that transaction, so storekeepers working at once on the
+// same stock row wait for each other instead of overwriting each other.
+
+#include "core/keszlet.h"
+#include "core/mozgasstatements.h"
+#include "core/raktarihely.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TTorzsElem;
+class TPartner;
+class TPartnerList;
+class TCsoportList;
+class TTipusList;
+class TAltKtghList;
+class TAfaTipusokList;
+class TTulajdonsagList;
+
+namespace db {
+class Statement;
+}
+
+enum TRaktariMozgasKod : quint8 {
+    rmkBeerkezes = 1,       // goods receipt recorded, not yet in stock
+    rmkBeerkKonyveles = 2,  // goods receipt posted into a position
+    rmkArazottKiadas = 3,   // priced issue
+    rmkKiadas = 4,          // issue or transfer
+    rmkVisszavet = 5,       // return from a work sheet
+    rmkVisszaru = 6,        // return to a supplier (not supported: refused like an invalid code)
+    rmkSelejtezes = 7,      // scrapping
+    rmkTobblet = 8,         // inventory surplus
+    rmkHiany = 9,           // inventory shortage
+    rmkNyito = 10,          // opening stock line
+};
+
+// The keys of the movement rows one Run wrote, in the order written.
+using TMozgasokArray = std::vector<int>;
+
+class TRaktariAnyagMozgasAbstract {
+public:
+    virtual ~TRaktariAnyagMozgasAbstract();
+
+    bool AnyagExternal = true;
+    std::shared_ptr<TTorzsElem> Anyag;   // DefBeszar carries the unit price
+    quint8 MozgasKod = 0;
+    std::unique_ptr<TKeszlet> KeszletRol;
+    std::unique_ptr<TKeszlet> KeszletRe;
+    double Mennyiseg = 0;                // during Run: the quantity still to move
+    std::shared_ptr<TPartner> Partner;
+    QDateTime Datum;
+    QString BizonylatSzam;
+    int Azonosito = 0;                   // the stored row this movement stands for / wrote last
+};
+
+class TRaktariAnyagMozgasAkcio : public TRaktariAnyagMozgasAbstract {
+public:
+    // A new movement. Fails for a quantity of 0 or less, a missing item, an
+    // item of an activity group, and a source equal to the target. Creates the
+    // missing stock rows of both positions at once (quantity 0, empty user).
+    static std::unique_ptr<TRaktariAnyagMozgasAkcio>
+    Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
+           const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
+           const QDateTime &Datum, const QString &BizonylatSzam,
+           const engine::Statements &statements = engine::Current());
+
+    // A movement standing for the stored row Azonosito, to post it: its item
+    // reloaded, the stored price, quantity, partner and document number, the
+    // positions parsed from the stored codes, today's date. No stock rows: the
+    // caller sets KeszletRe.
+    static std::unique_ptr<TRaktariAnyagMozgasAkcio>
+    CreateFromDB(quint8 MozgasKod, int Azonosito, const TPartnerList *PartnerList, const TCsoportList *CsoportList,
+                 const TTipusList *TipusList, const TAltKtghList &AltKtghList,
+                 const TAfaTipusokList *AfaTipusokList, const TTulajdonsagList *TulajdonsagList,
+                 const engine::Statements &statements = engine::Current());
+
+    // Writes one movement row from the movement's fields; returns its key, which
+    // also becomes Azonosito (the old Azonosito is written as FELOZMENY).
+    int InsertMovement(const QString &UserId, int Konyvelve);
+    // Sets FFIFO of the row Azonosito; returns the rows changed.
+    int SetFifo(int Azonosito, double Fifo);
+    // Marks the stored row Azonosito posted. Fails, changing nothing, when the
+    // row is gone or already posted (another storekeeper was first); the
+    // caller then rolls back.
+    void SetKonyvelve();
+    // Rewrites the source and target position codes of the row Azonosito.
+    void SetIrany(const QString &KtghRol, const QString &KtghRe);
+
+    // Executes the movement inside the caller's transaction (see mozgas.cpp).
+    void Run(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ, const QString &UserId, bool Flag,
+             int Konyvelve, TMozgasokArray &Ids);
+
+    // Deletes a recorded (unposted) row; fails, deleting nothing, when it is
+    // gone or has been posted meanwhile. For the posting windows' delete.
+    static void DeleteUnposted(int Azonosito, const engine::Statements &statements = engine::Current());
+
+    bool HelyekExternal = true;
+    std::optional<TRaktariHely> HelyRol;
+    std::optional<TRaktariHely> HelyRe;
+
+private:
+    explicit TRaktariAnyagMozgasAkcio(const engine::Statements &statements) : m_s(statements) {}
+
+    void RunCollector(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ, const QString &UserId,
+                      bool Flag, int Konyvelve);
+    void RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids);
+    void RunOpening(const QString &UserId, int Konyvelve, TMozgasokArray &Ids);
+    void LockStockRows();
+    TKeszlet &RequireSource();
+    TKeszlet &RequireTarget();
+    void RefuseSamePosition() const;
+    int InsertRow(const QString &UserId, int Konyvelve, double Quantity);
+
+    const engine::Statements &m_s;
+};

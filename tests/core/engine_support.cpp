@@ -1,0 +1,165 @@
+#include "engine_support.h"
+
+#include "core/mozgasstatements.h"
+
+void MasterLists::load(TDM &dm)
+{
+    partners.LoadFromDB(dm.stmt("tPartnerek"));
+    csoportok.LoadFromDB(dm.stmt("tCsoportok"));
+    tipusok.LoadFromDB(csoportok, dm.stmt("tTipusok"));
+    ktghk.LoadFromDB(dm.stmt("tKoltseghelyek"));
+    afak.LoadFromDB(dm.stmt("tAfaTipusok"));
+    tulajdonsagok.LoadFromDB(dm.stmt("tTulajdonsagok"));
+}
+
+StockWorld::StockWorld(const QString &suite) : tdb(suite), dm(std::make_unique<TDM>())
+{
+    dm->conDB.open(tdb.params());
+    engine::BindEngineStatements(*dm);
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Mellékraktár', 1)");
+    exec("SET GENERATOR PARTNEREK_GEN TO 6");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Anyagok', 0)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Munkák', 1)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Készletek', 2)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Csavar', 1)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Szerelés', 2)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Szett', 3)");
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
+    const auto addItem = [this](const char *code, int tipus, double price) {
+        exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
+                            "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, %3, "
+                            "'DB')")
+                 .arg(QLatin1String(code))
+                 .arg(tipus)
+                 .arg(price));
+    };
+    addItem("A1", 1, 0);
+    addItem("A", 1, 10);
+    addItem("B", 1, 30);
+    addItem("GY", 3, 0);
+    addItem("TEV", 2, 0);
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A', 2)");
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'B', 1)");
+    lists.load(*dm);
+}
+
+StockWorld::~StockWorld()
+{
+    dm.reset();
+}
+
+std::unique_ptr<TDM> StockWorld::openSecond() const
+{
+    auto second = std::make_unique<TDM>();
+    second->conDB.open(tdb.params());
+    return second;
+}
+
+std::shared_ptr<TTorzsElem> StockWorld::item(const QString &code, TDM *on, const MasterLists *l)
+{
+    TDM &d = on ? *on : *dm;
+    const MasterLists &ls = l ? *l : lists;
+    auto item = std::make_shared<TTorzsElem>(code, &ls.partners, &ls.csoportok, &ls.tipusok, &ls.afak,
+                                             &ls.tulajdonsagok);
+    if (!item->LoadFromDB(d.stmt("qTorzsRaktKod"), d.stmt("qTulajErtekekRaktKod")))
+        return nullptr;
+    if (item->CsoportFunkcio() == cfEgysegGyujto)
+        item->LoadGyujto(d.stmt("qRaktGyujtoRaktkod"), d.stmt("qTorzsRaktKod"), d.stmt("qTulajErtekekRaktKod"));
+    return item;
+}
+
+TRaktariHely StockWorld::position(int warehouse, const QString &sor, const QString &doboz) const
+{
+    return TRaktariHely(lists.ktghk.FindItem(QString::number(warehouse)), sor, QStringLiteral("1"),
+                        QStringLiteral("1"), doboz);
+}
+
+void StockWorld::exec(const QString &sql)
+{
+    dm->conDB.executeImmediate(sql);
+}
+
+StockRow StockWorld::stock(const QString &ktgh, const QString &anyag)
+{
+    db::Statement q(dm->conDB, QStringLiteral("SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = :K AND "
+                                             "FANYAGKOD = :A"));
+    q.param("K").setAsString(ktgh);
+    q.param("A").setAsString(anyag);
+    q.open();
+    StockRow row;
+    if (!q.eof()) {
+        row.exists = true;
+        row.mennyiseg = q.field("FMENNYISEG").asFloat();
+        row.ertek = q.field("FERTEK").asFloat();
+    }
+    q.close();
+    return row;
+}
+
+std::vector<MovementRow> StockWorld::movements(const QString &where)
+{
+    db::Statement q(dm->conDB, QStringLiteral("SELECT * FROM TANYAGMOZGAS ") +
+                                   (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where) +
+                                   QStringLiteral(" ORDER BY FAZONOSITO"));
+    std::vector<MovementRow> rows;
+    for (q.open(); !q.eof(); q.next()) {
+        MovementRow r;
+        r.azonosito = q.field("FAZONOSITO").asInteger();
+        r.kod = q.field("FMOZGASKOD").asInteger();
+        r.nettoar = q.field("FNETTOAR").asFloat();
+        r.mennyiseg = q.field("FMENNYISEG").asFloat();
+        r.rol = q.field("FKTGH_ROL").asString();
+        r.re = q.field("FKTGH_RE").asString();
+        r.elozmeny = q.field("FELOZMENY").asInteger();
+        r.konyvelve = q.field("FKONYVELVE").asInteger();
+        r.fifo = q.field("FFIFO").asFloat();
+        r.ceg = q.field("FCEG").asInteger();
+        r.datum = q.field("FDATUM").asDateTime().date();
+        rows.push_back(r);
+    }
+    q.close();
+    return rows;
+}
+
+int StockWorld::addLot(const QString &anyag, const QString &ktgh, double qty, double price)
+{
+    db::Statement q(dm->conDB,
+                    QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, "
+                                   "FKTGH_ROL, FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES "
+                                   "(CURRENT_TIMESTAMP, 2, :A, :P, :Q, '', :K, 0, 0, 1, CURRENT_TIMESTAMP, 0) "
+                                   "RETURNING FAZONOSITO"));
+    q.param("A").setAsString(anyag);
+    q.param("P").setAsFloat(price);
+    q.param("Q").setAsFloat(qty);
+    q.param("K").setAsString(ktgh);
+    q.execute();
+    const int key = q.field("FAZONOSITO").asInteger();
+    const StockRow s = stock(ktgh, anyag);
+    setStock(ktgh, anyag, s.mennyiseg + qty, s.ertek + qty * price);
+    return key;
+}
+
+void StockWorld::setStock(const QString &ktgh, const QString &anyag, double qty, double value)
+{
+    db::Statement del(dm->conDB, QStringLiteral("DELETE FROM TKESZLET WHERE FKTGH = :K AND FANYAGKOD = :A"));
+    del.param("K").setAsString(ktgh);
+    del.param("A").setAsString(anyag);
+    del.execute();
+    db::Statement ins(dm->conDB, QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) "
+                                               "VALUES (:K, :A, :Q, :V)"));
+    ins.param("K").setAsString(ktgh);
+    ins.param("A").setAsString(anyag);
+    ins.param("Q").setAsFloat(qty);
+    ins.param("V").setAsFloat(value);
+    ins.execute();
+}
+
+void runInTransaction(TDM &dm, TRaktariAnyagMozgasAkcio &m, bool flag, int konyvelve, TMozgasokArray &ids)
+{
+    db::Transaction tr(dm.conDB);
+    m.Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+          QStringLiteral("tellam"), flag, konyvelve, ids);
+    tr.commit();
+}

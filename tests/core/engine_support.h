@@ -1,0 +1,87 @@
+#pragma once
+
+// A small stock world on a fresh database for the engine tests: warehouses 1
+// "Főraktár" and 2 "Mellékraktár", a supplier with id 7, groups of the three
+// functions, and items: "A1" (stock item), "A", "B" (components), "GY" (a
+// collector of 2 A and 1 B), "TEV" (an activity).
+
+#include "core/datamodule.h"
+#include "core/masterdataobjects.h"
+#include "core/mozgas.h"
+#include "core/torzselem.h"
+#include "support/testdb.h"
+
+#include <memory>
+#include <vector>
+
+struct StockRow {
+    double mennyiseg = 0;
+    double ertek = 0;
+    bool exists = false;
+};
+
+struct MovementRow {
+    int azonosito = 0;
+    int kod = 0;
+    double nettoar = 0;
+    double mennyiseg = 0;
+    QString rol, re;
+    int elozmeny = 0;
+    int konyvelve = 0;
+    double fifo = 0;
+    int ceg = 0;
+    QDate datum;
+};
+
+// The lists a window would hold.
+struct MasterLists {
+    TPartnerList partners;
+    TCsoportList csoportok;
+    TTipusList tipusok;
+    TAltKtghList ktghk;
+    TAfaTipusokList afak;
+    TTulajdonsagList tulajdonsagok;
+    void load(TDM &dm);
+};
+
+class StockWorld {
+public:
+    explicit StockWorld(const QString &suite);
+    ~StockWorld();
+
+    TestDatabase tdb;
+    std::unique_ptr<TDM> dm;
+    MasterLists lists;
+
+    // Opens one more data module on the same database (another storekeeper).
+    std::unique_ptr<TDM> openSecond() const;
+
+    std::shared_ptr<TTorzsElem> item(const QString &code, TDM *on = nullptr, const MasterLists *l = nullptr);
+    TRaktariHely position(int warehouse, const QString &sor = QStringLiteral("1"),
+                          const QString &doboz = QString()) const;
+
+    // Plain SQL (autocommitted) for setting up and looking at the data.
+    void exec(const QString &sql);
+    StockRow stock(const QString &ktgh, const QString &anyag);
+    std::vector<MovementRow> movements(const QString &where = QString());
+    // A posted lot of `qty` at `price` into the position (row of code 2 plus its stock).
+    int addLot(const QString &anyag, const QString &ktgh, double qty, double price);
+    void setStock(const QString &ktgh, const QString &anyag, double qty, double value);
+};
+
+// Runs a movement in a transaction of the data module's connection; commits
+// on success, rolls back and rethrows on failure.
+void runInTransaction(TDM &dm, TRaktariAnyagMozgasAkcio &m, bool flag, int konyvelve, TMozgasokArray &ids);
+
+// The message of an exception thrown by f, or an empty text.
+template <class F> QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const ECoreError &e) {
+        return e.message();
+    } catch (const db::Error &e) {
+        return e.message();
+    }
+    return QString();
+}

@@ -1,0 +1,323 @@
+// The movement engine against a real database: receipts and their posting,
+// first-in-first-out issues, returns, opening stock, collectors, rounding and
+// the engine's refusals.
+
+#include "engine_support.h"
+
+#include "core/leltar.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString P1 = QStringLiteral("0001000100010001");
+const QString P2 = QStringLiteral("0002000100010001");
+const QString P1Text = QStringLiteral("\"Főraktár [Sor:0001 Oszlop:0001 Polc:0001]\"!");
+
+class EngineTest : public ::testing::Test {
+protected:
+    StockWorld w{QStringLiteral("engine")};
+
+    std::unique_ptr<TRaktariAnyagMozgasAkcio> make(quint8 code, const QString &anyag, double price,
+                                                   const TRaktariHely *rol, const TRaktariHely *re, double qty,
+                                                   const QString &doc = QString())
+    {
+        auto item = w.item(anyag);
+        item->DefBeszar = price;
+        return TRaktariAnyagMozgasAkcio::Create(code, item, rol, re, qty, nullptr,
+                                                QDateTime(appclock::today(), QTime(0, 0)), doc);
+    }
+    TMozgasokArray run(TRaktariAnyagMozgasAkcio &m, bool flag = false, int konyvelve = 1)
+    {
+        TMozgasokArray ids;
+        runInTransaction(*w.dm, m, flag, konyvelve, ids);
+        return ids;
+    }
+    std::unique_ptr<TRaktariAnyagMozgasAkcio> fromDB(quint8 code, int key)
+    {
+        auto &l = w.lists;
+        return TRaktariAnyagMozgasAkcio::CreateFromDB(code, key, &l.partners, &l.csoportok, &l.tipusok, l.ktghk,
+                                                      &l.afak, &l.tulajdonsagok);
+    }
+    // Posts a stored row the way the posting windows do; returns the engine's keys.
+    TMozgasokArray post(quint8 code, int key, const TRaktariHely *into)
+    {
+        auto m = fromDB(code, key);
+        m->KeszletRe = std::make_unique<TKeszlet>(into ? *into : *m->HelyRe, *m->Anyag, QStringLiteral("tellam"));
+        TMozgasokArray ids;
+        db::Transaction tr(w.dm->conDB);
+        m->SetKonyvelve();
+        m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+               QStringLiteral("tellam"), false, 1, ids);
+        tr.commit();
+        return ids;
+    }
+};
+
+TEST_F(EngineTest, ReceiptIsRecordedThenPostedOnce)
+{
+    auto item = w.item("A1");
+    item->DefBeszar = 12.5;
+    auto receipt = TRaktariAnyagMozgasAkcio::Create(rmkBeerkezes, item, nullptr, nullptr, 3,
+                                                    w.lists.partners.FindItem("7"),
+                                                    QDateTime(QDate(2024, 3, 1), QTime(0, 0)), "SZ-1");
+    const TMozgasokArray recorded = run(*receipt, false, 0);
+    auto rows = w.movements();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(recorded, TMozgasokArray{rows[0].azonosito});
+    EXPECT_EQ(rows[0].kod, 1);
+    EXPECT_EQ(rows[0].konyvelve, 0);
+    EXPECT_EQ(rows[0].rol, QString());
+    EXPECT_EQ(rows[0].re, QString());
+    EXPECT_EQ(rows[0].ceg, 7);
+    EXPECT_DOUBLE_EQ(rows[0].nettoar, 12.5);
+    EXPECT_FALSE(w.stock(P1, "A1").exists);
+
+    const TRaktariHely p1 = w.position(1);
+    const TMozgasokArray posted = post(rmkBeerkKonyveles, recorded[0], &p1);
+    rows = w.movements();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].konyvelve, 1);
+    EXPECT_EQ(rows[1].kod, 2);
+    EXPECT_EQ(rows[1].elozmeny, recorded[0]);
+    EXPECT_EQ(rows[1].re, P1);
+    EXPECT_EQ(rows[1].datum, appclock::today());
+    EXPECT_EQ(posted, TMozgasokArray{rows[1].azonosito});
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 37.5);
+
+    const QString again = errorOf([&] { post(rmkBeerkKonyveles, recorded[0], &p1); });
+    EXPECT_EQ(again, QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!"));
+    EXPECT_EQ(w.movements().size(), 2u);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+}
+
+TEST_F(EngineTest, TransferConsumesLotsOldestFirst)
+{
+    const int lot1 = w.addLot("A1", P1, 5, 10);
+    const int lot2 = w.addLot("A1", P1, 4, 12);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+
+    const TMozgasokArray ids = run(*make(rmkKiadas, "A1", 0, &p1, &p2, 7));
+    const auto rows = w.movements("FMOZGASKOD = 4");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(ids, (TMozgasokArray{rows[0].azonosito, rows[1].azonosito}));
+    EXPECT_DOUBLE_EQ(rows[0].mennyiseg, 5);
+    EXPECT_DOUBLE_EQ(rows[0].nettoar, 10);
+    EXPECT_EQ(rows[0].elozmeny, lot1);
+    EXPECT_DOUBLE_EQ(rows[1].mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(rows[1].nettoar, 12);
+    EXPECT_EQ(rows[1].elozmeny, lot2);
+    EXPECT_EQ(rows[1].rol, P1);
+    EXPECT_EQ(rows[1].re, P2);
+    EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot1))[0].fifo, 5);
+    EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot2))[0].fifo, 2);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 24);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 7);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 74);
+}
+
+TEST_F(EngineTest, TransferOfMoreThanTheLotsHoldRollsBackToTheEmptyTargetRow)
+{
+    const int lot1 = w.addLot("A1", P1, 5, 10);
+    w.addLot("A1", P1, 4, 12);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    auto m = make(rmkKiadas, "A1", 0, &p1, &p2, 10);
+    EXPECT_EQ(errorOf([&] { run(*m); }),
+              QStringLiteral("Nincs ennyi a tételből a kijelölt raktári helyen:") + P1Text);
+    EXPECT_TRUE(w.movements("FMOZGASKOD = 4").empty());
+    EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot1))[0].fifo, 0);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 9);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 98);
+    const StockRow target = w.stock(P2, "A1");
+    EXPECT_TRUE(target.exists);
+    EXPECT_DOUBLE_EQ(target.mennyiseg, 0);
+}
+
+TEST_F(EngineTest, ReturnFromAWorkSheetPricesByPercentageOrValue)
+{
+    struct Case {
+        bool flag;
+        double figure;
+        double price1, price2;
+    };
+    const Case cases[] = {{true, 20, 80, 88}, {false, 50, 50, 50}};
+    const TRaktariHely p1 = w.position(1);
+    for (const Case &c : cases) {
+        const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "123");
+        ASSERT_EQ(sheet.GetCode(), QStringLiteral("0000MLAP00000000123"));
+        w.exec("DELETE FROM TANYAGMOZGAS");
+        w.setStock(P1, "A1", 0, 0);
+        w.addLot("A1", sheet.GetCode(), 2, 100);
+        w.addLot("A1", sheet.GetCode(), 3, 110);
+
+        run(*make(rmkVisszavet, "A1", c.figure, &sheet, &p1, 4), c.flag);
+        const auto rows = w.movements("FMOZGASKOD = 5");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[0].nettoar, c.price1);
+        EXPECT_DOUBLE_EQ(rows[0].mennyiseg, 2);
+        EXPECT_DOUBLE_EQ(rows[1].nettoar, c.price2);
+        EXPECT_DOUBLE_EQ(rows[1].mennyiseg, 2);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 2 * c.price1 + 2 * c.price2);
+    }
+}
+
+TEST_F(EngineTest, OpeningPostingSetsTheCountedQuantity)
+{
+    struct Case {
+        double counted;
+        double qty, value;
+        QString rol, re;
+        bool keyReturned;
+    };
+    const Case cases[] = {{8, 8, 86, "", P1, true}, {2, 2, 14, P1, "", true}, {5, 5, 50, "", P1, false}};
+    const TRaktariHely p1 = w.position(1);
+    for (const Case &c : cases) {
+        w.setStock(P1, "A1", 5, 50);
+        const TMozgasokArray recorded = run(*make(rmkNyito, "A1", 12, nullptr, &p1, c.counted, "NYITO"), false, 0);
+        ASSERT_EQ(recorded.size(), 1u);
+        const TMozgasokArray ids = post(rmkNyito, recorded[0], nullptr);
+        EXPECT_EQ(ids, c.keyReturned ? recorded : TMozgasokArray{}) << c.counted;
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, c.qty);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, c.value);
+        const MovementRow line = w.movements(QStringLiteral("FAZONOSITO = %1").arg(recorded[0]))[0];
+        EXPECT_EQ(line.rol, c.rol);
+        EXPECT_EQ(line.re, c.re);
+        EXPECT_EQ(line.konyvelve, 1);
+        EXPECT_DOUBLE_EQ(line.mennyiseg, c.counted);
+    }
+}
+
+TEST_F(EngineTest, CollectorMovesItsComponentsAtTheirShareOfThePrice)
+{
+    struct Case {
+        bool flag;
+        double priceA, priceB;
+    };
+    const TRaktariHely p1 = w.position(1, "1", "GY");
+    for (const Case &c : {Case{false, 20, 60}, Case{true, 100, 100}}) {
+        w.exec("DELETE FROM TANYAGMOZGAS");
+        const TMozgasokArray ids = run(*make(rmkTobblet, "GY", 100, nullptr, &p1, 3), c.flag);
+        EXPECT_TRUE(ids.empty());
+        EXPECT_TRUE(w.movements("FANYAGKOD = 'GY'").empty());
+        const auto a = w.movements("FANYAGKOD = 'A'");
+        const auto b = w.movements("FANYAGKOD = 'B'");
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_DOUBLE_EQ(a[0].mennyiseg, 6);
+        EXPECT_DOUBLE_EQ(a[0].nettoar, c.priceA);
+        EXPECT_DOUBLE_EQ(b[0].mennyiseg, 3);
+        EXPECT_DOUBLE_EQ(b[0].nettoar, c.priceB);
+        EXPECT_EQ(a[0].re, p1.GetCode());
+    }
+    w.exec("DELETE FROM TANYAGMOZGAS");
+    run(*make(rmkBeerkezes, "GY", 100, nullptr, nullptr, 3), false, 0);
+    EXPECT_EQ(w.movements().size(), 1u);
+    EXPECT_EQ(w.movements("FANYAGKOD = 'GY'").size(), 1u);
+}
+
+TEST_F(EngineTest, CollectorWhoseComponentsAreWorthNothingIsRefused)
+{
+    w.exec("UPDATE TTORZS SET FDEFBESZAR = 0 WHERE FRAKTKOD IN ('A', 'B')");
+    const TRaktariHely p1 = w.position(1, "1", "GY");
+    auto m = make(rmkTobblet, "GY", 100, nullptr, &p1, 3);
+    EXPECT_EQ(errorOf([&] { run(*m); }),
+              QStringLiteral("A gyüjtő elemeinek összértéke 0, az ára nem osztható szét az elemei között: GY"));
+    EXPECT_TRUE(w.movements().empty());
+}
+
+TEST_F(EngineTest, StockIsWrittenRoundedHalfToEven)
+{
+    const TRaktariHely p1 = w.position(1);
+    run(*make(rmkTobblet, "A1", 0.25, nullptr, &p1, 0.125));
+    EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0.12, 1e-12);
+    EXPECT_NEAR(w.stock(P1, "A1").ertek, 0.0312, 1e-12);
+}
+
+TEST_F(EngineTest, QuantitiesAreComparedAtHundredths)
+{
+    const TRaktariHely p1 = w.position(1);
+    run(*make(rmkTobblet, "A1", 1, nullptr, &p1, 0.7));
+    run(*make(rmkTobblet, "A1", 1, nullptr, &p1, 0.2));
+    run(*make(rmkSelejtezes, "A1", 0, &p1, nullptr, 0.9));
+    EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0, 1e-12);
+    EXPECT_EQ(w.movements("FMOZGASKOD = 7").size(), 2u);
+}
+
+TEST_F(EngineTest, RefusalsCarryTheirMessages)
+{
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    EXPECT_EQ(errorOf([&] { make(rmkKiadas, "A1", 0, &p1, &p2, 0); }),
+              QStringLiteral("Anyagmozgás esetén a Menyiség nem lehet 0 vagy annál kisebb!!!"));
+    EXPECT_EQ(errorOf([&] { make(rmkKiadas, "TEV", 0, &p1, &p2, 1); }),
+              QStringLiteral("Mozgás a speciális tevékenységeknél nem értelmezhető"));
+    EXPECT_EQ(errorOf([&] {
+                  TRaktariAnyagMozgasAkcio::Create(rmkKiadas, nullptr, &p1, &p2, 1, nullptr, QDateTime(), "");
+              }),
+              QStringLiteral("Üres \"Anyag\" objektum!"));
+    for (quint8 code : {0, 6, 11}) {
+        auto m = make(code, "A1", 1, nullptr, &p1, 1);
+        EXPECT_EQ(errorOf([&] { run(*m); }), QStringLiteral("Hibás kódú raktári mozgás!")) << int(code);
+    }
+    const QString same = errorOf([&] { make(rmkKiadas, "A1", 0, &p1, &p1, 1); });
+    EXPECT_TRUE(same.startsWith(QStringLiteral("A forrás és a cél raktári hely nem lehet azonos"))) << same.toStdString();
+    auto noSource = make(rmkKiadas, "A1", 0, nullptr, &p2, 1);
+    EXPECT_EQ(errorOf([&] { run(*noSource); }),
+              QStringLiteral("Hiányzik a forrás raktári hely a(z) 4 kódú raktári mozgáshoz!"));
+    auto noLot = make(rmkKiadas, "A1", 0, &p1, &p2, 1);
+    EXPECT_EQ(errorOf([&] { run(*noLot); }),
+              QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + P1Text);
+    EXPECT_TRUE(w.movements().empty());
+}
+
+TEST_F(EngineTest, StockRowHoldingLessThanTheLotFailsWithTheDecreaseMessage)
+{
+    w.addLot("A1", P1, 5, 10);
+    w.setStock(P1, "A1", 2, 20);
+    const TRaktariHely p1 = w.position(1);
+    auto m = make(rmkHiany, "A1", 0, &p1, nullptr, 3);
+    EXPECT_EQ(errorOf([&] { run(*m); }),
+              QStringLiteral("Az adott költséghelyen (Főraktár [Sor:0001 Oszlop:0001 Polc:0001]) nincs megfelelő "
+                             "mennyiségű anyag(A1)."));
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 2);
+}
+
+TEST_F(EngineTest, DeletingARecordedRowRefusesOnePostedMeanwhile)
+{
+    const TRaktariHely p1 = w.position(1);
+    const int first = run(*make(rmkBeerkezes, "A1", 1, nullptr, nullptr, 1), false, 0)[0];
+    const int second = run(*make(rmkBeerkezes, "A1", 1, nullptr, nullptr, 1), false, 0)[0];
+    post(rmkBeerkKonyveles, second, &p1);
+    TRaktariAnyagMozgasAkcio::DeleteUnposted(first);
+    EXPECT_EQ(errorOf([&] { TRaktariAnyagMozgasAkcio::DeleteUnposted(second); }),
+              QStringLiteral("A tételt időközben lekönyvelték, nem törölhető!"));
+    EXPECT_EQ(errorOf([&] { TRaktariAnyagMozgasAkcio::DeleteUnposted(first); }),
+              QStringLiteral("A tételt időközben már törölték!"));
+    EXPECT_EQ(w.movements("FMOZGASKOD = 1").size(), 1u);
+}
+
+TEST_F(EngineTest, InventoryListAppendsEveryStockRowWithAQuantity)
+{
+    w.setStock(P1, "A1", 3, 30);
+    w.setStock(P2, "A1", 0, 0);
+    TLeltarList list;
+    list.LoadFromKeszlet();
+    list.LoadFromKeszlet();
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(1)->Ktgh, P1);
+    EXPECT_EQ(list.Items(1)->Anyagkod, QStringLiteral("A1"));
+    EXPECT_EQ(list.Items(1)->IntId(), 2);
+    EXPECT_EQ(list.Items(0)->Name, QStringLiteral("Leltári sor"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
