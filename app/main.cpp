@@ -1,5 +1,6 @@
 #include "core/startup.h"
 #include "platform/qtdialogservice.h"
+#include "shell/mainwindowfactory.h"
 
 #include <QApplication>
 
@@ -12,6 +13,6 @@ int main(int argc, char **argv)
 
     StartupOptions options = DefaultStartupOptions(QApplication::arguments().mid(1));
     options.setApplicationFont = [](const QFont &font) { QApplication::setFont(font); };
-    // The main window joins here: create and show it, then return app.exec().
+    options.runMainWindow = [args = options.arguments] { return RunMainWindow(args); };
     return RunStartup(options);
 }

@@ -163,6 +163,20 @@ TEST_F(DatabaseTest, ServerErrorsCarryTheServerText)
     }
 }
 
+TEST_F(DatabaseTest, StatementsPrepareAgainAfterAReconnect)
+{
+    db::Statement q(conn, "SELECT COUNT(*) AS N FROM TMOZGASTIPUSOK");
+    q.open();
+    EXPECT_EQ(q.field("N").asInteger(), 10);
+    q.close();
+    conn.close();
+    EXPECT_THROW(q.open(), db::Error);
+    s_db->connect(conn);
+    q.open();
+    EXPECT_EQ(q.field("N").asInteger(), 10);
+    q.close();
+}
+
 TEST_F(DatabaseTest, WrongPasswordGivesTheServersMessage)
 {
     if (!TestDatabase::throughServer())

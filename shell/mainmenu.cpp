@@ -1,0 +1,101 @@
+#include "shell/mainmenu.h"
+
+#include "shell/frmnevjegy.h"
+
+// Windows of the other menu commands are added here as they are built; until
+// then their items stay in the menu, disabled.
+//
+// Shortcuts: Qt fires nothing for a shortcut that two enabled actions share,
+// so a shortcut goes to the first item that carries it: Ctrl+H to
+// "Áthelyezés költség&helyek között" (not "Leltár&hiány"), Ctrl+B to
+// "Áru &beérkezés" (a menu title carries no shortcut in Qt).
+
+namespace {
+
+template <class Window>
+WindowFactory make()
+{
+    return [](QWidget *owner) -> QWidget * { return new Window(owner); };
+}
+
+MenuCommand separator()
+{
+    return {QString(), QStringLiteral("-"), {}, OpenMode::Child, {}};
+}
+
+MenuCommand child(const char *handler, const char *caption, QKeySequence shortcut = {},
+                  WindowFactory create = {})
+{
+    return {QString::fromLatin1(handler), QString::fromUtf8(caption), shortcut, OpenMode::Child,
+            std::move(create)};
+}
+
+QKeySequence keys(const char *text)
+{
+    return QKeySequence(QString::fromLatin1(text));
+}
+
+} // namespace
+
+std::vector<MenuDef> mainMenuTable()
+{
+    std::vector<MenuDef> menus;
+
+    menus.push_back({QStringLiteral("Rend&szer"),
+                     {
+                         {QStringLiteral("Belltsok1Click"), QStringLiteral("&Beállítások"), QKeySequence(Qt::Key_F12),
+                          OpenMode::Modal, {} /* TfrmBeallit */},
+                         separator(),
+                         {QStringLiteral("Nvjegy1Click"), QStringLiteral("&Névjegy"), keys("Ctrl+N"), OpenMode::Modal,
+                          make<TfrmNevjegy>()},
+                         separator(),
+                         {QStringLiteral("mnuKilepClick"), QStringLiteral("&Kilép"), {}, OpenMode::Quit, {}},
+                     }});
+
+    menus.push_back({QStringLiteral("&Alapok"),
+                     {
+                         child("Tpusok1Click", "&Csoportok", keys("Ctrl+Alt+C")),                 // TfrmEditCsoportList
+                         child("Csoporttpusok1Click", "Csoport típusok"),                          // TfrmEditTipusList
+                         separator(),
+                         child("fakulcsok1Click", "ÁF&A-kulcsok", keys("Ctrl+Alt+A")),             // TfrmEditAfaTipusList
+                         separator(),
+                         child("Raktrak2Click", "&Költséghelyek / Raktárak", keys("Ctrl+Alt+K")),  // TfrmEditKtghList
+                         separator(),
+                         child("mnuPartnerekClick", "Partnerek", keys("Ctrl+Alt+P")),              // TfrmEditPartnerList
+                         separator(),
+                         child("Trzselemektulajdonsgai1Click", "Törzs &elemek tulajdonságai",
+                               keys("Ctrl+Alt+E")),                                                // TfrmEditTulajdonsagList
+                         child("Tzs1Click", "&Tözs", keys("Ctrl+Alt+T")),                          // TfrmTorzsTetelek
+                     }});
+
+    menus.push_back({QStringLiteral("&Raktározás"),
+                     {
+                         child("mnuAruBeerkezesClick", "Áru &beérkezés", keys("Ctrl+B")),          // TfrmAruBeerkezes
+                         child("mnuAruBeerkezesKonyveleseClick", "Áru beérkezés &könyvelése",
+                               keys("Ctrl+K")),                                                    // TfrmAruBeerkKonyvel
+                         separator(),
+                         child("mnuKiadasMunkalapraClick", "Kiadás &raktárból munkalapra",
+                               keys("Ctrl+R")),                                                    // TfrmKiadasMunkalapra
+                         child("mnuVisszavetMunkalaprolClick", "Visszavétele&zés raktárba munkalapról",
+                               keys("Ctrl+Z")),                                                    // TfrmVisszavetMunkalaprol
+                         child("mnuAthelyezesKtghKozottClick", "Áthelyezés költség&helyek között",
+                               keys("Ctrl+H")),                                                    // TfrmAthelyezesRaktHelyKozott
+                         separator(),
+                         child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S")),                 // TfrmSelejtezes
+                         child("Leltrhiny1Click", "Leltár&hiány"),                                 // TfrmLeltarHiany (Ctrl+H: see above)
+                         child("leltrtbblet1Click", "Leltár&többlet", keys("Ctrl+T")),             // TfrmLeltarTobblet
+                         separator(),
+                         child("LeltriegyeztetsNyit1Click", "&Leltári eredmény/Nyitó rögzítése",
+                               keys("Ctrl+L")),                                                    // TfrmLeltariNyito
+                         child("Nyiteredmnyekrgztse1Click", "Nyitó eredmények könyvelése"),        // TfrmNyitoKonyvel
+                     }});
+
+    menus.push_back({QStringLiteral("Lekérdezések"),
+                     {
+                         child("Mozgsok1Click", "Mozgások"),                                       // TfrmAnyagMozgasQuery
+                         child("Kszlet1Click", "Készlet"),                                         // TfrmKeszletQuery
+                         child("Munkalaplistalekrdezse1Click", "Munkalap lista lekérdezése"),      // TfrmMunkalapAnyagQuery
+                     }});
+
+    return menus;
+}
