@@ -58,8 +58,9 @@ protected:
 
 struct CellsCase {
     TDoW first;
+    QDate today;
     QDate firstCell;
-    int earlier, thisMonth, later;
+    int earlier, thisMonth, todays, later;
 };
 
 class CalendarCells : public CalendarTest, public ::testing::WithParamInterface<CellsCase> {};
@@ -67,7 +68,10 @@ class CalendarCells : public CalendarTest, public ::testing::WithParamInterface<
 TEST_P(CalendarCells, FebruaryOf2021)
 {
     const CellsCase c = GetParam();
+    appclock::setNowFunction([&c] { return QDateTime(c.today, QTime(10, 0)); });
+    calendar->SetDate(QDate(2021, 2, 11));
     calendar->SetDate(QDate(2021, 2, 10));
+    events.clear();
     calendar->SetFirstDayOfWeek(c.first);
 
     const TDayCells &cells = calendar->Cells();
@@ -79,20 +83,22 @@ TEST_P(CalendarCells, FebruaryOf2021)
             const TDayCell &cell = cells.at(column, row);
             EXPECT_EQ(cell.Date, expected);
             EXPECT_EQ(cell.DayOfWeek, columnDay(c.first, column));
-            EXPECT_EQ(cell.Selected, cell.Date == Today);
+            EXPECT_EQ(cell.Selected, cell.Date == QDate(2021, 2, 10));
             ++kinds[cell.Kind];
             expected = expected.addDays(1);
         }
     EXPECT_EQ(kinds[dkEarlier], c.earlier);
     EXPECT_EQ(kinds[dkThisMonth], c.thisMonth);
-    EXPECT_EQ(kinds[dkToday], 1);
+    EXPECT_EQ(kinds[dkToday], c.todays);
     EXPECT_EQ(kinds[dkLater], c.later);
     EXPECT_TRUE(events.isEmpty()); // FirstDayOfWeek fires nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstDay, CalendarCells,
-                         ::testing::Values(CellsCase{dowMonday, QDate(2021, 2, 1), 0, 27, 14},
-                                           CellsCase{dowSunday, QDate(2021, 1, 31), 1, 27, 13}));
+                         ::testing::Values(CellsCase{dowMonday, Today, QDate(2021, 2, 1), 0, 27, 1, 14},
+                                           CellsCase{dowSunday, Today, QDate(2021, 1, 31), 1, 27, 1, 13},
+                                           // today shown as a day of the next month: no today cell
+                                           CellsCase{dowMonday, QDate(2021, 3, 10), QDate(2021, 2, 1), 0, 28, 0, 14}));
 
 TEST_F(CalendarTest, Defaults)
 {
@@ -288,6 +294,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MonthCase{"ExistingDay", QDate(2021, 3, 15), 4, QDate(2021, 4, 15), {}},
                       MonthCase{"MissingDay", QDate(2021, 3, 31), 4, QDate(2021, 3, 31),
                                 {"Invalid argument to date encode"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DrawCase {
+    const char *name;
+    int column, row;
+    bool graphicToday;
+    QList<QColor> present;
+    QList<QColor> absent;
+};
+
+class CalendarDrawing : public CalendarTest, public ::testing::WithParamInterface<DrawCase> {};
+
+// Pixels of exactly the given colour inside the cell
+int pixelsOf(const QImage &image, const QRect &cell, const QColor &color)
+{
+    int count = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+    return count;
+}
+
+TEST_P(CalendarDrawing, ColoursTheDays)
+{
+    const DrawCase c = GetParam();
+    calendar->SetDate(QDate(2021, 2, 11));
+    calendar->SetSpecialDays(dowBit(dowSaturday) | dowBit(dowSunday));
+    calendar->SetSpecialDaysColor(0x00FF00);
+    calendar->SetGraphicToday(c.graphicToday);
+    const auto big = [](TKavFont font) { // solid strokes, so the text shows pure font colours
+        font.Font.setPixelSize(24);
+        font.Font.setBold(true);
+        return font;
+    };
+    calendar->SetTodayFont(big(calendar->TodayFont()));
+    calendar->SetMonthDayFont(big(calendar->MonthDayFont()));
+    calendar->SetOtherDayFont(big(calendar->OtherDayFont()));
+    const QImage image = calendar->DayGrid()->grab().toImage();
+    const QRect cell = calendar->DayGrid()->cellRect(c.column, c.row);
+    for (const QColor &color : c.present)
+        EXPECT_GT(pixelsOf(image, cell, color), 0) << color.name().toStdString();
+    for (const QColor &color : c.absent)
+        EXPECT_EQ(pixelsOf(image, cell, color), 0) << color.name().toStdString();
+}
+
+const QColor Green(0, 255, 0), Silver(192, 192, 192), Blue(0, 0, 255), Ring(254, 2, 2), Black(0, 0, 0);
+
+// February 2021 from Monday: the 6th is column 5 of week 1, today (10th) column 2
+// of week 2, the selected 11th column 3 of week 2, March 14th column 6 of week 6.
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CalendarDrawing,
+    ::testing::Values(DrawCase{"SpecialDayOfTheMonth", 5, 1, true, {Green}, {Black, Silver}},
+                      DrawCase{"SpecialDayOfTheNextMonth", 6, 6, true, {Silver}, {Green}},
+                      DrawCase{"TodayWithRing", 2, 2, true, {Blue, Ring}, {Green}},
+                      DrawCase{"TodayWithoutRing", 2, 2, false, {Blue}, {Ring}},
+                      DrawCase{"SelectedDay", 3, 2, true, {Black}, {Ring, Green}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Cell size: the widest and tallest of the day names and "00" in the day
