@@ -8,7 +8,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(build-essential cmake qt6-base-dev libgl-dev firebird-dev libfbclient2 firebird3.0-server-core
-          firebird3.0-utils libcrypt-dev zlib1g-dev fonts-dejavu-core)
+          firebird3.0-utils libcrypt-dev zlib1g-dev fonts-dejavu-core qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libgmock-dev firebird3.0-server xvfb xauth)
 fi
