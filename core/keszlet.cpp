@@ -36,6 +36,17 @@ TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QS
 {
     if (Read(*m_s.qKeszlet))
         return;
+    try {
+        InsertEmpty(UserId);
+    } catch (const db::Error &) {
+        // Another client may have created the row in the meantime.
+        if (!Read(*m_s.qKeszlet))
+            throw;
+    }
+}
+
+void TKeszlet::InsertEmpty(const QString &UserId)
+{
     Mennyiseg = 0;
     Ertek = 0;
     db::Statement &ins = *m_s.iKeszlet;
@@ -45,13 +56,7 @@ TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QS
     ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
     ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
     ins.param(QStringLiteral("USERID")).setAsString(UserId);
-    try {
-        ins.execute();
-    } catch (const db::Error &) {
-        // Another client may have created the row in the meantime.
-        if (!Read(*m_s.qKeszlet))
-            throw;
-    }
+    ins.execute();
 }
 
 bool TKeszlet::Read(db::Statement &q)
@@ -63,7 +68,8 @@ bool TKeszlet::Read(db::Statement &q)
     q.open();
     if (q.eof())
         return false;
-    // The columns are single precision: back to the precision they were written at.
+    // Back to the precision written (installed databases keep these columns
+    // single precision, where 0.1 reads as 0.10000000149).
     Mennyiseg = RoundQuantity(q.field(QStringLiteral("FMENNYISEG")).asFloat());
     Ertek = RoundValue(q.field(QStringLiteral("FERTEK")).asFloat());
     return true;
@@ -75,16 +81,7 @@ void TKeszlet::Lock()
         return;
     // The row has gone since the movement was built: create it again in this
     // transaction (the insert holds it for us) and start from nothing.
-    Mennyiseg = 0;
-    Ertek = 0;
-    db::Statement &ins = *m_s.iKeszlet;
-    ins.param(QStringLiteral("KTGH")).setAsString(m_code);
-    ins.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
-    ins.param(QStringLiteral("MENNYISEG")).setAsFloat(0);
-    ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
-    ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
-    ins.param(QStringLiteral("USERID")).setAsString(QString());
-    ins.execute();
+    InsertEmpty(QString());
 }
 
 int TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)

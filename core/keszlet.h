@@ -50,6 +50,8 @@ public:
 
 private:
     bool Read(db::Statement &query);
+    // Inserts the row with quantity 0 and value 0; the in-memory ones become 0.
+    void InsertEmpty(const QString &UserId);
 
     const engine::Statements &m_s;
     QString m_code;

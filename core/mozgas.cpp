@@ -42,6 +42,20 @@ struct Lot {
     double fifo;
 };
 
+// Locks a recorded movement row until the transaction ends and tells whether
+// it is posted already; fails with `goneMessage` when the row is gone.
+bool lockRecordedRow(const engine::Statements &s, int azonosito, const QString &goneMessage)
+{
+    db::Statement &lock = *s.qAnyagMozgasAzonZarolt;
+    lock.close();
+    lock.param(QStringLiteral("AZONOSITO")).setAsInteger(azonosito);
+    engine::StatementCloser closer(lock);
+    lock.open();
+    if (lock.eof())
+        fail(goneMessage);
+    return lock.field(QStringLiteral("FKONYVELVE")).asInteger() != 0;
+}
+
 } // namespace
 
 TRaktariAnyagMozgasAbstract::~TRaktariAnyagMozgasAbstract() = default;
@@ -173,19 +187,8 @@ void TRaktariAnyagMozgasAkcio::SetKonyvelve()
 {
     // Lock the row first: a second storekeeper posting the same row waits
     // here and then sees it posted.
-    db::Statement &lock = *m_s.qAnyagMozgasAzonZarolt;
-    lock.close();
-    lock.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
-    int posted = 0;
-    {
-        engine::StatementCloser closer(lock);
-        lock.open();
-        if (lock.eof())
-            fail(QStringLiteral("A könyvelendő tételt időközben törölték, nem könyvelhető!"));
-        posted = lock.field(QStringLiteral("FKONYVELVE")).asInteger();
-    }
     const QString alreadyPosted = QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!");
-    if (posted != 0)
+    if (lockRecordedRow(m_s, Azonosito, QStringLiteral("A könyvelendő tételt időközben törölték, nem könyvelhető!")))
         fail(alreadyPosted);
     db::Statement &q = *m_s.uAnyagMozgasKonyvelNemKonyvelt;
     q.param(QStringLiteral("KONYVELVE")).setAsInteger(1);
@@ -205,19 +208,8 @@ void TRaktariAnyagMozgasAkcio::SetIrany(const QString &KtghRol, const QString &K
 
 void TRaktariAnyagMozgasAkcio::DeleteUnposted(int Azonosito, const engine::Statements &s)
 {
-    db::Statement &lock = *s.qAnyagMozgasAzonZarolt;
-    lock.close();
-    lock.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
-    int posted = 0;
-    {
-        engine::StatementCloser closer(lock);
-        lock.open();
-        if (lock.eof())
-            fail(QStringLiteral("A tételt időközben már törölték!"));
-        posted = lock.field(QStringLiteral("FKONYVELVE")).asInteger();
-    }
     const QString alreadyPosted = QStringLiteral("A tételt időközben lekönyvelték, nem törölhető!");
-    if (posted != 0)
+    if (lockRecordedRow(s, Azonosito, QStringLiteral("A tételt időközben már törölték!")))
         fail(alreadyPosted);
     db::Statement &q = *s.dAnyagMozgasAzonNemKonyvelt;
     q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
@@ -377,10 +369,13 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
         if (Hundredths(available) == 0)
             continue;   // used up but for float dust
 
-        const double taken = Hundredths(remaining - available) > 0 ? available : remaining;
+        // A lot taken to the last hundredth is closed at its own quantity,
+        // so no float dust keeps it open.
+        const bool wholeLot = Hundredths(remaining - available) >= 0;
+        const double taken = wholeLot ? available : remaining;
         const double value = taken * price;
         source.Decrease(taken, value, UserId);
-        SetFifo(lot.key, lot.fifo + taken);
+        SetFifo(lot.key, wholeLot ? lot.mennyiseg : lot.fifo + taken);
         if (target)
             target->Increase(UserId, taken, value);
         Ids.push_back(InsertRow(UserId, Konyvelve, taken));

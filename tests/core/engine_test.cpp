@@ -247,6 +247,40 @@ TEST_F(EngineTest, QuantitiesAreComparedAtHundredths)
     EXPECT_EQ(w.movements("FMOZGASKOD = 7").size(), 2u);
 }
 
+TEST_F(EngineTest, ALotIssuedInTenthsIsUsedUpExactly)
+{
+    const int lot = w.addLot("A1", P1, 1, 10);
+    const TRaktariHely p1 = w.position(1);
+    for (int i = 0; i < 10; ++i)
+        run(*make(rmkHiany, "A1", 0, &p1, nullptr, 0.1));
+    const MovementRow used = w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot))[0];
+    EXPECT_EQ(used.fifo, used.mennyiseg);
+    EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0, 1e-12);
+    auto more = make(rmkHiany, "A1", 0, &p1, nullptr, 0.01);
+    EXPECT_EQ(errorOf([&] { run(*more); }), QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + P1Text);
+}
+
+TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
+{
+    const TRaktariHely p1 = w.position(1);
+    auto item = w.item("A1");
+    TKeszlet row(p1, *item, QStringLiteral("tellam"));
+    ASSERT_TRUE(w.stock(P1, "A1").exists);
+    EXPECT_EQ(w.movements().size(), 0u);
+    db::Transaction tr(w.dm->conDB);
+    row.Increase(QStringLiteral("tellam"), 0.004, 0);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 0);
+    row.Increase(QStringLiteral("tellam"), 0.004, 0);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 0.01);
+    row.Increase(QStringLiteral("tellam"), 4.992, 50);
+    EXPECT_EQ(errorOf([&] { row.Decrease(5.01, 0, QStringLiteral("tellam")); }),
+              QStringLiteral("Az adott költséghelyen (Főraktár [Sor:0001 Oszlop:0001 Polc:0001]) nincs megfelelő "
+                             "mennyiségű anyag(A1)."));
+    row.Decrease(5, 50, QStringLiteral("tellam"));
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 0);
+    tr.commit();
+}
+
 TEST_F(EngineTest, RefusalsCarryTheirMessages)
 {
     const TRaktariHely p1 = w.position(1), p2 = w.position(2);
