@@ -5,13 +5,14 @@
 // missing, TEMPPATH and the application font, then the data module and the
 // main window. RunStartup returns the program's exit code.
 
+#include "platform/errordisplay.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-inline const QString kApplicationTitle = QStringLiteral("Korvel 1.0");
 
 // Where the set-up command leaves installation settings for new
 // configurations: section [Database], key PASSWORD (the database password).

@@ -5,7 +5,7 @@
 #include "core/inifile.h"
 #include "core/sidefiles.h"
 #include "shell/applicationend.h"
-#include "shell/errordisplay.h"
+#include "platform/errordisplay.h"
 #include "shell/frmlogo.h"
 #include "shell/logincheck.h"
 #include "widgets/entertonextcontrol.h"

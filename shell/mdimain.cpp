@@ -10,7 +10,7 @@
 #include "platform/themes.h"
 #include "shell/appearancemenu.h"
 #include "shell/applicationend.h"
-#include "shell/errordisplay.h"
+#include "platform/errordisplay.h"
 #include "shell/frmjelszo.h"
 #include "shell/logo.h"
 

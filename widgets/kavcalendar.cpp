@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "widgets/kavdatetext.h"
 #include "widgets/kavdaygrid.h"
-#include "widgets/kaverrors.h"
+#include "platform/errordisplay.h"
 #include "widgets/kavmouseforwarder.h"
 #include "widgets/kavpictures.h"
 #include "widgets/kavpopup.h"
@@ -564,7 +564,7 @@ void TKavCalendar::MonthChosen(TKavPopupForm &popup, int month)
     popup.close();
     const QDate chosen(year, month, day);
     if (!chosen.isValid()) {
-        showApplicationError(InvalidDateEncode);
+        showError(InvalidDateEncode);
         return;
     }
     if (chosen != m_date) {
@@ -600,7 +600,7 @@ void TKavCalendar::YearEditExit()
     const QDate moved(year, m_date.month(), m_date.day());
     if (!moved.isValid()) {
         m_yearEdit->setText(m_rememberedYearText);
-        showApplicationError(InvalidDateEncode);
+        showError(InvalidDateEncode);
         return;
     }
     m_date = moved;

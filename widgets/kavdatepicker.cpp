@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "widgets/kavcalendar.h"
 #include "widgets/kavdatetext.h"
-#include "widgets/kaverrors.h"
+#include "platform/errordisplay.h"
 #include "widgets/kavmouseforwarder.h"
 #include "widgets/kavpictures.h"
 #include "widgets/kavpopup.h"
@@ -210,7 +210,7 @@ void TKavDatePicker::DropDownClick()
     const QString text = m_dateEdit->text();
     const auto date = readShortDate(text);
     if (!date) {
-        showApplicationError(QStringLiteral("'%1' is not a valid date").arg(text));
+        showError(QStringLiteral("'%1' is not a valid date").arg(text));
         return;
     }
     SetDate(*date);
