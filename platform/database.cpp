@@ -1011,13 +1011,17 @@ void Statement::finishAutoTransaction(bool success)
         ci.rollbackTr(m_impl->ownTr);
 }
 
-void Statement::open()
+bool Statement::hasCursor() const
 {
-    if (m_open)
-        close();
+    return m_impl->type == isc_info_sql_stmt_select || m_impl->type == isc_info_sql_stmt_select_for_upd;
+}
+
+// Prepares when needed, joins the explicit transaction or starts one of its
+// own, and binds the parameters (creating their blobs in that transaction).
+void Statement::beginRun()
+{
     ensurePrepared();
     auto &ci = m_connection.impl();
-    m_rowNo = 0;
     m_rowsAffected = 0;
     m_ownTransaction = !ci.tr;
     if (m_ownTransaction) {
@@ -1028,10 +1032,21 @@ void Statement::open()
     }
     try {
         bindParams();
+    } catch (...) {
+        finishAutoTransaction(false);
+        throw;
+    }
+}
+
+void Statement::open()
+{
+    if (m_open)
+        close();
+    m_rowNo = 0;
+    beginRun();
+    try {
         ISC_STATUS_ARRAY status;
-        const bool hasCursor = m_impl->type == isc_info_sql_stmt_select ||
-                               m_impl->type == isc_info_sql_stmt_select_for_upd;
-        if (hasCursor) {
+        if (hasCursor()) {
             isc_dsql_execute(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get());
             check(status);
             m_impl->cursorOpen = true;
@@ -1104,22 +1119,10 @@ int Statement::execute()
 {
     if (m_open)
         close();
-    ensurePrepared();
-    auto &ci = m_connection.impl();
-    m_rowsAffected = 0;
-    m_ownTransaction = !ci.tr;
-    if (m_ownTransaction) {
-        ci.startTr(m_impl->ownTr);
-        m_impl->tr = &m_impl->ownTr;
-    } else {
-        m_impl->tr = &ci.tr;
-    }
+    beginRun();
     try {
-        bindParams();
         ISC_STATUS_ARRAY status;
-        const bool hasCursor = m_impl->type == isc_info_sql_stmt_select ||
-                               m_impl->type == isc_info_sql_stmt_select_for_upd;
-        if (hasCursor) {
+        if (hasCursor()) {
             // A select run for its effect (a row lock): fetch its rows and close it.
             isc_dsql_execute(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get());
             check(status);

@@ -208,6 +208,8 @@ public:
 
 private:
     void ensurePrepared();
+    void beginRun();
+    bool hasCursor() const;
     void bindParams();
     void fetchRow();
     void finishAutoTransaction(bool success);
