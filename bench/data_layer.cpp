@@ -9,7 +9,7 @@
 
 #include <ibase.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,9 +18,20 @@ namespace {
 
 constexpr int kRows = 5000;
 
-double seconds(std::chrono::steady_clock::time_point since)
+// Process CPU time: the embedded engine runs in this process, and CPU time is
+// less disturbed by whatever else the machine is doing than wall time.
+struct CpuClock {
+    static double now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+};
+
+double seconds(double since)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    return CpuClock::now() - since;
 }
 
 void check(const ISC_STATUS *status)
@@ -31,12 +42,12 @@ void check(const ISC_STATUS *status)
     }
 }
 
-QByteArray keyOf(const char *prefix, int i)
+QByteArray keyOf(const QByteArray &prefix, int i)
 {
     return QByteArray(prefix) + QByteArray::number(i).rightJustified(8, '0');
 }
 
-double runOurs(db::Connection &conn)
+double runOurs(db::Connection &conn, const QByteArray &prefix)
 {
     db::Statement ins(conn, "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) "
                             "VALUES (:KTGH, :ANYAGKOD, :MENNYISEG, :ERTEK)",
@@ -44,10 +55,10 @@ double runOurs(db::Connection &conn)
                        {"MENNYISEG", db::ParamType::Float}, {"ERTEK", db::ParamType::Float}});
     db::Statement sel(conn, "SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = :KTGH AND FANYAGKOD = :ANYAGKOD",
                       {{"KTGH", db::ParamType::Text}, {"ANYAGKOD", db::ParamType::Text}});
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuClock::now();
     db::Transaction tr(conn);
     for (int i = 0; i < kRows; ++i) {
-        ins.param("KTGH").setAsString(QString::fromLatin1(keyOf("A", i)));
+        ins.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
         ins.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
         ins.param("MENNYISEG").setAsFloat(i);
         ins.param("ERTEK").setAsFloat(i * 2.5);
@@ -55,7 +66,7 @@ double runOurs(db::Connection &conn)
     }
     double sum = 0;
     for (int i = 0; i < kRows; ++i) {
-        sel.param("KTGH").setAsString(QString::fromLatin1(keyOf("A", i)));
+        sel.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
         sel.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
         sel.open();
         sum += sel.field("FERTEK").asFloat();
@@ -68,7 +79,7 @@ double runOurs(db::Connection &conn)
     return t;
 }
 
-double runBare(const db::ConnectionParams &params)
+double runBare(const db::ConnectionParams &params, const QByteArray &prefix)
 {
     ISC_STATUS_ARRAY st;
     isc_db_handle dbh = 0;
@@ -79,7 +90,7 @@ double runBare(const db::ConnectionParams &params)
     check(st);
     const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuClock::now();
     isc_tr_handle tr = 0;
     isc_start_transaction(st, &tr, 1, &dbh, short(sizeof tpb), tpb);
     check(st);
@@ -123,7 +134,7 @@ double runBare(const db::ConnectionParams &params)
         var.sqlind = &ind;
     };
     for (int i = 0; i < kRows; ++i) {
-        key = keyOf("B", i);
+        key = keyOf(prefix, i);
         setText(in->sqlvar[0], key);
         setText(in->sqlvar[1], item);
         mennyiseg = i;
@@ -136,7 +147,7 @@ double runBare(const db::ConnectionParams &params)
     in->sqld = 2;
     double sum = 0;
     for (int i = 0; i < kRows; ++i) {
-        key = keyOf("B", i);
+        key = keyOf(prefix, i);
         setText(in->sqlvar[0], key);
         setText(in->sqlvar[1], item);
         isc_dsql_execute(st, &tr, &sel, 1, in);
@@ -167,16 +178,15 @@ int main(int argc, char **argv)
     db::Connection conn;
     database.connect(conn);
     // Warm both paths once so page cache and metadata are alike.
-    const double bare0 = runBare(database.params());
-    (void)bare0;
+    runBare(database.params(), "W");
     double ours = 1e9, bare = 1e9;
     for (int round = 0; round < 7; ++round) {
-        conn.executeImmediate("DELETE FROM TKESZLET");
-        ours = std::min(ours, runOurs(conn));
-        conn.executeImmediate("DELETE FROM TKESZLET");
-        bare = std::min(bare, runBare(database.params()));
+        // Fresh keys each round: no deleted rows whose garbage collection
+        // would run during the next measurement.
+        ours = std::min(ours, runOurs(conn, "A" + QByteArray::number(round)));
+        bare = std::min(bare, runBare(database.params(), "B" + QByteArray::number(round)));
     }
     std::printf("data layer: %d inserts + %d selects by key\n", kRows, kRows);
-    std::printf("  ours  %.3f s\n  bare  %.3f s\n  ratio %.2fx (goal <= 1.15x)\n", ours, bare, ours / bare);
+    std::printf("  ours  %.3f s CPU\n  bare  %.3f s CPU\n  ratio %.2fx (goal <= 1.15x)\n", ours, bare, ours / bare);
     return 0;
 }

@@ -497,6 +497,31 @@ ParamType paramTypeOf(const XSQLVAR &v)
     }
 }
 
+// Parameter and field names are SQL identifiers: compare them without regard
+// to case, quickly, since every parameter set and field read looks one up.
+bool sameName(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = pa[i].unicode(), y = pb[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 'a' && x <= 'z')
+            x = char16_t(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char16_t(y - 32);
+        if (x != y && (x > 127 || y > 127))
+            return QStringView(pa + i, n - i).compare(QStringView(pb + i, n - i), Qt::CaseInsensitive) == 0;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 bool isTextVar(const XSQLVAR &v)
 {
     const int t = v.sqltype & ~1;
@@ -539,7 +564,7 @@ Statement::Statement(Connection &connection, QString sql, std::vector<ParamDecl>
             ParamType type = ParamType::Text;
             bool declared = false;
             for (const auto &d : m_decls)
-                if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (sameName(d.name, name)) {
                     type = d.type;
                     declared = true;
                 }
@@ -671,7 +696,7 @@ void Statement::ensurePrepared()
         Param &p = m_params[m_positions[i]];
         bool declared = false;
         for (const auto &d : m_decls)
-            if (d.name.compare(p.name(), Qt::CaseInsensitive) == 0)
+            if (sameName(d.name, p.name()))
                 declared = true;
         if (!declared) {
             const QVariant keep = p.value();
@@ -694,7 +719,7 @@ void Statement::ensurePrepared()
 Param &Statement::param(const QString &name)
 {
     for (auto &p : m_params)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(p.name(), name))
             return p;
     throw Error(QStringLiteral("Ismeretlen paraméter: %1").arg(name));
 }
@@ -702,7 +727,7 @@ Param &Statement::param(const QString &name)
 bool Statement::hasParam(const QString &name) const
 {
     for (const auto &p : m_params)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(p.name(), name))
             return true;
     return false;
 }
@@ -1182,7 +1207,7 @@ const Field &Statement::field(int index) const
 const Field *Statement::findField(const QString &name) const
 {
     for (const auto &f : m_fields)
-        if (f.name().compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(f.name(), name))
             return &f;
     return nullptr;
 }
@@ -1205,7 +1230,7 @@ QStringList Statement::fieldNames() const
 void Statement::setFieldTitle(const QString &field, const QString &title)
 {
     for (auto &[f, t] : m_titles)
-        if (f.compare(field, Qt::CaseInsensitive) == 0) {
+        if (sameName(f, field)) {
             t = title;
             return;
         }
@@ -1215,7 +1240,7 @@ void Statement::setFieldTitle(const QString &field, const QString &title)
 QString Statement::fieldTitle(const QString &field) const
 {
     for (const auto &[f, t] : m_titles)
-        if (f.compare(field, Qt::CaseInsensitive) == 0)
+        if (sameName(f, field))
             return t;
     return field;
 }
