@@ -1,5 +1,6 @@
 #include "shell/appearancemenu.h"
 
+#include "platform/errordisplay.h"
 #include "platform/styles.h"
 #include "platform/themes.h"
 
@@ -10,6 +11,11 @@
 
 namespace {
 constexpr int FirstTheme = appstyles::SystemDefault + 1;
+
+bool isStyle(int value)
+{
+    return value >= 0 && value <= appstyles::SystemDefault;
+}
 }
 
 AppearanceMenu::AppearanceMenu(QMenu *menu, themes::ThemeServices &themes, QObject *parent)
@@ -21,12 +27,8 @@ AppearanceMenu::AppearanceMenu(QMenu *menu, themes::ThemeServices &themes, QObje
 void AppearanceMenu::applyStored(int value)
 {
     m_tag = value;
-    if (value >= 0 && value <= appstyles::SystemDefault) {
-        appstyles::apply(value);
-    } else if (value - FirstTheme >= 0 && value - FirstTheme < m_themes.themeCount()) {
-        appstyles::apply(appstyles::SystemDefault);
-        m_themes.selectTheme(value - FirstTheme);
-    }
+    if (isStyle(value) || isInstalledTheme(value))
+        applyValue(value);
 }
 
 void AppearanceMenu::build()
@@ -52,18 +54,25 @@ QAction *AppearanceMenu::addItem(int value, const QString &caption, bool marked)
     action->setCheckable(true);
     action->setChecked(marked);
     m_menu->addAction(action);
-    connect(action, &QAction::triggered, this, [this, value] { choose(value); });
+    connect(action, &QAction::triggered, this, [this, value] { runGuarded([&] { choose(value); }); });
     return action;
 }
 
+bool AppearanceMenu::isInstalledTheme(int value) const
+{
+    return value - FirstTheme >= 0 && value - FirstTheme < m_themes.themeCount();
+}
+
+// A style value is applied as it is; anything else sets the system default
+// style and selects the theme it names, if that theme is installed.
 void AppearanceMenu::applyValue(int value)
 {
-    if (value >= 0 && value <= appstyles::SystemDefault) {
+    if (isStyle(value)) {
         appstyles::apply(value);
         return;
     }
     appstyles::apply(appstyles::SystemDefault);
-    if (value - FirstTheme >= 0 && value - FirstTheme < m_themes.themeCount())
+    if (isInstalledTheme(value))
         m_themes.selectTheme(value - FirstTheme);
 }
 

@@ -40,6 +40,7 @@ signals:
 
 private:
     QAction *addItem(int value, const QString &caption, bool marked);
+    bool isInstalledTheme(int value) const;
     void applyValue(int value);
 
     QMenu *m_menu;

@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <functional>
+
 namespace {
 
 // Three stacked boxes: a small picture of a store.
@@ -28,38 +30,42 @@ void paintBoxes(QPainter &p, const QRectF &area)
     }
 }
 
+// A transparent picture of the given size with the boxes in `boxes`;
+// `more` paints the rest.
+QPixmap boxesPicture(QSize size, const QRectF &boxes, const std::function<void(QPainter &)> &more = {})
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBoxes(p, boxes);
+    if (more)
+        more(p);
+    return pm;
+}
+
 } // namespace
 
 QPixmap korvelLogo()
 {
-    QPixmap pm(320, 96);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBoxes(p, QRectF(8, 12, 80, 72));
+    return boxesPicture(QSize(320, 96), QRectF(8, 12, 80, 72), [](QPainter &p) {
+        QFont title(QStringLiteral("DejaVu Sans"));
+        title.setPixelSize(46);
+        title.setBold(true);
+        p.setFont(title);
+        p.setPen(QColor(0x1f, 0x3f, 0x7f));
+        p.drawText(QRectF(100, 6, 216, 58), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korvel"));
 
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(46);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(QColor(0x1f, 0x3f, 0x7f));
-    p.drawText(QRectF(100, 6, 216, 58), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Korvel"));
-
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(15);
-    p.setFont(sub);
-    p.setPen(QColor(0x50, 0x50, 0x50));
-    p.drawText(QRectF(102, 62, 216, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Raktárnyilvántartás"));
-    return pm;
+        QFont sub(QStringLiteral("DejaVu Sans"));
+        sub.setPixelSize(15);
+        p.setFont(sub);
+        p.setPen(QColor(0x50, 0x50, 0x50));
+        p.drawText(QRectF(102, 62, 216, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Raktárnyilvántartás"));
+    });
 }
 
 QPixmap korvelIcon()
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBoxes(p, QRectF(1, 2, 30, 28));
-    return pm;
+    return boxesPicture(QSize(32, 32), QRectF(1, 2, 30, 28));
 }

@@ -246,7 +246,8 @@ bool TmdiMain::connectDatabase()
             QStringLiteral("USER_NAME=") + m_connection.userName,
             QStringLiteral("SQLDialect=") + QString::number(m_connection.dialect),
         };
-        showStartupFailure(errorText(e) + QStringLiteral("\n") + params.join(QLatin1Char('\n')));
+        // The error text, a line feed and carriage return, then one parameter a line.
+        showStartupFailure(errorText(e) + QStringLiteral("\n\r") + params.join(QLatin1Char('\n')));
         return false;
     }
 }
@@ -264,7 +265,7 @@ bool TmdiMain::runLogin()
 
 void TmdiMain::runCommand(const MenuCommand &command)
 {
-    try {
+    runGuarded([&] {
         switch (command.mode) {
         case OpenMode::Quit:
             close();
@@ -276,9 +277,7 @@ void TmdiMain::runCommand(const MenuCommand &command)
             openChild(command.create);
             break;
         }
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    });
 }
 
 // A new, independent child window on every click; it frees itself when closed.
@@ -287,6 +286,8 @@ void TmdiMain::openChild(const WindowFactory &create)
     if (!create)
         return;
     QWidget *window = create(this);
+    if (!window)
+        return;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *frame = m_mdi->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -336,10 +337,11 @@ bool TmdiMain::eventFilter(QObject *watched, QEvent *event)
 void TmdiMain::TimerStatusBarTimer()
 {
     const QLocale locale = applocale::locale();
+    const QDateTime now = appclock::now();   // one reading: date and time always agree
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));   // the time zone
-    m_panel1->setText(locale.toString(appclock::now(), locale.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ')
-                      + locale.toString(appclock::now().time(), timeFormat.trimmed()));
+    m_panel1->setText(locale.toString(now.date(), locale.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ')
+                      + locale.toString(now.time(), timeFormat.trimmed()));
 }
 
 void TmdiMain::loadCompanySettings()

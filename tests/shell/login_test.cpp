@@ -77,6 +77,7 @@ TEST_F(LoginTest, FirstRunCreatesEmptyLoginIniAndRightPasswordRemembersUser)
     EXPECT_TRUE(QFile::exists(loginIni()));
 
     dialog.show();
+    EXPECT_EQ(dialog.focusWidget(), dialog.txtPassword);
     tryLogin(dialog, "tellam", TestDatabase::adminPassword());
     EXPECT_TRUE(dialog.loggedIn());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -315,7 +315,7 @@ TEST_F(MainWindowTest, ConnectionFailureNamesParametersButNotThePassword)
     const auto &m = m_dialogs.messages()[0];
     EXPECT_EQ(m.caption, "Korvel 1.0");
     EXPECT_EQ(m.icon, dialogs::Icon::Warning);
-    EXPECT_TRUE(m.text.contains("DATABASE=" + m_home.path() + "/nincs/ilyen.fdb")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains("\n\rDATABASE=" + m_home.path() + "/nincs/ilyen.fdb\n")) << m.text.toStdString();
     EXPECT_TRUE(m.text.contains("USER_NAME=")) << m.text.toStdString();
     EXPECT_FALSE(m.text.contains("Titok123")) << m.text.toStdString();
     EXPECT_FALSE(m.text.contains("PASSWORD")) << m.text.toStdString();
