@@ -1,5 +1,6 @@
 #include "shell/mainmenu.h"
 
+#include "shell/frmbeallit.h"
 #include "shell/frmnevjegy.h"
 
 // Windows of the other menu commands are added here as they are built; until
@@ -44,7 +45,7 @@ std::vector<MenuDef> mainMenuTable()
     menus.push_back({QStringLiteral("Rend&szer"),
                      {
                          {QStringLiteral("Belltsok1Click"), QStringLiteral("&Beállítások"), QKeySequence(Qt::Key_F12),
-                          OpenMode::Modal, {} /* TfrmBeallit */},
+                          OpenMode::Modal, make<TfrmBeallit>()},
                          separator(),
                          {QStringLiteral("Nvjegy1Click"), QStringLiteral("&Névjegy"), keys("Ctrl+N"), OpenMode::Modal,
                           make<TfrmNevjegy>()},

@@ -1,0 +1,596 @@
+#include "shell/frmbeallit.h"
+
+#include "core/beallitasok.h"
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/masterdataobjects.h"
+#include "core/usercheck.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
+#include "widgets/idlistadapters.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QStringList &userTypes()
+{
+    static const QStringList types{QStringLiteral("Administrátor"), QStringLiteral("Lekérdező"),
+                                   QStringLiteral("Raktáros")};
+    return types;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength = 32767)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter never presses a button of this window by itself.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// "%8.2f" with the locale's decimal separator.
+QString formatArres(double value)
+{
+    QString text = QString::asprintf("%8.2f", value);
+    const QString separator = applocale::locale().decimalPoint();
+    if (!separator.isEmpty())
+        text.replace(QLatin1Char('.'), separator.at(0));
+    return text;
+}
+
+QChar decimalSeparator()
+{
+    const QString separator = applocale::locale().decimalPoint();
+    return separator.isEmpty() ? QLatin1Char('.') : separator.at(0);
+}
+
+void warnAndFocus(QWidget *field, const QString &message)
+{
+    ShowWarning(message);
+    field->setFocus();
+}
+
+dialogs::Button ask(const QString &text)
+{
+    return dialogs::service().message({QStringLiteral("Kérdés"), text, dialogs::Icon::Question,
+                                       dialogs::Yes | dialogs::No, dialogs::No, dialogs::No});
+}
+
+} // namespace
+
+TfrmBeallit::TfrmBeallit(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowMinimizeButtonHint),
+      FBeallitasok(std::make_unique<TBeallitasok>()),
+      FKtghList(std::make_unique<TAltKtghList>())
+{
+    setObjectName(QStringLiteral("frmBeallit"));
+    setWindowTitle(QStringLiteral("Beállítások..."));
+
+    PageControlSettings = new QTabWidget(this);
+    PageControlSettings->setObjectName(QStringLiteral("PageControlSettings"));
+    buildCompanyTab();
+    buildDefaultsTab();
+    buildUsersTab();
+    buildButtonPanel();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControlSettings);
+    layout->addWidget(PanelButtons);
+
+    linkEnterChains();
+
+    // FormCreate
+    loadSettings();
+    loadCostCentres();
+    SettingsToControls();
+    connectChanges();
+    setChanged(false);
+    applyAccess();
+
+    connect(PageControlSettings, &QTabWidget::currentChanged, this, &TfrmBeallit::PageControlSettingsChange);
+    btnKilep->setFocus();
+}
+
+TfrmBeallit::~TfrmBeallit() = default;
+
+void TfrmBeallit::buildCompanyTab()
+{
+    TabSheetCompany = new QWidget;
+    TabSheetCompany->setObjectName(QStringLiteral("TabSheetCompany"));
+    auto *form = new QFormLayout(TabSheetCompany);
+    // Lengths: the columns of TBEALLIT.
+    ed_FCegNev = lineEdit(TabSheetCompany, "ed_FCegNev", 100);
+    ed_FCegOrszag = lineEdit(TabSheetCompany, "ed_FCegOrszag", 100);
+    ed_FCegIrsz = lineEdit(TabSheetCompany, "ed_FCegIrsz", 70);
+    ed_FCegTelep = lineEdit(TabSheetCompany, "ed_FCegTelep", 100);
+    ed_FCegUtca = lineEdit(TabSheetCompany, "ed_FCegUtca", 100);
+    ed_FCegTel = lineEdit(TabSheetCompany, "ed_FCegTel", 70);
+    ed_FCegFax = lineEdit(TabSheetCompany, "ed_FCegFax", 70);
+    ed_FCegEmail = lineEdit(TabSheetCompany, "ed_FCegEmail", 100);
+    ed_FCegBankSzla = lineEdit(TabSheetCompany, "ed_FCegBankSzla", 100);
+    ed_FCegAdoszam = lineEdit(TabSheetCompany, "ed_FCegAdoszam", 100);
+    form->addRow(QStringLiteral("Cégnév:"), ed_FCegNev);
+    form->addRow(QStringLiteral("Ország:"), ed_FCegOrszag);
+    form->addRow(QStringLiteral("Irányítószám:"), ed_FCegIrsz);
+    form->addRow(QStringLiteral("Település:"), ed_FCegTelep);
+    form->addRow(QStringLiteral("Utca/házszám:"), ed_FCegUtca);
+    form->addRow(QStringLiteral("Telefon:"), ed_FCegTel);
+    form->addRow(QStringLiteral("Fax:"), ed_FCegFax);
+    form->addRow(QStringLiteral("E-mail:"), ed_FCegEmail);
+    form->addRow(QStringLiteral("Bankszámla:"), ed_FCegBankSzla);
+    form->addRow(QStringLiteral("Adószám:"), ed_FCegAdoszam);
+    PageControlSettings->addTab(TabSheetCompany, QStringLiteral("Cégadatok"));
+}
+
+void TfrmBeallit::buildDefaultsTab()
+{
+    TabSheetDefaults = new QWidget;
+    TabSheetDefaults->setObjectName(QStringLiteral("TabSheetDefaults"));
+    auto *form = new QFormLayout(TabSheetDefaults);
+    auto combo = [this](const char *name) {
+        auto *c = new QComboBox(TabSheetDefaults);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(false);
+        return c;
+    };
+    cbo_Rakt = combo("cbo_Rakt");
+    cbo_Ktgh = combo("cbo_Ktgh");
+    cbo_Fizmod = combo("cbo_Fizmod");   // no entries: payment methods are not kept yet
+    ed_FizHat = lineEdit(TabSheetDefaults, "ed_FizHat");
+    memo_Megjegyz = new QPlainTextEdit(TabSheetDefaults);
+    memo_Megjegyz->setObjectName(QStringLiteral("memo_Megjegyz"));
+    memo_Megjegyz->setTabChangesFocus(true);
+    ed_Valuta = lineEdit(TabSheetDefaults, "ed_Valuta", 10);
+    ed_Arres = lineEdit(TabSheetDefaults, "ed_Arres");
+    ed_SzlaPeldany = lineEdit(TabSheetDefaults, "ed_SzlaPeldany");
+    ed_Emblema = lineEdit(TabSheetDefaults, "ed_Emblema", 255);
+    btn_Emblema = button(TabSheetDefaults, "btn_Emblema", QStringLiteral("..."));
+    connect(btn_Emblema, &QPushButton::clicked, this, &TfrmBeallit::btn_EmblemaClick);
+
+    auto *emblema = new QHBoxLayout;
+    emblema->addWidget(ed_Emblema);
+    emblema->addWidget(btn_Emblema);
+
+    form->addRow(QStringLiteral("Raktár:"), cbo_Rakt);
+    form->addRow(QStringLiteral("Költséghely:"), cbo_Ktgh);
+    form->addRow(QStringLiteral("Fizetési mód:"), cbo_Fizmod);
+    form->addRow(QStringLiteral("Fiz. határidő:"), ed_FizHat);
+    form->addRow(QStringLiteral("Megjegyzés a számlán:"), memo_Megjegyz);
+    form->addRow(QStringLiteral("Valutanem:"), ed_Valuta);
+    form->addRow(QStringLiteral("Árrés (%):"), ed_Arres);
+    form->addRow(QStringLiteral("Szla. példányszám:"), ed_SzlaPeldany);
+    form->addRow(QStringLiteral("Embléma:"), emblema);
+    PageControlSettings->addTab(TabSheetDefaults, QStringLiteral("Alapértelmezett értékek"));
+}
+
+void TfrmBeallit::buildUsersTab()
+{
+    TabSheeUsers = new QWidget;
+    TabSheeUsers->setObjectName(QStringLiteral("TabSheeUsers"));
+
+    gridUsers = new QTableWidget(0, 1, TabSheeUsers);
+    gridUsers->setObjectName(QStringLiteral("gridUsers"));
+    gridUsers->setHorizontalHeaderLabels({QStringLiteral("Felhasználónév")});
+    gridUsers->setColumnWidth(0, 180);
+    gridUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridUsers->verticalHeader()->hide();
+    connect(gridUsers, &QTableWidget::currentCellChanged, this, [this] { cdsUsersAfterScroll(); });
+
+    ed_User = lineEdit(TabSheeUsers, "ed_User", 70);
+    cbo_Tipus = new QComboBox(TabSheeUsers);
+    cbo_Tipus->setObjectName(QStringLiteral("cbo_Tipus"));
+    cbo_Tipus->addItems(userTypes());
+    cbo_Tipus->setCurrentIndex(-1);
+    ed_Passwd = lineEdit(TabSheeUsers, "ed_Passwd");
+    ed_Passwd->setEchoMode(QLineEdit::Password);
+    ed_PasswdRe = lineEdit(TabSheeUsers, "ed_PasswdRe");
+    ed_PasswdRe->setEchoMode(QLineEdit::Password);
+    btn_UserMent = button(TabSheeUsers, "btn_UserMent", QStringLiteral("Felhasználó mentése"));
+    btn_UserTorol = button(TabSheeUsers, "btn_UserTorol", QStringLiteral("Felhasználó törlése"));
+    connect(btn_UserMent, &QPushButton::clicked, this, [this] { runGuarded([this] { btn_UserMentClick(); }); });
+    connect(btn_UserTorol, &QPushButton::clicked, this, [this] { runGuarded([this] { btn_UserTorolClick(); }); });
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Felhasználónév:"), ed_User);
+    form->addRow(QStringLiteral("Típus:"), cbo_Tipus);
+    form->addRow(QStringLiteral("Jelszó:"), ed_Passwd);
+    form->addRow(QStringLiteral("Jelszó újra: "), ed_PasswdRe);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btn_UserMent);
+    buttons->addWidget(btn_UserTorol);
+    form->addRow(buttons);
+
+    auto *layout = new QHBoxLayout(TabSheeUsers);
+    layout->addWidget(gridUsers);
+    layout->addLayout(form);
+    PageControlSettings->addTab(TabSheeUsers, QStringLiteral("Felhasználók"));
+}
+
+void TfrmBeallit::buildButtonPanel()
+{
+    PanelButtons = new QWidget(this);
+    PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
+    btnMentes = button(PanelButtons, "btnMentes", QStringLiteral("Mentés"));
+    btnMegsem = button(PanelButtons, "btnMegsem", QStringLiteral("Mégsem"));
+    btnKilep = button(PanelButtons, "btnKilep", QStringLiteral("Kilép"));
+    connect(btnMentes, &QPushButton::clicked, this, [this] { runGuarded([this] { btnMentesClick(); }); });
+    connect(btnMegsem, &QPushButton::clicked, this, [this] { runGuarded([this] { btnMegsemClick(); }); });
+    connect(btnKilep, &QPushButton::clicked, this, &TfrmBeallit::btnKilepClick);
+
+    auto *layout = new QHBoxLayout(PanelButtons);
+    layout->addStretch();
+    layout->addWidget(btnMentes);
+    layout->addWidget(btnMegsem);
+    layout->addWidget(btnKilep);
+}
+
+void TfrmBeallit::linkEnterChains()
+{
+    const QList<QWidget *> company{ed_FCegNev,   ed_FCegOrszag, ed_FCegIrsz,  ed_FCegTelep,    ed_FCegUtca, ed_FCegTel,
+                                   ed_FCegFax,   ed_FCegEmail,  ed_FCegBankSzla, ed_FCegAdoszam, btnMentes};
+    const QList<QWidget *> defaults{cbo_Rakt, cbo_Ktgh, cbo_Fizmod, ed_FizHat, memo_Megjegyz, btnMentes};
+    const QList<QWidget *> users{ed_User, cbo_Tipus, ed_Passwd, ed_PasswdRe, btn_UserMent};
+    for (const auto *chain : {&company, &defaults, &users})
+        for (qsizetype i = 0; i + 1 < chain->size(); ++i)
+            EnterKeyChain::link(chain->at(i), chain->at(i + 1));
+}
+
+// GeneralChange: every control of the company and defaults tabs.
+void TfrmBeallit::connectChanges()
+{
+    for (QLineEdit *edit : {ed_FCegNev, ed_FCegOrszag, ed_FCegIrsz, ed_FCegTelep, ed_FCegUtca, ed_FCegTel, ed_FCegFax,
+                            ed_FCegEmail, ed_FCegBankSzla, ed_FCegAdoszam, ed_FizHat, ed_Valuta, ed_Arres,
+                            ed_SzlaPeldany, ed_Emblema})
+        connect(edit, &QLineEdit::textChanged, this, &TfrmBeallit::GeneralChange);
+    for (QComboBox *combo : {cbo_Rakt, cbo_Ktgh, cbo_Fizmod})
+        connect(combo, &QComboBox::currentIndexChanged, this, &TfrmBeallit::GeneralChange);
+    connect(memo_Megjegyz, &QPlainTextEdit::textChanged, this, &TfrmBeallit::GeneralChange);
+}
+
+// The users tab is offered in administrator mode only.
+void TfrmBeallit::applyAccess()
+{
+    const int index = PageControlSettings->indexOf(TabSheeUsers);
+    PageControlSettings->setTabVisible(index, AdminMode);
+    PageControlSettings->setTabEnabled(index, AdminMode);
+    TabSheeUsers->setEnabled(AdminMode);
+}
+
+void TfrmBeallit::showEvent(QShowEvent *event)
+{
+    applyAccess();
+    QDialog::showEvent(event);
+}
+
+// Escape works as "Kilép" while that is enabled; with unsaved changes it does nothing.
+void TfrmBeallit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (btnKilep->isEnabled() && PanelButtons->isVisible())
+            btnKilepClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Reads the settings row; a fresh database first receives the defaults.
+void TfrmBeallit::loadSettings()
+{
+    db::Transaction transaction(DM->conDB);
+    db::Statement &t = DM->stmt(QStringLiteral("tBeallit"));
+    t.close();
+    t.open();
+    if (t.eof()) {
+        t.close();
+        db::Statement &insert = DM->stmt(QStringLiteral("iBeallit"));
+        FBeallitasok->SaveToParams(insert, CurrentUser, appclock::now());
+        insert.execute();
+        t.open();
+    }
+    if (!t.eof())
+        FBeallitasok->LoadFromDataSet(t);
+    t.close();
+    transaction.commit();
+}
+
+void TfrmBeallit::loadCostCentres()
+{
+    FKtghList->LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
+    ComboIdAdapter rakt(cbo_Rakt);
+    ComboIdAdapter ktgh(cbo_Ktgh);
+    FKtghList->FillComboByType(rakt, khRaktar);
+    FKtghList->FillComboByType(ktgh, khKoltseghely);
+    cbo_Rakt->setCurrentIndex(-1);
+    cbo_Ktgh->setCurrentIndex(-1);
+}
+
+void TfrmBeallit::SettingsToControls()
+{
+    const TBeallitasok &s = *FBeallitasok;
+    ed_FCegNev->setText(s.CegNev);
+    ed_FCegOrszag->setText(s.CegOrszag);
+    ed_FCegIrsz->setText(s.CegIrsz);
+    ed_FCegTelep->setText(s.CegTelep);
+    ed_FCegUtca->setText(s.CegUtca);
+    ed_FCegTel->setText(s.CegTel);
+    ed_FCegFax->setText(s.CegFax);
+    ed_FCegEmail->setText(s.CegEmail);
+    ed_FCegBankSzla->setText(s.CegBankszla);
+    ed_FCegAdoszam->setText(s.CegAdoszam);
+
+    // A default that names no entry of the combo box leaves it without a
+    // selection, so that "Mégsem" also takes back a choice never saved.
+    const auto selectDefault = [](QComboBox *combo, qint32 id) {
+        const QString key = QString::number(id);
+        for (int i = 0; i < combo->count(); ++i) {
+            const TAbstractIdPtr item = ComboItem(combo, i);
+            if (item && item->GetId() == key) {
+                combo->setCurrentIndex(i);
+                return;
+            }
+        }
+        combo->setCurrentIndex(-1);
+    };
+    selectDefault(cbo_Rakt, s.DefRaktar);
+    selectDefault(cbo_Ktgh, s.DefKtgh);
+
+    ed_FizHat->setText(QString::number(s.DefFizhatarido));
+    memo_Megjegyz->setPlainText(s.DefSzamlamegjegyz);
+    ed_Valuta->setText(s.DefValutaformat);
+    ed_Arres->setText(formatArres(s.DefArres));
+    ed_SzlaPeldany->setText(QString::number(s.SzlaPeldany));
+    ed_Emblema->setText(s.SzlaEmblema);
+}
+
+bool TfrmBeallit::ControlsToSettings(TBeallitasok &target)
+{
+    // Every field is checked before any is taken over.
+    const auto fizHat = TryStrToInt(ed_FizHat->text());
+    if (!fizHat) {
+        warnAndFocus(ed_FizHat, QStringLiteral("A fizetési határidő nem érvényes egész szám: \"%1\"!")
+                                    .arg(ed_FizHat->text()));
+        return false;
+    }
+    const QString megjegyzes = memo_Megjegyz->toPlainText();
+    if (megjegyzes.size() > kMaxMegjegyzes) {
+        warnAndFocus(memo_Megjegyz, QStringLiteral("A számla megjegyzése legfeljebb %1 karakter lehet (most %2)!")
+                                        .arg(kMaxMegjegyzes)
+                                        .arg(megjegyzes.size()));
+        return false;
+    }
+    const auto arres = TryStrToFloat(ed_Arres->text(), decimalSeparator());
+    if (!arres || !std::isfinite(*arres)) {
+        warnAndFocus(ed_Arres, QStringLiteral("Az árrés nem érvényes szám: \"%1\"!").arg(ed_Arres->text().trimmed()));
+        return false;
+    }
+    const auto peldany = TryStrToInt(ed_SzlaPeldany->text());
+    if (!peldany) {
+        warnAndFocus(ed_SzlaPeldany, QStringLiteral("A számla példányszáma nem érvényes egész szám: \"%1\"!")
+                                         .arg(ed_SzlaPeldany->text()));
+        return false;
+    }
+
+    target.CegNev = ed_FCegNev->text();
+    target.CegOrszag = ed_FCegOrszag->text();
+    target.CegIrsz = ed_FCegIrsz->text();
+    target.CegTelep = ed_FCegTelep->text();
+    target.CegUtca = ed_FCegUtca->text();
+    target.CegTel = ed_FCegTel->text();
+    target.CegFax = ed_FCegFax->text();
+    target.CegEmail = ed_FCegEmail->text();
+    target.CegBankszla = ed_FCegBankSzla->text();
+    target.CegAdoszam = ed_FCegAdoszam->text();
+    // No selection keeps the stored default.
+    if (const auto rakt = std::dynamic_pointer_cast<TIntID>(ComboIdAdapter(cbo_Rakt).currentItem()))
+        target.DefRaktar = rakt->IntId();
+    if (const auto ktgh = std::dynamic_pointer_cast<TIntID>(ComboIdAdapter(cbo_Ktgh).currentItem()))
+        target.DefKtgh = ktgh->IntId();
+    target.DefFizhatarido = *fizHat;
+    target.DefSzamlamegjegyz = megjegyzes;
+    target.DefValutaformat = ed_Valuta->text();
+    target.DefArres = *arres;
+    target.SzlaPeldany = *peldany;
+    target.SzlaEmblema = ed_Emblema->text();
+    return true;
+}
+
+void TfrmBeallit::setChanged(bool changed)
+{
+    btnMentes->setEnabled(changed);
+    btnMegsem->setEnabled(changed);
+    btnKilep->setEnabled(!changed);
+}
+
+void TfrmBeallit::GeneralChange()
+{
+    setChanged(true);
+}
+
+// The program-wide copy (CegAdatok) is not reloaded: a new default warehouse
+// reaches the stock windows at the next start.
+void TfrmBeallit::btnMentesClick()
+{
+    TBeallitasok edited = *FBeallitasok;
+    if (!ControlsToSettings(edited))
+        return;
+    {
+        db::Transaction transaction(DM->conDB);
+        db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
+        const QDateTime now = appclock::now();
+        edited.SaveToParams(update, CurrentUser, now);
+        if (update.execute() == 0) {
+            // The row has gone meanwhile: write it again rather than lose the save.
+            db::Statement &insert = DM->stmt(QStringLiteral("iBeallit"));
+            edited.SaveToParams(insert, CurrentUser, now);
+            insert.execute();
+        }
+        transaction.commit();
+    }
+    *FBeallitasok = edited;
+    setChanged(false);
+}
+
+void TfrmBeallit::btnMegsemClick()
+{
+    SettingsToControls();
+    setChanged(false);
+}
+
+void TfrmBeallit::btnKilepClick()
+{
+    accept();
+}
+
+void TfrmBeallit::btn_EmblemaClick()
+{
+    dialogs::FileRequest request;
+    request.filter = QStringLiteral("Windows Bitmap (*.bmp);;JPEG file (*.jpg)");
+    request.defaultSuffix = QStringLiteral("bmp");
+    const QString path = dialogs::service().openFileName(request);
+    if (!path.isEmpty())
+        ed_Emblema->setText(path);
+}
+
+void TfrmBeallit::PageControlSettingsChange(int index)
+{
+    const bool users = PageControlSettings->widget(index) == TabSheeUsers;
+    PanelButtons->setVisible(!users);
+    if (users)
+        runGuarded([this] { reloadUsers(); });
+}
+
+// The user list holds names and types only: stored passwords never reach the window.
+void TfrmBeallit::reloadUsers()
+{
+    if (!m_users)
+        m_users = std::make_unique<db::Statement>(DM->conDB, QStringLiteral("SELECT FUSERID, FTIPUS FROM TUSERS"));
+    QSignalBlocker block(gridUsers);
+    gridUsers->setRowCount(0);
+    m_users->close();
+    m_users->open();
+    for (int row = 0; !m_users->eof(); m_users->next(), ++row) {
+        auto *item = new QTableWidgetItem(m_users->field(QStringLiteral("FUSERID")).asString());
+        item->setData(Qt::UserRole, m_users->field(QStringLiteral("FTIPUS")).asString());
+        gridUsers->insertRow(row);
+        gridUsers->setItem(row, 0, item);
+    }
+    m_users->close();
+    if (gridUsers->rowCount() > 0)
+        gridUsers->setCurrentCell(0, 0);
+    block.unblock();
+    cdsUsersAfterScroll();
+}
+
+QString TfrmBeallit::selectedUser() const
+{
+    const QTableWidgetItem *item = gridUsers->currentRow() >= 0 ? gridUsers->item(gridUsers->currentRow(), 0) : nullptr;
+    return item ? item->text() : QString();
+}
+
+void TfrmBeallit::cdsUsersAfterScroll()
+{
+    const int row = gridUsers->currentRow();
+    const QTableWidgetItem *item = row >= 0 ? gridUsers->item(row, 0) : nullptr;
+    ed_User->setText(item ? item->text() : QString());
+    cbo_Tipus->setCurrentIndex(item ? cbo_Tipus->findText(item->data(Qt::UserRole).toString(), Qt::MatchExactly) : -1);
+    ed_Passwd->clear();
+    ed_PasswdRe->clear();
+}
+
+void TfrmBeallit::btn_UserMentClick()
+{
+    if (!AdminMode)
+        return;
+    if (ed_Passwd->text() != ed_PasswdRe->text()) {
+        dialogs::service().message({QStringLiteral("Figyelmeztetés"), QStringLiteral("A jelszó hitelesítés hibás!"),
+                                    dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        return;
+    }
+    const QString userId = ed_User->text().trimmed();
+    if (userId.isEmpty()) {
+        warnAndFocus(ed_User, QStringLiteral("Adja meg a felhasználónevet!"));
+        return;
+    }
+    saveUser(userId);
+    reloadUsers();
+}
+
+// Stores a typed password as its hash; both password fields left empty on an
+// existing user keep the stored value as it is.
+void TfrmBeallit::saveUser(const QString &userId)
+{
+    db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
+    exist.close();
+    exist.param(QStringLiteral("USERID")).setAsString(userId);
+    exist.open();
+    // The server pads with blanks when it compares; the name must match exactly.
+    const bool exists = !exist.eof() && exist.field(QStringLiteral("FUSERID")).asString() == userId;
+    const QString storedPassword = exists ? exist.field(QStringLiteral("FPASSWORD")).asString() : QString();
+    exist.close();
+
+    const bool keepPassword = exists && ed_Passwd->text().isEmpty() && ed_PasswdRe->text().isEmpty();
+    if (exists && ask(QStringLiteral("Felülírja a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
+        return;
+
+    const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
+    const QString tipus = cbo_Tipus->currentIndex() >= 0 ? cbo_Tipus->currentText() : QStringLiteral("");
+
+    db::Transaction transaction(DM->conDB);
+    db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
+    write.param(QStringLiteral("USERID")).setAsString(userId);
+    write.param(QStringLiteral("PASSWORD")).setAsString(password);
+    write.param(QStringLiteral("TIPUS")).setAsString(tipus);
+    write.param(QStringLiteral("USER")).setAsString(CurrentUser);
+    write.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    write.execute();
+    transaction.commit();
+}
+
+// Deletes the user of the selected row, whatever the name field holds.
+void TfrmBeallit::btn_UserTorolClick()
+{
+    if (!AdminMode)
+        return;
+    const QString userId = selectedUser();
+    if (userId.isEmpty())
+        return;
+    if (ask(QStringLiteral("Törli a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
+        return;
+    {
+        db::Transaction transaction(DM->conDB);
+        db::Statement &del = DM->stmt(QStringLiteral("dUser"));
+        del.param(QStringLiteral("USERID")).setAsString(userId);
+        del.execute();
+        transaction.commit();
+    }
+    reloadUsers();
+}

@@ -1,0 +1,329 @@
+// The settings and users window against a fresh database.
+
+#include "core/datamodule.h"
+#include "core/usercheck.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/passwordhash.h"
+#include "shell/frmbeallit.h"
+#include "support/recordingdialogs.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase(QStringLiteral("shell_settings"));
+        DM = new TDM;
+        DM->conDB.open(s_db->params());
+    }
+    static void TearDownTestSuite()
+    {
+        delete DM;
+        DM = nullptr;
+        delete s_db;
+    }
+    void SetUp() override
+    {
+        DM->conDB.executeImmediate(QStringLiteral("DELETE FROM TBEALLIT"));
+        DM->conDB.executeImmediate(QStringLiteral("DELETE FROM TKOLTSEGHELYEK"));
+        DM->conDB.executeImmediate(QStringLiteral("DELETE FROM TUSERS WHERE FUSERID <> 'tellam'"));
+        CurrentUser = QStringLiteral("tellam");
+        AdminMode = true;
+        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    }
+    void TearDown() override { applocale::resetLocale(); }
+
+    // The first column of the first row of a query ("" when there is none), and the row count.
+    static QString value(const QString &sql)
+    {
+        db::Statement q(DM->conDB, sql);
+        q.open();
+        const QString v = q.eof() ? QString() : q.field(0).asString();
+        q.close();
+        return v;
+    }
+    static int count(const QString &table) { return value("SELECT COUNT(*) FROM " + table).toInt(); }
+    static QString storedPassword(const QString &user)
+    {
+        return value("SELECT FPASSWORD FROM TUSERS WHERE FUSERID = '" + user + "'");
+    }
+
+    static void openUsersTab(TfrmBeallit &w) { w.PageControlSettings->setCurrentWidget(w.TabSheeUsers); }
+    static void selectUser(TfrmBeallit &w, const QString &user)
+    {
+        const auto found = w.gridUsers->findItems(user, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w.gridUsers->setCurrentCell(found[0]->row(), 0);
+    }
+    static void typeUser(TfrmBeallit &w, const QString &user, const QString &type, const QString &password,
+                         const QString &again)
+    {
+        w.ed_User->setText(user);
+        w.cbo_Tipus->setCurrentIndex(w.cbo_Tipus->findText(type));
+        w.ed_Passwd->setText(password);
+        w.ed_PasswdRe->setText(again);
+    }
+
+    static TestDatabase *s_db;
+    DialogRecorder m_dialogs;
+};
+
+TestDatabase *SettingsTest::s_db = nullptr;
+
+} // namespace
+
+TEST_F(SettingsTest, FirstOpenInsertsTheDefaultRowAndSaveUpdatesIt)
+{
+    ASSERT_EQ(count("TBEALLIT"), 0);
+    {
+        TfrmBeallit w(nullptr);
+        EXPECT_EQ(w.windowTitle(), "Beállítások...");
+        EXPECT_EQ(count("TBEALLIT"), 1);
+        EXPECT_EQ(w.ed_FCegNev->text(), "FCegNev");
+        EXPECT_EQ(w.memo_Megjegyz->toPlainText(), "Köszönjük, hogy nálunk vásárolt!");
+        EXPECT_EQ(w.ed_Valuta->text(), "HUF");
+        EXPECT_EQ(w.ed_Arres->text(), "    0,00");
+        EXPECT_EQ(w.ed_SzlaPeldany->text(), "2");
+        EXPECT_FALSE(w.btnMentes->isEnabled());
+        EXPECT_FALSE(w.btnMegsem->isEnabled());
+        EXPECT_TRUE(w.btnKilep->isEnabled());
+
+        w.ed_FCegNev->setText("Kővári Kft.");
+        w.ed_Arres->setText("  12,5");
+        EXPECT_TRUE(w.btnMentes->isEnabled());
+        EXPECT_FALSE(w.btnKilep->isEnabled());
+        QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+        EXPECT_TRUE(m_dialogs.messages().empty()) << m_dialogs.texts().join('|').toStdString();
+        EXPECT_FALSE(w.btnMentes->isEnabled());
+        EXPECT_TRUE(w.btnKilep->isEnabled());
+    }
+    EXPECT_EQ(count("TBEALLIT"), 1);
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "Kővári Kft.");
+    EXPECT_EQ(value("SELECT FDEFARRES FROM TBEALLIT").toDouble(), 12.5);
+    EXPECT_EQ(value("SELECT FUSER FROM TBEALLIT"), "tellam");
+
+    TfrmBeallit again(nullptr);   // a second opening reads the row, inserts none
+    EXPECT_EQ(count("TBEALLIT"), 1);
+    EXPECT_EQ(again.ed_FCegNev->text(), "Kővári Kft.");
+    EXPECT_EQ(again.ed_Arres->text(), "   12,50");
+}
+
+TEST_F(SettingsTest, DefaultCombosHoldTheCostCentresByTypeAndStoreTheChoice)
+{
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('B raktár', 1)");
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('A raktár', 1)");
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Műhely', 0)");
+    const QString raktarB = value("SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'B raktár'");
+    const QString muhely = value("SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Műhely'");
+    {
+        TfrmBeallit w(nullptr);
+        ASSERT_EQ(w.cbo_Rakt->count(), 2);
+        EXPECT_EQ(w.cbo_Rakt->itemText(0), "A raktár");
+        EXPECT_EQ(w.cbo_Rakt->itemText(1), "B raktár");
+        ASSERT_EQ(w.cbo_Ktgh->count(), 1);
+        EXPECT_EQ(w.cbo_Ktgh->itemText(0), "Műhely");
+        EXPECT_EQ(w.cbo_Fizmod->count(), 0);
+        EXPECT_EQ(w.cbo_Rakt->currentIndex(), -1);   // default 0 names no entry
+
+        w.cbo_Rakt->setCurrentIndex(1);
+        w.cbo_Ktgh->setCurrentIndex(0);
+        QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+        EXPECT_TRUE(m_dialogs.messages().empty());
+    }
+    EXPECT_EQ(value("SELECT FDEFRAKTAR FROM TBEALLIT"), raktarB);
+    EXPECT_EQ(value("SELECT FDEFKTGH FROM TBEALLIT"), muhely);
+    TfrmBeallit again(nullptr);
+    EXPECT_EQ(again.cbo_Rakt->currentText(), "B raktár");
+    EXPECT_EQ(again.cbo_Ktgh->currentText(), "Műhely");
+
+    // "Mégsem" takes back an unsaved choice, also towards no selection.
+    DM->conDB.executeImmediate("UPDATE TBEALLIT SET FDEFKTGH = 0");
+    TfrmBeallit third(nullptr);
+    EXPECT_EQ(third.cbo_Ktgh->currentIndex(), -1);
+    third.cbo_Ktgh->setCurrentIndex(0);
+    third.cbo_Rakt->setCurrentIndex(0);
+    QTest::mouseClick(third.btnMegsem, Qt::LeftButton);
+    EXPECT_EQ(third.cbo_Ktgh->currentIndex(), -1);
+    EXPECT_EQ(third.cbo_Rakt->currentText(), "B raktár");
+}
+
+TEST_F(SettingsTest, BadNumberIsReportedAndNothingIsWritten)
+{
+    const struct {
+        QLineEdit *TfrmBeallit::*field;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {&TfrmBeallit::ed_FizHat, "12a", "A fizetési határidő nem érvényes egész szám: \"12a\"!"},
+        {&TfrmBeallit::ed_Arres, "1.5.", "Az árrés nem érvényes szám: \"1.5.\"!"},
+        {&TfrmBeallit::ed_SzlaPeldany, "9999999999", "A számla példányszáma nem érvényes egész szám: \"9999999999\"!"},
+    };
+    for (const auto &c : cases) {
+        m_dialogs.clear();
+        TfrmBeallit w(nullptr);
+        w.show();
+        w.ed_FCegNev->setText("Új név");
+        (w.*c.field)->setText(c.text);
+        QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u) << c.text;
+        EXPECT_EQ(m_dialogs.messages()[0].text, c.message);
+        EXPECT_EQ(m_dialogs.messages()[0].caption, "Figyelem");
+        EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "FCegNev") << c.text;
+        EXPECT_EQ(w.focusWidget(), w.*c.field);
+        EXPECT_TRUE(w.btnMentes->isEnabled());   // the typed values stay, unsaved
+
+        QTest::mouseClick(w.btnMegsem, Qt::LeftButton);   // the last stored values come back
+        EXPECT_EQ(w.ed_FCegNev->text(), "FCegNev");
+        EXPECT_TRUE(w.btnKilep->isEnabled());
+    }
+}
+
+TEST_F(SettingsTest, ServerErrorOnSaveIsShownAndRolledBack)
+{
+    TfrmBeallit w(nullptr);
+    DM->conDB.executeImmediate("CREATE EXCEPTION E_SETTINGS_TEST 'Tilos modositani'");
+    DM->conDB.executeImmediate("CREATE TRIGGER T_SETTINGS_TEST FOR TBEALLIT BEFORE UPDATE AS "
+                               "BEGIN EXCEPTION E_SETTINGS_TEST; END");
+    w.ed_FCegNev->setText("Új név");
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    DM->conDB.executeImmediate("DROP TRIGGER T_SETTINGS_TEST");
+    DM->conDB.executeImmediate("DROP EXCEPTION E_SETTINGS_TEST");
+
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].icon, dialogs::Icon::Critical);
+    EXPECT_TRUE(m_dialogs.messages()[0].text.contains("Tilos modositani")) << m_dialogs.texts()[0].toStdString();
+    EXPECT_FALSE(DM->conDB.inTransaction());
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "FCegNev");
+    EXPECT_TRUE(w.btnMentes->isEnabled());
+    QTest::mouseClick(w.btnMegsem, Qt::LeftButton);
+    EXPECT_EQ(w.ed_FCegNev->text(), "FCegNev");
+}
+
+TEST_F(SettingsTest, UsersAreStoredWithHashedPasswords)
+{
+    TfrmBeallit w(nullptr);
+    w.show();
+    openUsersTab(w);
+    EXPECT_FALSE(w.PanelButtons->isVisible());
+    ASSERT_EQ(w.gridUsers->rowCount(), 1);
+    EXPECT_EQ(w.ed_User->text(), "tellam");
+    EXPECT_EQ(w.cbo_Tipus->currentIndex(), -1);   // "Administrator" is none of the entries
+    EXPECT_EQ(w.ed_Passwd->echoMode(), QLineEdit::Password);
+
+    // A new user: the hash of the password is stored, never the password.
+    typeUser(w, "  anna ", "Raktáros", "titok", "titok");
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.messages().empty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(w.gridUsers->rowCount(), 2);
+    const QString hash = storedPassword("anna");
+    EXPECT_NE(hash, "titok");
+    EXPECT_TRUE(passwordhash::verify("titok", hash));
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'anna'"), "Raktáros");
+    EXPECT_TRUE(usercheck::CheckLogin(*DM, "anna", "titok").ok);
+
+    // Selecting a user leaves the password fields empty; saving keeps the stored hash.
+    selectUser(w, "anna");
+    EXPECT_TRUE(w.ed_Passwd->text().isEmpty());
+    EXPECT_EQ(w.cbo_Tipus->currentText(), "Raktáros");
+    w.cbo_Tipus->setCurrentIndex(w.cbo_Tipus->findText("Lekérdező"));
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].text, "Felülírja a(z) \"anna\" beállításait?");
+    EXPECT_EQ(m_dialogs.messages()[0].defaultButton, dialogs::No);
+    EXPECT_EQ(storedPassword("anna"), hash);
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'anna'"), "Lekérdező");
+
+    // Answering No writes nothing.
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    typeUser(w, "anna", "Raktáros", "uj", "uj");
+    m_dialogs.answer(dialogs::No);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(storedPassword("anna"), hash);
+
+    // Differing passwords: the message, nothing written.
+    m_dialogs.clear();
+    typeUser(w, "anna", "Raktáros", "uj", "uj2");
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].text, "A jelszó hitelesítés hibás!");
+    EXPECT_EQ(m_dialogs.messages()[0].caption, "Figyelmeztetés");
+    EXPECT_EQ(storedPassword("anna"), hash);
+
+    // A new password replaces the hash with the new one's.
+    m_dialogs.clear();
+    typeUser(w, "anna", "Raktáros", "uj", "uj");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_TRUE(passwordhash::verify("uj", storedPassword("anna")));
+    EXPECT_FALSE(usercheck::CheckLogin(*DM, "anna", "titok").ok);
+
+    // Deleting takes the user of the selected row, whatever the name field says.
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    w.ed_User->setText("tellam");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].text, "Törli a(z) \"anna\" beállításait?");
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 0);
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'tellam'"), 1);
+    EXPECT_EQ(w.gridUsers->rowCount(), 1);
+
+    w.PageControlSettings->setCurrentWidget(w.TabSheetCompany);
+    EXPECT_TRUE(w.PanelButtons->isVisible());
+}
+
+TEST_F(SettingsTest, WithoutAdminModeTheUsersTabIsNotOffered)
+{
+    AdminMode = false;
+    TfrmBeallit w(nullptr);
+    w.show();
+    const int index = w.PageControlSettings->indexOf(w.TabSheeUsers);
+    EXPECT_FALSE(w.PageControlSettings->isTabVisible(index));
+    EXPECT_FALSE(w.PageControlSettings->isTabEnabled(index));
+    w.ed_User->setText("betoro");
+    w.ed_Passwd->setText("x");
+    w.ed_PasswdRe->setText("x");
+    w.btn_UserMentClick();
+    EXPECT_EQ(count("TUSERS"), 1);
+}
+
+TEST_F(SettingsTest, EscapeClosesOnlyWithoutUnsavedChanges)
+{
+    TfrmBeallit w(nullptr);
+    w.show();
+    w.ed_Valuta->setText("EUR");
+    w.memo_Megjegyz->setFocus();
+    QTest::keyClick(w.memo_Megjegyz, Qt::Key_Return);   // Enter in the memo moves on, adds no line
+    EXPECT_EQ(w.memo_Megjegyz->toPlainText(), "Köszönjük, hogy nálunk vásárolt!");
+    EXPECT_EQ(w.focusWidget(), w.btnMentes);
+    QTest::keyClick(w.ed_Valuta, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    QTest::mouseClick(w.btnMegsem, Qt::LeftButton);
+    EXPECT_EQ(w.ed_Valuta->text(), "HUF");
+    QTest::keyClick(w.ed_Valuta, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
