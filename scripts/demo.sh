@@ -13,6 +13,14 @@ scripts/build.sh
 
 progdir="$HOME/.korvel"
 mkdir -p "$progdir/temp"
+
+# The embedded engine keeps its lock files in /tmp/firebird, which Debian's
+# package leaves to the group firebird: another user gets a lock directory of
+# their own (the demo database is theirs alone).
+if [ "$(id -u)" -ne 0 ] && [ -z "${FIREBIRD_LOCK:-}" ] && ! [ -w /tmp/firebird ] && [ -e /tmp/firebird ]; then
+  export FIREBIRD_LOCK="$progdir/firebird-lock"
+  mkdir -p "$FIREBIRD_LOCK"
+fi
 database="$progdir/demo.fdb"
 config="$progdir/korvel.ini"
 
