@@ -65,7 +65,7 @@ INI
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Nincs grafikus kijelző (DISPLAY): a program így indítható: xvfb-run $top/build/app/korvel korvel.ini" >&2
+  echo "Nincs grafikus kijelző (DISPLAY): a program így indítható: xvfb-run $top/scripts/demo.sh" >&2
   exit 0
 fi
 exec "$top/build/app/korvel" korvel.ini
