@@ -2,6 +2,12 @@
 
 #include "shell/frmbeallit.h"
 #include "shell/frmnevjegy.h"
+#include "masterdata/frmeditafatipuslist.h"
+#include "masterdata/frmeditcsoportlist.h"
+#include "masterdata/frmeditktghlist.h"
+#include "masterdata/frmeditpartnerlist.h"
+#include "masterdata/frmedittipuslist.h"
+#include "masterdata/frmedittulajdonsaglist.h"
 
 // Windows of the other menu commands are added here as they are built; until
 // then their items stay in the menu, disabled.
@@ -55,17 +61,17 @@ std::vector<MenuDef> mainMenuTable()
 
     menus.push_back({QStringLiteral("&Alapok"),
                      {
-                         child("Tpusok1Click", "&Csoportok", keys("Ctrl+Alt+C")),                 // TfrmEditCsoportList
-                         child("Csoporttpusok1Click", "Csoport típusok"),                          // TfrmEditTipusList
+                         child("Tpusok1Click", "&Csoportok", keys("Ctrl+Alt+C"), NewListWindow<TfrmEditCsoportList>),
+                         child("Csoporttpusok1Click", "Csoport típusok", {}, NewListWindow<TfrmEditTipusList>),
                          separator(),
-                         child("fakulcsok1Click", "ÁF&A-kulcsok", keys("Ctrl+Alt+A")),             // TfrmEditAfaTipusList
+                         child("fakulcsok1Click", "ÁF&A-kulcsok", keys("Ctrl+Alt+A"), NewListWindow<TfrmEditAfaTipusList>),
                          separator(),
-                         child("Raktrak2Click", "&Költséghelyek / Raktárak", keys("Ctrl+Alt+K")),  // TfrmEditKtghList
+                         child("Raktrak2Click", "&Költséghelyek / Raktárak", keys("Ctrl+Alt+K"), NewListWindow<TfrmEditKtghList>),
                          separator(),
-                         child("mnuPartnerekClick", "Partnerek", keys("Ctrl+Alt+P")),              // TfrmEditPartnerList
+                         child("mnuPartnerekClick", "Partnerek", keys("Ctrl+Alt+P"), NewListWindow<TfrmEditPartnerList>),
                          separator(),
                          child("Trzselemektulajdonsgai1Click", "Törzs &elemek tulajdonságai",
-                               keys("Ctrl+Alt+E")),                                                // TfrmEditTulajdonsagList
+                               keys("Ctrl+Alt+E"), NewListWindow<TfrmEditTulajdonsagList>),
                          child("Tzs1Click", "&Tözs", keys("Ctrl+Alt+T")),                          // TfrmTorzsTetelek
                      }});
 

@@ -1,0 +1,94 @@
+#include "masterdata/frmeditpartner.h"
+
+#include "core/coreerrors.h"
+#include "core/datamodule.h"
+#include "core/masterdataobjects.h"
+#include "masterdata/gridcellcombo.h"
+
+#include <QComboBox>
+
+#include <array>
+
+namespace {
+
+const int kTipusRow = 2;
+const int kDiscountRow = 13;
+
+QStringList textLabels()
+{
+    return {QStringLiteral("Ország"),  QStringLiteral("Ir.szám"),   QStringLiteral("Település"),
+            QStringLiteral("Utca,házszám"), QStringLiteral("Telefon"), QStringLiteral("Fax"),
+            QStringLiteral("E-mail"),  QStringLiteral("Adószám"),   QStringLiteral("Bankszámla"),
+            QStringLiteral("Kártyaszám")};
+}
+
+// The ten text fields in the order of rows 3 to 12.
+std::array<QString *, 10> textFields(TPartner &p)
+{
+    return {&p.Orszag, &p.Irsz, &p.Telepules, &p.Utca, &p.Telefon, &p.Fax, &p.Email, &p.Adoszam, &p.Bankszla,
+            &p.Kartyaszam};
+}
+
+} // namespace
+
+TfrmEditPartner::TfrmEditPartner(QWidget *owner) : TfrmEditAbstractItem(owner)
+{
+    setWindowTitle(QStringLiteral("Partner"));
+    auto *combo = new QComboBox(itemsPanel());
+    combo->setObjectName(QStringLiteral("cbo_PartnerTipusok"));
+    combo->addItems(PartnerTipusNevek());
+    m_tipus = new GridCellCombo(combo, grid(), kTipusRow,
+                                {[this] { return bool(ItemAs<TPartner>()); },
+                                 [this] { return int(ItemAs<TPartner>()->Tipus); },
+                                 [this](int index) {
+                                     if (index < 0 || index > ptVevo)
+                                         throw ERangeError(QStringLiteral("Range check error"));
+                                     const auto partner = ItemAs<TPartner>();
+                                     partner->Tipus = quint8(index);
+                                     cells().setCell(1, kTipusRow, partner->TipusNev());
+                                     return true;
+                                 }});
+}
+
+QComboBox *TfrmEditPartner::cbo_PartnerTipusok() const
+{
+    return m_tipus->combo();
+}
+
+void TfrmEditPartner::ItemToGrid()
+{
+    const auto partner = ItemAs<TPartner>();
+    if (!partner)
+        return TfrmEditAbstractItem::ItemToGrid();
+    cells().setRowCount(14);
+    TfrmEditAbstractItem::ItemToGrid();
+    setRow(kTipusRow, QStringLiteral("Típus"), partner->TipusNev());
+    cells().setCellReadOnly(1, kTipusRow, true);
+    const QStringList labels = textLabels();
+    const auto fields = textFields(*partner);
+    for (int i = 0; i < labels.size(); ++i)
+        setRow(3 + i, labels.at(i), *fields[size_t(i)]);
+    setRow(kDiscountRow, QStringLiteral("Kedvezmény (%)"), FormatRate(partner->Kedvezmeny));
+    cells().setColWidth(1, 220);
+}
+
+void TfrmEditPartner::GridToItem()
+{
+    TfrmEditAbstractItem::GridToItem();
+    const auto partner = ItemAs<TPartner>();
+    if (!partner || cells().rowCount() <= kDiscountRow)
+        return;
+    const auto fields = textFields(*partner);
+    for (int i = 0; i < int(fields.size()); ++i)
+        *fields[size_t(i)] = value(3 + i);
+    partner->Kedvezmeny = GridFloat(value(kDiscountRow));
+}
+
+bool TfrmEditPartner::SaveItem()
+{
+    const auto partner = ItemAs<TPartner>();
+    return SaveInTransaction([&] {
+        return partner->SaveToDB(DM->stmt(QStringLiteral("iPartnerek")), DM->stmt(QStringLiteral("uPartnerek")),
+                                 DM->stmt(QStringLiteral("qPartnerekAzon")), false, CurrentUser);
+    });
+}

@@ -1,0 +1,70 @@
+#include "masterdata/frmedittulajdonsag.h"
+
+#include "core/coreerrors.h"
+#include "core/datamodule.h"
+#include "core/masterdataobjects.h"
+#include "masterdata/gridcellcombo.h"
+
+#include <QComboBox>
+
+namespace {
+const int kTipusRow = 2;
+const int kLeirasRow = 3;
+} // namespace
+
+TfrmEditTulajdonsag::TfrmEditTulajdonsag(QWidget *owner) : TfrmEditAbstractItem(owner)
+{
+    setWindowTitle(QStringLiteral("Tulajdonság"));
+    auto *combo = new QComboBox(itemsPanel());
+    combo->setObjectName(QStringLiteral("cbo_TujadTipusok"));
+    for (const QString &name : TulajdonsagTipusNevek())
+        combo->addItem(name.trimmed());
+    m_tipus = new GridCellCombo(combo, grid(), kTipusRow,
+                                {[this] { return bool(ItemAs<TTulajdonsag>()); },
+                                 [this] { return int(ItemAs<TTulajdonsag>()->Tipus()); },
+                                 [this](int index) {
+                                     if (index < 0)
+                                         return false;
+                                     if (index > ttDatumIdo)
+                                         throw ERangeError(QStringLiteral("Range check error"));
+                                     const auto tulajdonsag = ItemAs<TTulajdonsag>();
+                                     tulajdonsag->SetTipus(quint8(index));   // kept once it has a type
+                                     cells().setCell(1, kTipusRow, tulajdonsag->TipusNev());
+                                     return true;
+                                 }});
+}
+
+QComboBox *TfrmEditTulajdonsag::cbo_TujadTipusok() const
+{
+    return m_tipus->combo();
+}
+
+void TfrmEditTulajdonsag::ItemToGrid()
+{
+    const auto tulajdonsag = ItemAs<TTulajdonsag>();
+    if (!tulajdonsag)
+        return TfrmEditAbstractItem::ItemToGrid();
+    cells().setRowCount(4);
+    TfrmEditAbstractItem::ItemToGrid();
+    setRow(kTipusRow, QStringLiteral("Típus"), tulajdonsag->TipusNev());
+    cells().setCellReadOnly(1, kTipusRow, true);
+    setRow(kLeirasRow, QStringLiteral("Leírás"), tulajdonsag->Leiras);
+    cells().setColWidth(1, 300);
+}
+
+void TfrmEditTulajdonsag::GridToItem()
+{
+    TfrmEditAbstractItem::GridToItem();
+    if (const auto tulajdonsag = ItemAs<TTulajdonsag>(); tulajdonsag && cells().rowCount() > kLeirasRow)
+        tulajdonsag->Leiras = value(kLeirasRow).trimmed();
+}
+
+bool TfrmEditTulajdonsag::SaveItem()
+{
+    const auto tulajdonsag = ItemAs<TTulajdonsag>();
+    return SaveInTransaction([&] {
+        return tulajdonsag->SaveToDB(DM->stmt(QStringLiteral("iTulajdonsgok")),
+                                     DM->stmt(QStringLiteral("uTulajdonsgok")),
+                                     DM->stmt(QStringLiteral("qTulajdonsagAzon")), false, CurrentUser);
+    });
+}

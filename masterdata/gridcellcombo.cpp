@@ -1,0 +1,79 @@
+#include "masterdata/gridcellcombo.h"
+
+#include "platform/errordisplay.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+GridCellCombo::GridCellCombo(QComboBox *combo, QTableWidget *grid, int gridRow, Handlers handlers)
+    : QObject(combo), m_combo(combo), m_grid(grid), m_row(gridRow), m_handlers(std::move(handlers))
+{
+    m_combo->setEditable(false);
+    m_combo->hide();
+    m_combo->installEventFilter(this);
+    auto maybeOpen = [this](int row, int col) {
+        if (row == m_row - 1 && col == 1)
+            open();
+    };
+    connect(grid, &QTableWidget::currentCellChanged, this,
+            [maybeOpen](int row, int col, int, int) { maybeOpen(row, col); });
+    connect(grid, &QTableWidget::cellClicked, this, maybeOpen);
+}
+
+QComboBox *GridCellCombo::combo() const
+{
+    return m_combo;
+}
+
+void GridCellCombo::open()
+{
+    if (!m_combo || !m_grid || !m_combo->isHidden() || (m_handlers.canOpen && !m_handlers.canOpen()))
+        return;
+    QTableWidgetItem *cell = m_grid->item(m_row - 1, 1);
+    QRect rect = cell ? m_grid->visualItemRect(cell) : QRect();
+    QWidget *panel = m_combo->parentWidget();
+    const QPoint topLeft = m_grid->viewport()->mapTo(panel, rect.topLeft());
+    const int height = rect.height() + 1;
+    m_combo->setGeometry(topLeft.x(), topLeft.y() + rect.height() - height, rect.width() + 1, height);
+    m_combo->setCurrentIndex(m_handlers.currentIndex ? m_handlers.currentIndex() : -1);
+    m_combo->raise();
+    m_combo->show();
+    m_combo->setFocus();
+}
+
+void GridCellCombo::leave()
+{
+    if (!m_combo || m_combo->isHidden() || m_leaving)
+        return;
+    m_leaving = true;
+    bool accepted = false;
+    runGuarded([&] { accepted = !m_handlers.commit || m_handlers.commit(m_combo->currentIndex()); });
+    if (accepted) {
+        m_combo->hide();
+        if (m_grid)
+            m_grid->setFocus();
+    } else {
+        m_combo->setFocus();
+    }
+    m_leaving = false;
+}
+
+bool GridCellCombo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_combo) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid) {
+                m_grid->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                leave();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

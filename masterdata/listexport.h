@@ -1,0 +1,23 @@
+#pragma once
+
+// The two export files of the list windows: the HTML page (ISO-8859-2, fixed
+// table layout) and the spreadsheet file. Both take the window caption and a
+// copy of the window's grid (row 0 the headers). Errors are ECoreError with a
+// Hungarian message; a refused HTML page leaves any former file untouched.
+
+#include <QString>
+#include <QStringList>
+
+class TStringGrid;
+
+// The page's lines, without their line feeds.
+QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid);
+
+// Nothing happens when the trimmed file name is empty.
+void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid);
+// The caption in cell A1, the grid from B2 on (headers included).
+void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid);
+
+// The extension of a file name (from the last "." after the last "/", the dot
+// included), with A to Z lower-cased; empty when there is none.
+QString ExportExtension(const QString &fileName);

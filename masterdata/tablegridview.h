@@ -1,0 +1,50 @@
+#pragma once
+
+// A QTableWidget seen as a string grid whose row 0 is the fixed header row:
+// grid row 0 is the table's horizontal header, grid row r (r >= 1) is table
+// row r - 1. Each data row can carry an item in its column-0 cell. The list
+// and editor windows work on their tables through this view, and exports
+// take a TStringGrid copy of it.
+
+#include "core/idlist.h"
+#include "core/stringgrid.h"
+
+#include <QPointer>
+
+class QTableWidget;
+
+class TableGridView : public IdGrid {
+public:
+    // Cells of the first fixedCols columns are not editable.
+    explicit TableGridView(QTableWidget *table, int fixedCols = 0);
+
+    int rowCount() const override;
+    void setRowCount(int rows) override;    // at least the header row stays
+    int colCount() const override;
+    void setColCount(int cols) override;
+    void setCell(int col, int row, const QString &text) override;
+    void setColWidth(int col, int width) override;
+    void setRowItem(int row, const TAbstractIdPtr &item) override;   // the header row carries none
+    TAbstractIdPtr rowItem(int row) const override;
+
+    QString cell(int col, int row) const;
+    // Any value kept with a cell beside its text (the group a type's row carries).
+    void setCellData(int col, int row, const QVariant &value);
+    QVariant cellData(int col, int row) const;
+    void setCellReadOnly(int col, int row, bool readOnly);
+
+    // Blanks every cell (headers included) and drops every row's item.
+    void clear();
+
+    // The grid row of the table's current row; 0 when no data row is current.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    TStringGrid toStringGrid() const;
+
+    QTableWidget *table() const;
+
+private:
+    QPointer<QTableWidget> m_table;
+    int m_fixedCols;
+};

@@ -1,0 +1,85 @@
+// The list windows' export files without a window: the HTML page and the
+// file-kind choice.
+
+#include "core/stringgrid.h"
+#include "masterdata/listexport.h"
+#include "platform/clock.h"
+#include "platform/latin2.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TStringGrid threeItems()
+{
+    TStringGrid grid(2, 4);
+    grid.setCell(0, 0, "Név");
+    grid.setCell(1, 0, "Százalék");
+    const char *rows[3][2] = {{"Alap", "27,00"}, {"Kedvezményes ő", "5,00"}, {"A<b>&c", "0,00"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            grid.setCell(c, r + 1, QString::fromUtf8(rows[r][c]));
+    return grid;
+}
+
+TEST(ListExport, HtmlPageHasTheFixedLayout)
+{
+    applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    appclock::setNowFunction([] { return QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)); });
+    const QStringList lines = HtmlExportLines("ÁFA-típus lista", threeItems());
+    ASSERT_EQ(lines.size(), 41);   // 27 fixed, 2 header cells, 4 per data row
+    EXPECT_EQ(lines.at(10), "<td><font color=\"WHITE\"><center><h1>ÁFA-típus lista</h1></center></font></td>");
+    EXPECT_EQ(lines.at(18), "<th scope=col>Név</th>");
+    EXPECT_EQ(lines.at(24), "<td>Alap</td>");
+    EXPECT_EQ(lines.at(32), "<td>A&lt;b&gt;&amp;c</td>");   // cell texts cannot break the page
+    EXPECT_EQ(lines.at(37), "<br>");
+    EXPECT_TRUE(lines.at(38).startsWith("Zelvico:2024")) << lines.at(38).toStdString();
+    EXPECT_TRUE(lines.at(38).endsWith(" 8:09:10") || lines.at(38).endsWith(" 08:09:10")) << lines.at(38).toStdString();
+    EXPECT_EQ(lines.last(), "</html>");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("lista.html");
+    ExportGridToHtml(file, "ÁFA-típus lista", threeItems());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("<html>\n<head>\n"));
+    EXPECT_TRUE(bytes.endsWith("</body>\n</html>\n"));
+    EXPECT_TRUE(bytes.contains("Kedvezm\xE9nyes \xF5"));   // ISO-8859-2
+    appclock::setNowFunction({});
+    applocale::resetLocale();
+}
+
+TEST(ListExport, RefusedTextsAndEmptyNamesWriteNothing)
+{
+    QTemporaryDir dir;
+    TStringGrid grid = threeItems();
+    grid.setCell(0, 1, QString::fromUtf8("€uró"));
+    const QString file = dir.filePath("lista.html");
+    EXPECT_THROW(ExportGridToHtml(file, "Lista", grid), std::exception);
+    EXPECT_FALSE(QFile::exists(file));
+    ExportGridToHtml("  ", "Lista", threeItems());
+    ExportGridToExcel("", "Lista", threeItems());
+}
+
+TEST(ListExport, ExtensionIsLowerCasedFromTheLastDot)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/tmp/lista.XLS", ".xls"}, {"/tmp/a.b/lista", ""}, {"lista.HtMl", ".html"}, {"lista.htm", ".htm"},
+        {"/tmp/lista", ""}};
+    for (const auto &[name, ext] : cases)
+        EXPECT_EQ(ExportExtension(name), QString(ext)) << name;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,439 @@
+// The six master-data list windows with their editors against a fresh database.
+
+#include "core/masterdataobjects.h"
+#include "masterdata/frmeditafatipus.h"
+#include "masterdata/frmeditafatipuslist.h"
+#include "masterdata/frmeditcsoport.h"
+#include "masterdata/frmeditcsoportlist.h"
+#include "masterdata/frmeditktgh.h"
+#include "masterdata/frmeditktghlist.h"
+#include "masterdata/frmeditpartner.h"
+#include "masterdata/frmeditpartnerlist.h"
+#include "masterdata/frmedittipus.h"
+#include "masterdata/frmedittipuslist.h"
+#include "masterdata/frmedittulajdonsag.h"
+#include "masterdata/frmedittulajdonsaglist.h"
+#include "masterdata/gridcellcombo.h"
+#include "masterdata_support.h"
+#include "platform/clock.h"
+#include "platform/latin2.h"
+#include "support/recordingdialogs.h"
+#include "widgets/idlistadapters.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using ListPtr = std::unique_ptr<TfrmEditAbstractItemList>;
+
+// Chooses entry index of a grid combo the way the user does: open, pick, leave.
+void choose(GridCellCombo *combo, int index)
+{
+    combo->open();
+    combo->combo()->setCurrentIndex(index);
+    combo->leave();
+}
+
+// Selects a grid row as a click does (also the row that is already current).
+void select(TfrmEditAbstractItemList &w, int row)
+{
+    w.grid()->setCurrentCell(-1, -1);
+    w.cells().setCurrentRow(row);
+}
+
+// "Ment" pressed: its errors are shown, not thrown.
+void ment(TfrmEditAbstractItem &ed)
+{
+    ed.findChild<QPushButton *>("btn_Ment")->click();
+}
+
+int rowOfName(TfrmEditAbstractItemList &w, const QString &name)
+{
+    for (int r = 1; r < w.cells().rowCount(); ++r)
+        if (w.cells().cell(0, r) == name)
+            return r;
+    return -1;
+}
+
+struct Kind {
+    const char *label;
+    std::function<TfrmEditAbstractItemList *()> open;
+    QString table;
+    std::function<void(TfrmEditAbstractItem &)> fill;   // the kind's own rows of a new item
+    QString check;                                     // a select that must count 1 row after the save
+};
+
+class MasterDataWindows : public MasterDataWindowsDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        MasterDataWindowsDb::SetUpTestSuite();
+        exec("INSERT INTO TCSOPORTOK (FAZONOSITO, FNEV, FLEIRAS, FFUNKCIO) VALUES (0, 'Csavarok', '', 0)");
+    }
+};
+
+TEST_F(MasterDataWindows, NewEditDeleteRoundTripsForEveryKind)
+{
+    const std::vector<Kind> kinds{
+        {"partner", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }, "TPARTNEREK",
+         [](TfrmEditAbstractItem &ed) {
+             auto &p = dynamic_cast<TfrmEditPartner &>(ed);
+             EXPECT_EQ(p.cells().cell(1, 2), "Mindkettő");
+             EXPECT_EQ(p.cells().cell(1, 3), "Magyarország");
+             choose(p.tipusCombo(), 2);
+             p.cells().setCell(1, 5, "Győr");
+             p.cells().setCell(1, 13, FormatRate(12.5));
+         },
+         "SELECT COUNT(*) FROM TPARTNEREK WHERE FTIPUS = 2 AND FTELEPULES = 'Győr' AND FKEDVEZMENY = 12.5"},
+        {"csoport", [] { return NewListWindow<TfrmEditCsoportList>(nullptr); }, "TCSOPORTOK",
+         [](TfrmEditAbstractItem &ed) {
+             auto &c = dynamic_cast<TfrmEditCsoport &>(ed);
+             c.cells().setCell(1, 2, "fém");
+             choose(c.funkcioCombo(), 2);
+             EXPECT_EQ(c.cells().cell(1, 3), "Egység / gyüjtő");
+         },
+         "SELECT COUNT(*) FROM TCSOPORTOK WHERE FFUNKCIO = 2 AND FLEIRAS = 'fém'"},
+        {"tipus", [] { return NewListWindow<TfrmEditTipusList>(nullptr); }, "TTIPUSOK",
+         [](TfrmEditAbstractItem &ed) {
+             auto &t = dynamic_cast<TfrmEditTipus &>(ed);
+             const int index = t.cbo_Csoportok()->findText("Csavarok");
+             ASSERT_GE(index, 0);
+             choose(t.csoportCombo(), index);
+             EXPECT_EQ(t.cells().cell(1, 2), "Csavarok");
+         },
+         "SELECT COUNT(*) FROM TTIPUSOK t JOIN TCSOPORTOK c ON c.FAZONOSITO = t.FCSOPORT WHERE c.FNEV = 'Csavarok'"},
+        {"afa", [] { return NewListWindow<TfrmEditAfaTipusList>(nullptr); }, "TAFATIPUSOK",
+         [](TfrmEditAbstractItem &ed) { ed.cells().setCell(1, 2, "27"); },
+         "SELECT COUNT(*) FROM TAFATIPUSOK WHERE FAFA = 27"},
+        {"ktgh", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "TKOLTSEGHELYEK",
+         [](TfrmEditAbstractItem &ed) { choose(dynamic_cast<TfrmEditKtgh &>(ed).tipusCombo(), 1); },
+         "SELECT COUNT(*) FROM TKOLTSEGHELYEK WHERE FTIPUS = 1"},
+        {"tulajdonsag", [] { return NewListWindow<TfrmEditTulajdonsagList>(nullptr); }, "TTULAJDONSAGOK",
+         [](TfrmEditAbstractItem &ed) {
+             choose(dynamic_cast<TfrmEditTulajdonsag &>(ed).tipusCombo(), 3);
+             ed.cells().setCell(1, 3, "  szín  ");
+         },
+         "SELECT COUNT(*) FROM TTULAJDONSAGOK WHERE FTIPUS = 3 AND FLEIRAS = 'szín'"},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.label);
+        const QString name = QStringLiteral("Új őű ") + QString::fromLatin1(k.label);
+        const QString renamed = QStringLiteral("Átírt ű ") + QString::fromLatin1(k.label);
+        const auto countNamed = [&](const QString &n) {
+            return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FNEV = '%2'").arg(k.table, n));
+        };
+        DialogRecorder rec;
+        ListPtr w(k.open());
+        const int before = w->List()->Count();
+        if (before == 0) {   // an empty list shows one blank row, which the first item takes
+            EXPECT_EQ(w->cells().rowCount(), 2);
+        }
+
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            ed.cells().setCell(1, 1, name);
+            k.fill(ed);
+            ment(ed);
+        });
+        w->btn_UjClick();
+        ASSERT_EQ(w->List()->Count(), before + 1);
+        EXPECT_EQ(w->cells().rowCount(), before + 2);
+        ASSERT_TRUE(w->CurrentItem());
+        EXPECT_EQ(w->CurrentItem()->Name, name);
+        EXPECT_NE(w->CurrentItem()->Id, "0");
+        EXPECT_EQ(countNamed(name), 1);
+        EXPECT_EQ(count(k.check), 1);
+        ASSERT_FALSE(rec.messages().empty());
+        EXPECT_EQ(rec.messages().back().caption, "Ment");
+        const int row = rowOfName(*w, name);
+        ASSERT_GE(row, 1);
+
+        select(*w, row);
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            EXPECT_EQ(ed.cells().cell(1, 1), name);
+            ed.cells().setCell(1, 1, renamed);
+            ment(ed);
+        });
+        w->btn_SzerkClick();
+        EXPECT_EQ(w->cells().cell(0, row), renamed);
+        EXPECT_EQ(rec.messages().back().caption, "Frissít");
+        EXPECT_EQ(countNamed(renamed), 1);
+        EXPECT_EQ(count(k.check), 1);   // the kind's own fields survive the update
+
+        select(*w, row);
+        rec.answer(dialogs::Yes);
+        w->btn_TorolClick();
+        EXPECT_EQ(rec.messages().back().text, QStringLiteral("Törli a kijelölt elemet \"%1\"?").arg(renamed));
+        EXPECT_EQ(rec.messages().back().defaultButton, dialogs::No);
+        EXPECT_EQ(countNamed(renamed), 0);
+        EXPECT_EQ(w->List()->Count(), before);
+        EXPECT_EQ(rowOfName(*w, renamed), -1);
+    }
+}
+
+TEST_F(MasterDataWindows, DeclinedSaveAndCancelledEditChangeNothing)
+{
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditAfaTipusList>(nullptr));
+    const int before = w->List()->Count();
+    const int rows = w->cells().rowCount();
+
+    rec.answer(dialogs::No);
+    onEditor<TfrmEditAbstractItem>([](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 1, "Nem mentett");
+        ed.cells().setCell(1, 2, "5");
+        ment(ed);
+        EXPECT_EQ(ed.result(), QDialog::Rejected);
+    });
+    w->btn_UjClick();
+    EXPECT_EQ(w->List()->Count(), before);
+    EXPECT_EQ(w->cells().rowCount(), rows);
+    EXPECT_FALSE(w->CurrentItem());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAFATIPUSOK WHERE FNEV = 'Nem mentett'"), 0);
+
+    // An item to edit, then an edit closed with "Bezár" shows the old name again.
+    rec.answer(dialogs::Yes);
+    onEditor<TfrmEditAbstractItem>([](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 1, "Kedvezményes");
+        ed.cells().setCell(1, 2, "5");
+        ment(ed);
+    });
+    w->btn_UjClick();
+    const int row = rowOfName(*w, "Kedvezményes");
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(w->cells().cell(1, row), FormatRate(5));
+    select(*w, row);
+    onEditor<TfrmEditAbstractItem>([](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 1, "Másik név");
+        ed.grid_TulajdonsagokExit();
+        ed.btn_BezarClick();
+    });
+    w->btn_SzerkClick();
+    EXPECT_EQ(w->cells().cell(0, row), "Kedvezményes");
+    EXPECT_EQ(w->cells().rowItem(row)->Name, "Kedvezményes");
+}
+
+TEST_F(MasterDataWindows, BadInputKeepsTheEditorOpenWithItsMessage)
+{
+    DialogRecorder rec;
+    ListPtr afa(NewListWindow<TfrmEditAfaTipusList>(nullptr));
+    onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+        ment(ed);   // empty name
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(), "Hibás a beállított érték!");
+        EXPECT_EQ(rec.messages().back().caption, "Ellenőrzés");
+        ed.cells().setCell(1, 1, "Rossz");
+        ed.cells().setCell(1, 2, "abc");
+        ment(ed);   // the rate does not convert
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(), "Hibás a beállított érték!");
+        EXPECT_EQ(ed.grid()->currentRow() + 1, 2);
+        ed.cells().setCell(1, 2, "");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(), "Hibás a beállított érték!");
+        EXPECT_EQ(ed.grid()->currentRow() + 1, 2);
+    });
+    afa->btn_UjClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAFATIPUSOK WHERE FNEV = 'Rossz'"), 0);
+
+    ListPtr partner(NewListWindow<TfrmEditPartnerList>(nullptr));
+    onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 1, "Rossz kedvezmény");
+        ed.cells().setCell(1, 13, "sok");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(), "'sok' is not a valid floating point value");
+    });
+    partner->btn_UjClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TPARTNEREK WHERE FNEV = 'Rossz kedvezmény'"), 0);
+
+    rec.clear();
+    ListPtr tipus(NewListWindow<TfrmEditTipusList>(nullptr));
+    onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
+        ed.cells().setCell(1, 1, "Csoport nélkül");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(), "Nem választott csoportot a típusnak!");
+        EXPECT_EQ(rec.messages().back().caption, "Hiba");
+        EXPECT_TRUE(ed.cbo_Csoportok()->isVisibleTo(&ed));
+        ed.csoportCombo()->leave();   // nothing chosen: the combo stays
+        EXPECT_TRUE(ed.cbo_Csoportok()->isVisibleTo(&ed));
+    });
+    tipus->btn_UjClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTIPUSOK WHERE FNEV = 'Csoport nélkül'"), 0);
+}
+
+TEST_F(MasterDataWindows, PropertyValueTypeIsKeptOnceSet)
+{
+    exec("INSERT INTO TTULAJDONSAGOK (FAZONOSITO, FNEV, FTIPUS, FLEIRAS) VALUES (0, 'Hossz', 3, '')");
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditTulajdonsagList>(nullptr));
+    const int row = rowOfName(*w, "Hossz");
+    ASSERT_GE(row, 1);
+    select(*w, row);
+    onEditor<TfrmEditTulajdonsag>([](TfrmEditTulajdonsag &ed) {
+        choose(ed.tipusCombo(), 1);
+        EXPECT_EQ(ed.cells().cell(1, 2), "Valós szám");
+        EXPECT_FALSE(ed.cbo_TujadTipusok()->isVisibleTo(&ed));
+        ed.btn_BezarClick();
+    });
+    w->btn_SzerkClick();
+}
+
+TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndEmptiesTheList)
+{
+    exec("INSERT INTO TCSOPORTOK (FAZONOSITO, FNEV, FLEIRAS, FFUNKCIO) VALUES (0, 'Használt', '', 0)");
+    exec("INSERT INTO TTIPUSOK (FAZONOSITO, FNEV, FLEIRAS, FCSOPORT) "
+         "SELECT 0, 'M8', '', FAZONOSITO FROM TCSOPORTOK WHERE FNEV = 'Használt'");
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditCsoportList>(nullptr));
+    const int rows = w->cells().rowCount();
+    const int row = rowOfName(*w, "Használt");
+    ASSERT_GE(row, 1);
+    select(*w, row);
+    rec.answer(dialogs::Yes);
+    w->btn_TorolClick();
+    ASSERT_EQ(rec.messages().size(), 2u);
+    const auto &warning = rec.messages().back();
+    EXPECT_EQ(warning.caption, "Figyelem");
+    EXPECT_TRUE(warning.text.startsWith("EDatabaseError: EDatabaseError ")) << warning.text.toStdString();
+    EXPECT_TRUE(warning.text.endsWith(
+        "\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: nem törölhető!"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV = 'Használt'"), 1);
+    EXPECT_EQ(w->List()->Count(), 0);
+    EXPECT_EQ(w->cells().rowCount(), rows);
+    EXPECT_EQ(w->cells().cell(0, row), "Használt");
+    w->btn_FrissitClick();
+    EXPECT_GE(rowOfName(*w, "Használt"), 1);
+    EXPECT_EQ(w->List()->Count(), rows - 1);
+
+    // A blank row carries no item.
+    auto *types = new TfrmEditTipusList(nullptr);
+    ListPtr typesOwner(types);
+    types->SetCsoportList(std::make_shared<TCsoportList>());
+    types->btn_FrissitClick();
+    ASSERT_EQ(types->cells().rowCount(), 2);
+    select(*types, 1);
+    types->findChild<QPushButton *>("btn_Szerk")->click();
+    EXPECT_EQ(rec.texts().last(), "Helytelen grid lista tartalom (null object)!");
+
+    // Without a current item.
+    ListPtr fresh(NewListWindow<TfrmEditCsoportList>(nullptr));
+    fresh->btn_TorolClick();
+    EXPECT_EQ(rec.texts().last(), "Nem jelölt ki elemet!");
+}
+
+TEST_F(MasterDataWindows, SelectionModeHandsTheChoiceBackThroughTheCombo)
+{
+    exec("INSERT INTO TAFATIPUSOK (FAZONOSITO, FNEV, FAFA) VALUES (0, 'Alap', 27)");
+    exec("INSERT INTO TAFATIPUSOK (FAZONOSITO, FNEV, FAFA) VALUES (0, 'Kedvezményes 5', 5)");
+    const QString alap = text("SELECT FAZONOSITO FROM TAFATIPUSOK WHERE FNEV = 'Alap'");
+    const QString kedv = text("SELECT FAZONOSITO FROM TAFATIPUSOK WHERE FNEV = 'Kedvezményes 5'");
+    DialogRecorder rec;
+    auto list = std::make_shared<TAfaTipusokList>();
+    list->LoadFromDB(DM->stmt("tAfaTipusok"));
+    QComboBox combo;
+    ComboIdAdapter adapter(&combo);
+    list->FillCombo(adapter);
+    list->SelectById(adapter, alap);
+
+    // "Kiválaszt" takes the clicked row.
+    {
+        QPointer<TfrmEditAbstractItemList> w = new TfrmEditAfaTipusList(nullptr);
+        EXPECT_THROW(w->OpenList(list, nullptr), ECoreError);
+        w->OpenList(list, &combo);
+        EXPECT_TRUE(w->SharedList());
+        ASSERT_TRUE(w->cells().rowItem(w->cells().currentRow()));
+        EXPECT_EQ(w->cells().rowItem(w->cells().currentRow())->Id, alap);
+        select(*w, rowOfName(*w, "Kedvezményes 5"));
+        w->btn_KivalasztClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());   // the window freed itself
+        ASSERT_GE(combo.currentIndex(), 0);
+        EXPECT_EQ(ComboItem(&combo, combo.currentIndex())->Id, kedv);
+    }
+    // "Bezár" brings back the choice the combo had when the window opened;
+    // an item created meanwhile reaches the caller's list and the combo.
+    {
+        QPointer<TfrmEditAbstractItemList> w = new TfrmEditAfaTipusList(nullptr);
+        w->OpenList(list, &combo);
+        const int before = list->Count();
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([](TfrmEditAbstractItem &ed) {
+            ed.cells().setCell(1, 1, "Nulla");
+            ed.cells().setCell(1, 2, "0");
+            ment(ed);
+        });
+        w->btn_UjClick();
+        EXPECT_EQ(list->Count(), before + 1);
+        w->btn_BezarClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());   // the window freed itself
+        EXPECT_EQ(combo.count(), before + 1);
+        ASSERT_GE(combo.currentIndex(), 0);
+        EXPECT_EQ(ComboItem(&combo, combo.currentIndex())->Id, kedv);
+        EXPECT_GE(combo.findText("Nulla"), 0);
+    }
+    // "Kiválaszt" without a current item keeps the window open.
+    {
+        combo.setCurrentIndex(-1);
+        QPointer<TfrmEditAbstractItemList> w = new TfrmEditAfaTipusList(nullptr);
+        w->OpenList(list, &combo);
+        w->btn_KivalasztClick();
+        EXPECT_EQ(rec.texts().last(), "Nem jelölt ki a listából elemet!");
+        ASSERT_FALSE(w.isNull());
+        w->close();
+        EXPECT_EQ(combo.currentIndex(), -1);
+    }
+}
+
+TEST_F(MasterDataWindows, ExportChoosesTheFileKindByItsExtension)
+{
+    exec("INSERT INTO TKOLTSEGHELYEK (FAZONOSITO, FNEV, FTIPUS) VALUES (0, 'Főraktár', 1)");
+    QTemporaryDir dir;
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditKtghList>(nullptr));
+    const QString xls = dir.filePath("lista.XLS");
+    const QString htm = dir.filePath("lista.htm");
+    const QString html = dir.filePath("lista.html");
+    rec.file(xls);
+    rec.file(htm);
+    rec.file(html);
+    w->btn_MentClick();
+    w->btn_MentClick();
+    w->btn_MentClick();
+    ASSERT_EQ(rec.fileRequests().size(), 3u);
+    EXPECT_EQ(rec.fileRequests().front().caption, "Mentés mint...");
+
+    QFile sheet(xls);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sheet.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("0908")));
+    EXPECT_TRUE(bytes.contains(*latin2::encode("Költséghely lista")));
+    EXPECT_TRUE(bytes.contains(*latin2::encode("Főraktár")));
+
+    EXPECT_FALSE(QFile::exists(htm));
+    EXPECT_TRUE(rec.texts().last().startsWith("Ismeretlen fájltípus"));
+
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray pageBytes = page.readAll();
+    EXPECT_TRUE(pageBytes.contains("<h1>" + *latin2::encode("Költséghely lista") + "</h1>"));
+    EXPECT_TRUE(pageBytes.contains("<td>" + *latin2::encode("Főraktár") + "</td>"));
+    EXPECT_TRUE(pageBytes.contains("<td>" + *latin2::encode("Raktár") + "</td>"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
