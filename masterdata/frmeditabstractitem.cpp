@@ -1,14 +1,13 @@
 #include "masterdata/frmeditabstractitem.h"
 
-#include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
-#include "masterdata/gridcellcombo.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -169,6 +168,16 @@ void TfrmEditAbstractItem::btn_MentClick()
 void TfrmEditAbstractItem::btn_BezarClick()
 {
     reject();
+}
+
+GridCellCombo *TfrmEditAbstractItem::AddCellCombo(const QString &objectName, const QStringList &entries, int row,
+                                                  GridCellCombo::Handlers handlers)
+{
+    auto *combo = new QComboBox(PanelItems);
+    combo->setObjectName(objectName);
+    for (const QString &entry : entries)
+        combo->addItem(entry.trimmed());
+    return new GridCellCombo(combo, grid_Tulajdonsagok, row, std::move(handlers));
 }
 
 void TfrmEditAbstractItem::setRow(int row, const QString &label, const QString &value)

@@ -6,7 +6,9 @@
 // fills in InitGrid ... GridToItem; the base fixes the order of the calls
 // and the buttons.
 
+#include "core/coreerrors.h"
 #include "core/idlist.h"
+#include "masterdata/gridcellcombo.h"
 #include "masterdata/tablegridview.h"
 
 #include <QDialog>
@@ -59,6 +61,29 @@ protected:
     // committed when save returns; on any error the transaction is rolled
     // back, a "Hiba" box shows the message and the result is false.
     static bool SaveInTransaction(const std::function<bool()> &save);
+
+    // A hidden drop-down list of the grid's panel that edits the value cell of
+    // row; its entries are the given names, each trimmed.
+    GridCellCombo *AddCellCombo(const QString &objectName, const QStringList &entries, int row,
+                                GridCellCombo::Handlers handlers);
+
+    // The combo handlers of an enumerated field of an item of kind T, values 0 to
+    // maxValue: the chosen index is stored ("Range check error" outside the
+    // range) and the cell shows the stored value's name.
+    template <class T>
+    GridCellCombo::Handlers EnumCellHandlers(int row, int maxValue, quint8 T::*field, QString (T::*name)() const)
+    {
+        return {[this] { return bool(ItemAs<T>()); },
+                [this, field] { return int((*ItemAs<T>()).*field); },
+                [this, row, maxValue, field, name](int index) {
+                    if (index < 0 || index > maxValue)
+                        throw ERangeError(QStringLiteral("Range check error"));
+                    T &item = *ItemAs<T>();
+                    item.*field = quint8(index);
+                    m_cells.setCell(1, row, (item.*name)());
+                    return true;
+                }};
+    }
 
     TAbstractIdPtr FItem;
 

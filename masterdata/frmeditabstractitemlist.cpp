@@ -324,9 +324,7 @@ void TfrmEditAbstractItemList::btn_KivalasztClick()
 
 void TfrmEditAbstractItemList::btn_MentClick()
 {
-    const QString fileName = dialogs::service().saveFileName(
-        {QStringLiteral("Mentés mint..."), QString(), QStringLiteral("Excel fájl (*.xls);;HTML fájl (*.html)"),
-         QStringLiteral("xls")});
+    const QString fileName = AskExportFileName();
     if (fileName.isEmpty())
         return;
     const QString ext = ExportExtension(fileName);

@@ -1,9 +1,7 @@
 #include "masterdata/frmeditcsoport.h"
 
-#include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "masterdata/gridcellcombo.h"
 
 #include <QComboBox>
 
@@ -15,21 +13,8 @@ const int kFunkcioRow = 3;
 TfrmEditCsoport::TfrmEditCsoport(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("Csoport"));
-    auto *combo = new QComboBox(itemsPanel());
-    combo->setObjectName(QStringLiteral("cbo_Funkcio"));
-    for (const QString &name : CsoportFunkcioNevek())
-        combo->addItem(name.trimmed());
-    m_funkcio = new GridCellCombo(combo, grid(), kFunkcioRow,
-                                  {[this] { return bool(ItemAs<TCsoport>()); },
-                                   [this] { return int(ItemAs<TCsoport>()->Funkcio); },
-                                   [this](int index) {
-                                       if (index < 0 || index > cfEgysegGyujto)
-                                           throw ERangeError(QStringLiteral("Range check error"));
-                                       const auto csoport = ItemAs<TCsoport>();
-                                       csoport->Funkcio = quint8(index);
-                                       cells().setCell(1, kFunkcioRow, csoport->FunkcioNev());
-                                       return true;
-                                   }});
+    m_funkcio = AddCellCombo(QStringLiteral("cbo_Funkcio"), CsoportFunkcioNevek(), kFunkcioRow,
+                             EnumCellHandlers(kFunkcioRow, cfEgysegGyujto, &TCsoport::Funkcio, &TCsoport::FunkcioNev));
 }
 
 QComboBox *TfrmEditCsoport::cbo_Funkcio() const

@@ -1,9 +1,7 @@
 #include "masterdata/frmeditktgh.h"
 
-#include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "masterdata/gridcellcombo.h"
 
 #include <QComboBox>
 
@@ -14,20 +12,8 @@ const int kTipusRow = 2;
 TfrmEditKtgh::TfrmEditKtgh(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("Költséghely"));
-    auto *combo = new QComboBox(itemsPanel());
-    combo->setObjectName(QStringLiteral("cbo_KtghTipus"));
-    combo->addItems({QStringLiteral("Költséghely"), QStringLiteral("Raktár")});
-    m_tipus = new GridCellCombo(combo, grid(), kTipusRow,
-                                {[this] { return bool(ItemAs<TAltKtgh>()); },
-                                 [this] { return int(ItemAs<TAltKtgh>()->Tipus); },
-                                 [this](int index) {
-                                     if (index < 0 || index > khRaktar)
-                                         throw ERangeError(QStringLiteral("Range check error"));
-                                     const auto ktgh = ItemAs<TAltKtgh>();
-                                     ktgh->Tipus = quint8(index);
-                                     cells().setCell(1, kTipusRow, ktgh->TipusNev());
-                                     return true;
-                                 }});
+    m_tipus = AddCellCombo(QStringLiteral("cbo_KtghTipus"), KtghTipusNevek(), kTipusRow,
+                           EnumCellHandlers(kTipusRow, khRaktar, &TAltKtgh::Tipus, &TAltKtgh::TipusNev));
 }
 
 QComboBox *TfrmEditKtgh::cbo_KtghTipus() const

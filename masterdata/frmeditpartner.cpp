@@ -1,9 +1,7 @@
 #include "masterdata/frmeditpartner.h"
 
-#include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "masterdata/gridcellcombo.h"
 
 #include <QComboBox>
 
@@ -34,20 +32,8 @@ std::array<QString *, 10> textFields(TPartner &p)
 TfrmEditPartner::TfrmEditPartner(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("Partner"));
-    auto *combo = new QComboBox(itemsPanel());
-    combo->setObjectName(QStringLiteral("cbo_PartnerTipusok"));
-    combo->addItems(PartnerTipusNevek());
-    m_tipus = new GridCellCombo(combo, grid(), kTipusRow,
-                                {[this] { return bool(ItemAs<TPartner>()); },
-                                 [this] { return int(ItemAs<TPartner>()->Tipus); },
-                                 [this](int index) {
-                                     if (index < 0 || index > ptVevo)
-                                         throw ERangeError(QStringLiteral("Range check error"));
-                                     const auto partner = ItemAs<TPartner>();
-                                     partner->Tipus = quint8(index);
-                                     cells().setCell(1, kTipusRow, partner->TipusNev());
-                                     return true;
-                                 }});
+    m_tipus = AddCellCombo(QStringLiteral("cbo_PartnerTipusok"), PartnerTipusNevek(), kTipusRow,
+                           EnumCellHandlers(kTipusRow, ptVevo, &TPartner::Tipus, &TPartner::TipusNev));
 }
 
 QComboBox *TfrmEditPartner::cbo_PartnerTipusok() const

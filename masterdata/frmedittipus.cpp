@@ -17,20 +17,18 @@ const int kLeirasRow = 3;
 TfrmEditTipus::TfrmEditTipus(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("Csoport típus"));
-    auto *combo = new QComboBox(itemsPanel());
-    combo->setObjectName(QStringLiteral("cbo_Csoportok"));
-    m_csoport = new GridCellCombo(combo, grid(), kCsoportRow,
-                                  {[this] { return bool(ItemAs<TTipus>()); },
-                                   [this] { return comboIndexOfItemGroup(); },
-                                   [this](int index) {
-                                       const TAbstractIdPtr group = ComboItem(cbo_Csoportok(), index);
-                                       if (!group)
-                                           return false;   // a type needs its group
-                                       ItemAs<TTipus>()->SetCsoport(group);
-                                       cells().setCell(1, kCsoportRow, group->Name);
-                                       cells().setCellData(1, kCsoportRow, QVariant::fromValue(group));
-                                       return true;
-                                   }});
+    m_csoport = AddCellCombo(QStringLiteral("cbo_Csoportok"), {}, kCsoportRow,
+                             {[this] { return bool(ItemAs<TTipus>()); },
+                              [this] { return comboIndexOfItemGroup(); },
+                              [this](int index) {
+                                  const TAbstractIdPtr group = ComboItem(cbo_Csoportok(), index);
+                                  if (!group)
+                                      return false;   // a type needs its group
+                                  ItemAs<TTipus>()->SetCsoport(group);
+                                  cells().setCell(1, kCsoportRow, group->Name);
+                                  cells().setCellData(1, kCsoportRow, QVariant::fromValue(group));
+                                  return true;
+                              }});
 }
 
 QComboBox *TfrmEditTipus::cbo_Csoportok() const

@@ -15,23 +15,19 @@ const int kLeirasRow = 3;
 TfrmEditTulajdonsag::TfrmEditTulajdonsag(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("Tulajdonság"));
-    auto *combo = new QComboBox(itemsPanel());
-    combo->setObjectName(QStringLiteral("cbo_TujadTipusok"));
-    for (const QString &name : TulajdonsagTipusNevek())
-        combo->addItem(name.trimmed());
-    m_tipus = new GridCellCombo(combo, grid(), kTipusRow,
-                                {[this] { return bool(ItemAs<TTulajdonsag>()); },
-                                 [this] { return int(ItemAs<TTulajdonsag>()->Tipus()); },
-                                 [this](int index) {
-                                     if (index < 0)
-                                         return false;
-                                     if (index > ttDatumIdo)
-                                         throw ERangeError(QStringLiteral("Range check error"));
-                                     const auto tulajdonsag = ItemAs<TTulajdonsag>();
-                                     tulajdonsag->SetTipus(quint8(index));   // kept once it has a type
-                                     cells().setCell(1, kTipusRow, tulajdonsag->TipusNev());
-                                     return true;
-                                 }});
+    m_tipus = AddCellCombo(QStringLiteral("cbo_TujadTipusok"), TulajdonsagTipusNevek(), kTipusRow,
+                           {[this] { return bool(ItemAs<TTulajdonsag>()); },
+                            [this] { return int(ItemAs<TTulajdonsag>()->Tipus()); },
+                            [this](int index) {
+                                if (index < 0)
+                                    return false;
+                                if (index > ttDatumIdo)
+                                    throw ERangeError(QStringLiteral("Range check error"));
+                                const auto tulajdonsag = ItemAs<TTulajdonsag>();
+                                tulajdonsag->SetTipus(quint8(index));   // kept once it has a type
+                                cells().setCell(1, kTipusRow, tulajdonsag->TipusNev());
+                                return true;
+                            }});
 }
 
 QComboBox *TfrmEditTulajdonsag::cbo_TujadTipusok() const

@@ -4,6 +4,7 @@
 #include "core/stringgrid.h"
 #include "core/zvexcelfile.h"
 #include "platform/clock.h"
+#include "platform/dialogservice.h"
 #include "platform/latin2.h"
 
 #include <QFile>
@@ -29,7 +30,19 @@ QString timeStamp()
 
 } // namespace
 
+QString AskExportFileName()
+{
+    return dialogs::service().saveFileName({QStringLiteral("Mentés mint..."), QString(),
+                                            QStringLiteral("Excel fájl (*.xls);;HTML fájl (*.html)"),
+                                            QStringLiteral("xls")});
+}
+
 QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid)
+{
+    return HtmlExportLines(caption, grid, {});
+}
+
+QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid, const QStringList &beforeGrid)
 {
     QStringList lines{
         QStringLiteral("<html>"),
@@ -48,10 +61,10 @@ QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid)
         QStringLiteral("</tbody>"),
         QStringLiteral("</table>"),
         QStringLiteral("<br>"),
-        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">"),
-        QStringLiteral("<thead bgcolor=\"LIGHTGRAY\">"),
-        QStringLiteral("<tr>"),
     };
+    lines << beforeGrid;
+    lines << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">")
+          << QStringLiteral("<thead bgcolor=\"LIGHTGRAY\">") << QStringLiteral("<tr>");
     for (int c = 0; c < grid.colCount(); ++c)
         lines << QStringLiteral("<th scope=col>") + htmlText(grid.cell(c, 0)) + QStringLiteral("</th>");
     lines << QStringLiteral("</tr>") << QStringLiteral("</thead>") << QStringLiteral("<tbody>");
@@ -68,14 +81,20 @@ QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid)
 
 void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid)
 {
+    ExportGridToHtml(fileName, caption, grid, {});
+}
+
+void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid,
+                      const QStringList &beforeGrid)
+{
     if (fileName.trimmed().isEmpty())
         return;
-    const QString page = HtmlExportLines(caption, grid).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const QString page = HtmlExportLines(caption, grid, beforeGrid).join(QLatin1Char('\n')) + QLatin1Char('\n');
     if (const auto bad = latin2::firstUnencodable(page))
         throw ECoreError(QStringLiteral("Az exportálandó szövegben ISO-8859-2 kódolással nem írható karakter van: \"%1\"")
                              .arg(*bad));
     const QByteArray bytes = *latin2::encode(page);
-    QFile::remove(fileName);
+    // The new page replaces any former file only once it is written whole.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ECoreError(QStringLiteral("A fájl nem írható: %1").arg(fileName));

@@ -12,9 +12,18 @@ class TStringGrid;
 
 // The page's lines, without their line feeds.
 QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid);
+// The same page with further lines (a query's parameter table) between the
+// title block and the grid's table; those lines are taken as they are.
+QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid, const QStringList &beforeGrid);
+
+// The "Mentés mint..." dialog of the exports (spreadsheet first, then HTML);
+// empty when cancelled.
+QString AskExportFileName();
 
 // Nothing happens when the trimmed file name is empty.
 void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid);
+void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid,
+                      const QStringList &beforeGrid);
 // The caption in cell A1, the grid from B2 on (headers included).
 void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid);
 

@@ -545,7 +545,7 @@ void TfrmBeallit::btn_UserMentClick()
 }
 
 // Stores a typed password as its hash; both password fields left empty on an
-// existing user keep the stored value as it is.
+// existing user keep the stored value as it is, and so does no type chosen.
 void TfrmBeallit::saveUser(const QString &userId)
 {
     db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
@@ -555,6 +555,7 @@ void TfrmBeallit::saveUser(const QString &userId)
     // The server pads with blanks when it compares; the name must match exactly.
     const bool exists = !exist.eof() && exist.field(QStringLiteral("FUSERID")).asString() == userId;
     const QString storedPassword = exists ? exist.field(QStringLiteral("FPASSWORD")).asString() : QString();
+    const QString storedTipus = exists ? exist.field(QStringLiteral("FTIPUS")).asString() : QString();
     exist.close();
 
     const bool keepPassword = exists && ed_Passwd->text().isEmpty() && ed_PasswdRe->text().isEmpty();
@@ -562,7 +563,9 @@ void TfrmBeallit::saveUser(const QString &userId)
         return;
 
     const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
-    const QString tipus = cbo_Tipus->currentIndex() >= 0 ? cbo_Tipus->currentText() : QStringLiteral("");
+    // A type that is none of the entries (the initial user's "Administrator")
+    // shows no selection; saving without choosing one keeps it.
+    const QString tipus = cbo_Tipus->currentIndex() >= 0 ? cbo_Tipus->currentText() : storedTipus;
 
     db::Transaction transaction(DM->conDB);
     db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));

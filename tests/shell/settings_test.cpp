@@ -224,6 +224,15 @@ TEST_F(SettingsTest, UsersAreStoredWithHashedPasswords)
     EXPECT_EQ(w.cbo_Tipus->currentIndex(), -1);   // "Administrator" is none of the entries
     EXPECT_EQ(w.ed_Passwd->echoMode(), QLineEdit::Password);
 
+    // Saving the initial user unchanged keeps its password and its type, which is none of the entries.
+    const QString adminType = value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'tellam'");
+    const QString adminHash = storedPassword("tellam");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'tellam'"), adminType);
+    EXPECT_EQ(storedPassword("tellam"), adminHash);
+    m_dialogs.clear();
+
     // A new user: the hash of the password is stored, never the password.
     typeUser(w, "  anna ", "Raktáros", "titok", "titok");
     QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
