@@ -19,16 +19,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+#include "platform/waitcursor.h"
 
-// The hourglass for the lifetime of the object.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+namespace {
 
 // The name of an error's kind, as the delete warning shows it.
 QString errorClassName(const std::exception &e)

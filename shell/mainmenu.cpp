@@ -8,6 +8,7 @@
 #include "masterdata/frmeditpartnerlist.h"
 #include "masterdata/frmedittipuslist.h"
 #include "masterdata/frmedittulajdonsaglist.h"
+#include "masterdata/frmtorzstetelek.h"
 
 // Windows of the other menu commands are added here as they are built; until
 // then their items stay in the menu, disabled.
@@ -72,7 +73,7 @@ std::vector<MenuDef> mainMenuTable()
                          separator(),
                          child("Trzselemektulajdonsgai1Click", "Törzs &elemek tulajdonságai",
                                keys("Ctrl+Alt+E"), NewListWindow<TfrmEditTulajdonsagList>),
-                         child("Tzs1Click", "&Tözs", keys("Ctrl+Alt+T")),                          // TfrmTorzsTetelek
+                         child("Tzs1Click", "&Tözs", keys("Ctrl+Alt+T"), make<TfrmTorzsTetelek>()),
                      }});
 
     menus.push_back({QStringLiteral("&Raktározás"),

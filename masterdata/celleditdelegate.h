@@ -1,0 +1,25 @@
+#pragma once
+
+// A line-edit cell editor that reports to its window when it opens on a cell
+// (the window may refuse it) and on every change of its text. Rows and
+// columns are those of the table.
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class CellEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using OpenHandler = std::function<bool(int row, int col)>;
+    using EditHandler = std::function<void(int row, int col, const QString &text)>;
+
+    CellEditDelegate(QObject *parent, OpenHandler onOpen, EditHandler onEdit);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+
+private:
+    OpenHandler m_onOpen;
+    EditHandler m_onEdit;
+};

@@ -1,0 +1,942 @@
+#include "masterdata/frmtorzstetelek.h"
+
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/masterdataobjects.h"
+#include "core/torzselem.h"
+#include "masterdata/celleditdelegate.h"
+#include "masterdata/childwindow.h"
+#include "masterdata/frmeditafatipuslist.h"
+#include "masterdata/frmeditcsoportlist.h"
+#include "masterdata/frmeditpartnerlist.h"
+#include "masterdata/frmedittipuslist.h"
+#include "masterdata/tablegridview.h"
+#include "masterdata/torzskereses.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
+#include "widgets/idlistadapters.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+db::Statement &Q(const char *name)
+{
+    return DM->stmt(QString::fromLatin1(name));
+}
+
+// Upper-case text without blanks: what the code fields take.
+class KodValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        if (input.contains(QLatin1Char(' ')))
+            return Invalid;
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Keeps the window disabled while it refills itself.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget *w) : m_w(w) { m_w->setEnabled(false); }
+    ~DisabledWhile() { m_w->setEnabled(true); }
+    DisabledWhile(const DisabledWhile &) = delete;
+    DisabledWhile &operator=(const DisabledWhile &) = delete;
+
+private:
+    QWidget *m_w;
+};
+
+QString ErrorClassName(const std::exception &e)
+{
+    if (dynamic_cast<const db::Error *>(&e))
+        return QStringLiteral("EDatabaseError");
+    if (dynamic_cast<const EConvertError *>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const ECoreError *>(&e))
+        return QStringLiteral("ECoreError");
+    return QStringLiteral("Exception");
+}
+
+void ShowInfo(const QString &text)
+{
+    dialogs::service().message({QStringLiteral("Figyelem"), text, dialogs::Icon::Information, dialogs::Ok,
+                                dialogs::Ok, dialogs::Ok});
+}
+
+QPushButton *MakeButton(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+template <class W> W *Named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers shared with the search page (frmtorzstetelekkereses.cpp).
+
+QString SelectedComboId(const QComboBox *combo)
+{
+    const TAbstractIdPtr item = ComboItem(combo, combo->currentIndex());
+    return item ? item->GetId() : QString();
+}
+
+// Clears the combo, fills it, sorts it and selects the entry of id again.
+void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, const QString &id)
+{
+    combo->clear();
+    ComboIdAdapter adapter(combo);
+    fill(adapter);
+    combo->model()->sort(0);
+    combo->setCurrentIndex(-1);
+    if (id.isEmpty())
+        return;
+    for (int i = 0; i < combo->count(); ++i)
+        if (const TAbstractIdPtr item = ComboItem(combo, i); item && item->GetId() == id) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+void FillPartnerCombo(const TPartnerList &list, IdCombo &combo)
+{
+    list.FillComboByType(combo, ptSzallito);
+    list.FillComboByType(combo, ptMindketto);
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
+    : QWidget(owner),
+      FPartnerList(std::make_shared<TPartnerList>()),
+      FCsoportList(std::make_shared<TCsoportList>()),
+      FTipusList(std::make_shared<TTipusList>()),
+      FAfaTipusokList(std::make_shared<TAfaTipusokList>()),
+      FTulajdonsagList(std::make_shared<TTulajdonsagList>())
+{
+    FPartnerList->LoadFromDB(Q("tPartnerek"));
+    FCsoportList->LoadFromDB(Q("tCsoportok"));
+    FTipusList->LoadFromDB(*FCsoportList, Q("tTipusok"));
+    FAfaTipusokList->LoadFromDB(Q("tAfaTipusok"));
+    FTulajdonsagList->LoadFromDB(Q("tTulajdonsagok"));
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Törzs"));
+    resize(647, 541);
+
+    DisabledWhile disabled(this);
+    pc_TorzsPages = Named(new QTabWidget(this), "pc_TorzsPages");
+    ts_Szerkeszt = Named(new QWidget, "ts_Szerkeszt");
+    ts_Kereses = Named(new QWidget, "ts_Kereses");
+    pc_TorzsPages->addTab(ts_Szerkeszt, QStringLiteral("Tétel szerkesztés"));
+    pc_TorzsPages->addTab(ts_Kereses, QStringLiteral("Keresés"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pc_TorzsPages);
+    buildEditPage(ts_Szerkeszt);
+    buildSearchPage(ts_Kereses);
+
+    for (auto [button, combo] : {std::pair{btn_SzerkBeszallito, cbo_Beszallito}, std::pair{btn_SzerkGyarto, cbo_Gyarto},
+                                 std::pair{btn_SzerkCsoport, cbo_Csoport}, std::pair{btn_SzerkTipus, cbo_Tipus},
+                                 std::pair{btn_SzerkAfaTipus, cbo_AfaTipusok}})
+        button->setFixedHeight(combo->sizeHint().height());
+    pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
+    FOwnerForm = nullptr;
+    InitPropGrid(*m_propCells, false);
+    InitPropGrid(*m_searchCells, true);
+    FillNameCombo(cbo_Nev);
+    FillNameCombo(cbo_KNev);
+    ShowPicture();
+    ts_GyujtoTetelek->setEnabled(false);
+    pc_Tulajdonsagok->setTabEnabled(pc_Tulajdonsagok->indexOf(ts_GyujtoTetelek), false);
+    connectHandlers();
+    FillCombos();
+}
+
+TfrmTorzsTetelek::~TfrmTorzsTetelek()
+{
+    QObject::disconnect(pc_TorzsPages, nullptr, this, nullptr);
+    QObject::disconnect(pc_Tulajdonsagok, nullptr, this, nullptr);
+}
+
+void TfrmTorzsTetelek::buildEditPage(QWidget *page)
+{
+    auto *fields = new QGridLayout;
+    int row = 0;
+    const auto add = [&](const QString &label, QWidget *w, QPushButton *lookup = nullptr) {
+        fields->addWidget(new QLabel(label, page), row, 0);
+        fields->addWidget(w, row, 1);
+        if (lookup)
+            fields->addWidget(lookup, row, 2);
+        ++row;
+    };
+    const auto edit = [&](const char *name) { return Named(new QLineEdit(page), name); };
+    const auto combo = [&](const char *name, bool editable) {
+        auto *c = Named(new QComboBox(page), name);
+        c->setEditable(editable);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    };
+    ed_Raktkod = edit("ed_Raktkod");
+    ed_Beszkod = edit("ed_Beszkod");
+    for (QLineEdit *e : {ed_Raktkod, ed_Beszkod}) {
+        e->setValidator(new KodValidator(e));
+        e->setMaxLength(70);
+    }
+    cbo_Nev = combo("cbo_Nev", true);
+    cbo_Nev->lineEdit()->setMaxLength(100);
+    cbo_Beszallito = combo("cbo_Beszallito", false);
+    cbo_Gyarto = combo("cbo_Gyarto", false);
+    cbo_Csoport = combo("cbo_Csoport", false);
+    cbo_Tipus = combo("cbo_Tipus", false);
+    cbo_AfaTipusok = combo("cbo_AfaTipusok", false);
+    ed_BeszAr = edit("ed_BeszAr");
+    ed_EladAr = edit("ed_EladAr");
+    ed_BeszIdo = edit("ed_BeszIdo");
+    ed_Egyseg = edit("ed_Egyseg");
+    ed_Egyseg->setMaxLength(20);
+    ed_Egyseg->setText(QStringLiteral("DB"));
+    ed_MinKeszlet = edit("ed_MinKeszlet");
+    ed_ItjSzj = edit("ed_ItjSzj");
+    ed_ItjSzj->setMaxLength(70);
+    btn_SzerkBeszallito = MakeButton("btn_SzerkBeszallito", QStringLiteral("..."), page);
+    btn_SzerkGyarto = MakeButton("btn_SzerkGyarto", QStringLiteral("..."), page);
+    btn_SzerkCsoport = MakeButton("btn_SzerkCsoport", QStringLiteral("..."), page);
+    btn_SzerkTipus = MakeButton("btn_SzerkTipus", QStringLiteral("..."), page);
+    btn_SzerkAfaTipus = MakeButton("btn_SzerkAfaTipus", QStringLiteral("..."), page);
+
+    add(QStringLiteral("Raktári kód:"), ed_Raktkod);
+    add(QStringLiteral("Rendelési kód:"), ed_Beszkod);
+    add(QStringLiteral("Név:"), cbo_Nev);
+    add(QStringLiteral("Beszállító:"), cbo_Beszallito, btn_SzerkBeszallito);
+    add(QStringLiteral("Gyártó:"), cbo_Gyarto, btn_SzerkGyarto);
+    add(QStringLiteral("Csoport:"), cbo_Csoport, btn_SzerkCsoport);
+    add(QStringLiteral("Típus:"), cbo_Tipus, btn_SzerkTipus);
+    add(QStringLiteral("ÁFA:"), cbo_AfaTipusok, btn_SzerkAfaTipus);
+    add(QStringLiteral("Beszerzési ár:"), ed_BeszAr);
+    add(QStringLiteral("Katalógus ár:"), ed_EladAr);
+    add(QStringLiteral("Beszerzési idő (nap):"), ed_BeszIdo);
+    add(QStringLiteral("Egység:"), ed_Egyseg);
+    add(QStringLiteral("Minimumkészlet:"), ed_MinKeszlet);
+    add(QStringLiteral("VTSZ. / Szj:"), ed_ItjSzj);
+
+    pc_Tulajdonsagok = Named(new QTabWidget(page), "pc_Tulajdonsagok");
+    ts_Tulajdonsagok = Named(new QWidget, "ts_Tulajdonsagok");
+    ts_Leiras = Named(new QWidget, "ts_Leiras");
+    ts_Kep = Named(new QWidget, "ts_Kep");
+    ts_GyujtoTetelek = Named(new QWidget, "ts_GyujtoTetelek");
+    pc_Tulajdonsagok->addTab(ts_Tulajdonsagok, QStringLiteral("Tulajdonság"));
+    pc_Tulajdonsagok->addTab(ts_Leiras, QStringLiteral("Leírás"));
+    pc_Tulajdonsagok->addTab(ts_Kep, QStringLiteral("Fénykép"));
+    pc_Tulajdonsagok->addTab(ts_GyujtoTetelek, QStringLiteral("Gyüjtő tételek"));
+
+    grid_Tulajdonsagok = Named(new QTableWidget(ts_Tulajdonsagok), "grid_Tulajdonsagok");
+    grid_Tulajdonsagok->verticalHeader()->hide();
+    grid_Tulajdonsagok->setItemDelegate(new CellEditDelegate(
+        grid_Tulajdonsagok, {},
+        [this](int r, int c, const QString &text) { grid_TulajdonsagokSetEditText(r + 1, c, text); }));
+    m_propCells = std::make_unique<TableGridView>(grid_Tulajdonsagok, 1);
+    (new QVBoxLayout(ts_Tulajdonsagok))->addWidget(grid_Tulajdonsagok);
+
+    memo_Leiras = Named(new QPlainTextEdit(ts_Leiras), "memo_Leiras");
+    connect(memo_Leiras, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = memo_Leiras->toPlainText();
+        if (text.length() > 255) {
+            memo_Leiras->setPlainText(text.left(255));
+            memo_Leiras->moveCursor(QTextCursor::End);
+        }
+    });
+    (new QVBoxLayout(ts_Leiras))->addWidget(memo_Leiras);
+
+    ScrollBox = Named(new QScrollArea(ts_Kep), "ScrollBox");
+    Image = Named(new QLabel, "Image");
+    ScrollBox->setWidget(Image);
+    ScrollBox->setWidgetResizable(false);
+    bnt_KepBetolt = MakeButton("bnt_KepBetolt", QStringLiteral("Betölt..."), ts_Kep);
+    btn_KepTorol = MakeButton("btn_KepTorol", QStringLiteral("Töröl"), ts_Kep);
+    auto *kepButtons = new QVBoxLayout;
+    kepButtons->addWidget(bnt_KepBetolt);
+    kepButtons->addWidget(btn_KepTorol);
+    kepButtons->addStretch();
+    auto *kepLayout = new QHBoxLayout(ts_Kep);
+    kepLayout->addWidget(ScrollBox, 1);
+    kepLayout->addLayout(kepButtons);
+
+    DBGridGyujto = Named(new QTableWidget(ts_GyujtoTetelek), "DBGridGyujto");
+    DBGridGyujto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridGyujto->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridGyujto->setSelectionMode(QAbstractItemView::SingleSelection);
+    ed_GyujtoRaktkod = Named(new QLineEdit(ts_GyujtoTetelek), "ed_GyujtoRaktkod");
+    ed_GyujtoRaktkod->setValidator(new KodValidator(ed_GyujtoRaktkod));
+    ed_GyujtoRaktkod->setMaxLength(70);
+    ed_GyujtoMennyiseg = Named(new QLineEdit(ts_GyujtoTetelek), "ed_GyujtoMennyiseg");
+    btn_GyujtoAdd = MakeButton("btn_GyujtoAdd", QStringLiteral("Hozzáad"), ts_GyujtoTetelek);
+    btn_GyujtoFrissit = MakeButton("btn_GyujtoFrissit", QStringLiteral("Frissít"), ts_GyujtoTetelek);
+    auto *gyujtoFields = new QHBoxLayout;
+    gyujtoFields->addWidget(new QLabel(QStringLiteral("Tételkód:"), ts_GyujtoTetelek));
+    gyujtoFields->addWidget(ed_GyujtoRaktkod);
+    gyujtoFields->addWidget(new QLabel(QStringLiteral("Mennyiség:"), ts_GyujtoTetelek));
+    gyujtoFields->addWidget(ed_GyujtoMennyiseg);
+    gyujtoFields->addWidget(btn_GyujtoAdd);
+    gyujtoFields->addWidget(btn_GyujtoFrissit);
+    auto *gyujtoLayout = new QVBoxLayout(ts_GyujtoTetelek);
+    gyujtoLayout->addWidget(DBGridGyujto, 1);
+    gyujtoLayout->addLayout(gyujtoFields);
+
+    btn_Uj = MakeButton("btn_Uj", QStringLiteral("Új"), page);
+    btn_Ment = MakeButton("btn_Ment", QStringLiteral("Ment"), page);
+    btn_Close = MakeButton("btn_Close", QStringLiteral("Bezár"), page);
+    btn_Kivalaszt = MakeButton("btn_Kivalaszt", QStringLiteral("Kiválaszt"), page);
+    btn_Torol = MakeButton("btn_Torol", QStringLiteral("Töröl"), page);
+    btn_Kivalaszt->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btn_Uj, btn_Ment, btn_Close, btn_Kivalaszt, btn_Torol})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->addLayout(fields);
+    pageLayout->addWidget(pc_Tulajdonsagok, 1);
+    pageLayout->addLayout(buttons);
+
+    // Enter chain.
+    const std::pair<QWidget *, QWidget *> chain[] = {
+        {ed_Raktkod, ed_Beszkod},         {ed_Beszkod, cbo_Nev},          {cbo_Nev, cbo_Beszallito},
+        {cbo_Beszallito, cbo_Gyarto},     {cbo_Gyarto, cbo_Csoport},      {cbo_Csoport, cbo_Tipus},
+        {cbo_Tipus, cbo_AfaTipusok},      {cbo_AfaTipusok, ed_BeszAr},    {ed_BeszAr, ed_EladAr},
+        {ed_EladAr, ed_BeszIdo},          {ed_BeszIdo, ed_Egyseg},        {ed_Egyseg, ed_MinKeszlet},
+        {ed_MinKeszlet, ed_ItjSzj},       {ed_GyujtoRaktkod, ed_GyujtoMennyiseg},
+        {ed_GyujtoMennyiseg, btn_GyujtoAdd}, {btn_GyujtoAdd, ed_GyujtoMennyiseg}};
+    for (const auto &[field, next] : chain)
+        EnterKeyChain::link(field, next);
+    for (QObject *o : {static_cast<QObject *>(ed_ItjSzj), static_cast<QObject *>(grid_Tulajdonsagok),
+                       static_cast<QObject *>(memo_Leiras), static_cast<QObject *>(ed_Raktkod)})
+        o->installEventFilter(this);
+}
+
+void TfrmTorzsTetelek::connectHandlers()
+{
+    const auto guarded = [this](void (TfrmTorzsTetelek::*handler)()) {
+        return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btn_Uj, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_UjClick));
+    connect(btn_Ment, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_MentClick));
+    connect(btn_Close, &QPushButton::clicked, this, &QWidget::close);
+    connect(btn_Torol, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_TorolClick));
+    connect(btn_Kivalaszt, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_KivalasztClick));
+    connect(cbo_Csoport, &QComboBox::activated, this, guarded(&TfrmTorzsTetelek::cbo_CsoportChange));
+    connect(bnt_KepBetolt, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::bnt_KepBetoltClick));
+    connect(btn_KepTorol, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_KepTorolClick));
+    connect(btn_GyujtoAdd, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_GyujtoAddClick));
+    connect(btn_GyujtoFrissit, &QPushButton::clicked, this, guarded(&TfrmTorzsTetelek::btn_GyujtoFrissitClick));
+    connect(DBGridGyujto, &QTableWidget::cellDoubleClicked, this, guarded(&TfrmTorzsTetelek::DBGridGyujtoDblClick));
+    connect(pc_TorzsPages, &QTabWidget::currentChanged, this,
+            [this](int index) { runGuarded([this, index] { pc_TorzsPagesChange(index); }); });
+    connect(pc_Tulajdonsagok, &QTabWidget::currentChanged, this,
+            [this](int index) { runGuarded([this, index] { pc_TulajdonsagokChange(index); }); });
+
+    const auto lookup = [this](auto makeAndOpen) {
+        return [this, makeAndOpen] { runGuarded([this, makeAndOpen] { OpenLookup(makeAndOpen()); }); };
+    };
+    connect(btn_SzerkBeszallito, &QPushButton::clicked, this, lookup([this] {
+        auto w = std::make_unique<TfrmEditPartnerList>(nullptr);
+        w->OpenList(FPartnerList, cbo_Beszallito);
+        return w.release();
+    }));
+    connect(btn_SzerkGyarto, &QPushButton::clicked, this, lookup([this] {
+        auto w = std::make_unique<TfrmEditPartnerList>(nullptr);
+        w->OpenList(FPartnerList, cbo_Gyarto);
+        return w.release();
+    }));
+    connect(btn_SzerkCsoport, &QPushButton::clicked, this, lookup([this] {
+        auto w = std::make_unique<TfrmEditCsoportList>(nullptr);
+        w->OpenList(FCsoportList, cbo_Csoport);
+        return w.release();
+    }));
+    connect(btn_SzerkAfaTipus, &QPushButton::clicked, this, lookup([this] {
+        auto w = std::make_unique<TfrmEditAfaTipusList>(nullptr);
+        w->OpenList(FAfaTipusokList, cbo_AfaTipusok);
+        return w.release();
+    }));
+    connect(btn_SzerkTipus, &QPushButton::clicked, this, lookup([this] {
+        auto w = std::make_unique<TfrmEditTipusList>(nullptr);
+        w->SetCsoportList(FCsoportList);
+        w->OpenList(FTipusList, cbo_Tipus);
+        return w.release();
+    }));
+}
+
+void TfrmTorzsTetelek::OpenLookup(QWidget *list)
+{
+    ShowChildWindow(list, this);
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void TfrmTorzsTetelek::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_frameConnected) {
+        m_frameConnected = true;
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
+                        runGuarded([this] { FormActivate(); });
+                });
+    }
+}
+
+void TfrmTorzsTetelek::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        runGuarded([this] { FormActivate(); });
+}
+
+void TfrmTorzsTetelek::FormActivate()
+{
+    FillCombos();
+    FillNameCombo(cbo_Nev);
+    FillNameCombo(cbo_KNev);
+}
+
+void TfrmTorzsTetelek::FillCombos()
+{
+    DisabledWhile disabled(this);
+    for (QComboBox *combo : {cbo_Beszallito, cbo_Gyarto})
+        RefillCombo(combo, [this](IdCombo &c) { FillPartnerCombo(*FPartnerList, c); }, SelectedComboId(combo));
+    RefillCombo(cbo_Csoport, [this](IdCombo &c) { FCsoportList->FillCombo(c); }, SelectedComboId(cbo_Csoport));
+    if (const auto csoport = SelectedCsoport()) {
+        FTipusList->Clear();
+        FTipusList->LoadFromDB(*FCsoportList, Q("tTipusok"));
+        RefillCombo(cbo_Tipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); },
+                    SelectedComboId(cbo_Tipus));
+    } else {
+        cbo_Tipus->clear();
+    }
+    RefillCombo(cbo_AfaTipusok, [this](IdCombo &c) { FAfaTipusokList->FillCombo(c); }, SelectedComboId(cbo_AfaTipusok));
+    if (cbo_AfaTipusok->currentIndex() < 0)
+        cbo_AfaTipusok->setCurrentIndex(cbo_AfaTipusok->count() - 1);
+    FillSearchCombos();
+}
+
+void TfrmTorzsTetelek::FillNameCombo(QComboBox *combo)
+{
+    const QString text = combo->currentText();
+    db::Statement &q = Q("qTorzsNevek");
+    q.close();
+    combo->clear();
+    struct Closer {
+        db::Statement &q;
+        ~Closer() { q.close(); }
+    } closer{q};
+    for (q.open(); !q.eof(); q.next())
+        if (!q.field(0).isNull())
+            combo->addItem(q.field(0).asString());
+    combo->setEditText(text);
+}
+
+void TfrmTorzsTetelek::InitPropGrid(TableGridView &grid, bool search)
+{
+    grid.clear();
+    grid.setColCount(search ? 4 : 2);
+    grid.setRowCount(std::max(FTulajdonsagList->Count() + 1, 2));
+    grid.setColWidth(0, 80);
+    grid.setColWidth(1, search ? 80 : 120);
+    grid.setCell(0, 0, QStringLiteral("Név"));
+    if (search) {
+        grid.setCell(1, 0, QStringLiteral("Egyenlő"));
+        grid.setCell(2, 0, QStringLiteral("Nagyobb"));
+        grid.setCell(3, 0, QStringLiteral("Kisebb"));
+        grid.setColWidth(2, 80);
+        grid.setColWidth(3, 80);
+    } else {
+        grid.setCell(1, 0, QStringLiteral("Érték"));
+    }
+    for (int i = 0; i < FTulajdonsagList->Count(); ++i) {
+        const auto tulaj = FTulajdonsagList->Items(i);
+        grid.setRowItem(i + 1, tulaj);
+        grid.setCell(0, i + 1, tulaj->Name);
+    }
+    SetCellHints(grid);
+}
+
+// The hint over a property row: its name, value type and description.
+void TfrmTorzsTetelek::SetCellHints(TableGridView &grid)
+{
+    QTableWidget *table = grid.table();
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(grid.rowItem(r));
+        QString hint;
+        if (tulaj) {
+            QString tipus;
+            try {
+                tipus = tulaj->TipusNev();
+            } catch (const ECoreError &) {
+                tipus = QString::number(tulaj->Tipus());
+            }
+            hint = tulaj->Name + QStringLiteral(" [") + tipus + QStringLiteral("]\n") + tulaj->Leiras;
+        }
+        for (int c = 0; c < grid.colCount(); ++c) {
+            if (!table->item(r - 1, c))
+                grid.setCell(c, r, QString());
+            table->item(r - 1, c)->setToolTip(hint);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+std::shared_ptr<TCsoport> TfrmTorzsTetelek::SelectedCsoport() const
+{
+    return std::dynamic_pointer_cast<TCsoport>(ComboItem(cbo_Csoport, cbo_Csoport->currentIndex()));
+}
+
+void TfrmTorzsTetelek::SetGyujtoTabFor(const TCsoport *Csoport)
+{
+    const bool gyujto = Csoport && Csoport->Funkcio == cfEgysegGyujto;
+    ts_GyujtoTetelek->setEnabled(gyujto);
+    pc_Tulajdonsagok->setTabEnabled(pc_Tulajdonsagok->indexOf(ts_GyujtoTetelek), gyujto);
+}
+
+void TfrmTorzsTetelek::ShowPicture()
+{
+    if (FKep.isEmpty()) {
+        Image->clear();
+        Image->setFixedSize(0, 0);
+    } else {
+        Image->setPixmap(QPixmap::fromImage(FKep.image()));
+        Image->setFixedSize(FKep.image().size());
+    }
+    Image->update();
+}
+
+void TfrmTorzsTetelek::ed_RaktkodExit()
+{
+    if (ed_Raktkod->text().trimmed().isEmpty())
+        return;
+    try {
+        LoadByCode(true);
+    } catch (const std::exception &) {
+        btn_UjClick();
+    }
+}
+
+void TfrmTorzsTetelek::LoadByCode(bool defaultOrderCode)
+{
+    TTorzsElem item(ed_Raktkod->text().trimmed(), FPartnerList.get(), FCsoportList.get(), FTipusList.get(),
+                    FAfaTipusokList.get(), FTulajdonsagList.get());
+    LoadItem(item);
+    if (defaultOrderCode && ed_Beszkod->text().trimmed().isEmpty())
+        ed_Beszkod->setText(ed_Raktkod->text());
+}
+
+void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
+{
+    TKep kep;
+    if (!Item.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod"), &kep))
+        return;
+    FKep = kep;
+    ShowPicture();
+    ed_Beszkod->setText(Item.RendKod);
+    cbo_Nev->setEditText(Item.Name);
+    const auto selectId = [](QComboBox *combo, const QString &id) {
+        combo->setCurrentIndex(-1);
+        for (int i = 0; i < combo->count(); ++i)
+            if (const TAbstractIdPtr item = ComboItem(combo, i); item && item->GetId() == id) {
+                combo->setCurrentIndex(i);
+                return;
+            }
+    };
+    selectId(cbo_Beszallito, Item.Beszallito ? Item.Beszallito->GetId() : QString());
+    selectId(cbo_Gyarto, Item.Gyarto ? Item.Gyarto->GetId() : QString());
+    const std::shared_ptr<TCsoport> csoport = Item.CsopTip ? Item.CsopTip->Csoport() : nullptr;
+    selectId(cbo_Csoport, csoport ? csoport->GetId() : QString());
+    SetGyujtoTabFor(csoport.get());
+    if (csoport)
+        RefillCombo(cbo_Tipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); },
+                    Item.CsopTip->GetId());
+    else
+        cbo_Tipus->clear();
+    selectId(cbo_AfaTipusok, Item.AfaTipus ? Item.AfaTipus->GetId() : QString());
+    ed_BeszAr->setText(FloatToStrLocale(Item.DefBeszar));
+    ed_EladAr->setText(FloatToStrLocale(Item.DefEladar));
+    ed_MinKeszlet->setText(FloatToStrLocale(Item.MinKeszlet));
+    ed_BeszIdo->setText(FloatToStrLocale(Item.BeszIdo));
+    ed_Egyseg->setText(Item.Egyseg);
+    ed_ItjSzj->setText(Item.ITJ);
+    memo_Leiras->setPlainText(Item.Leiras);
+    for (int r = 1; r < m_propCells->rowCount(); ++r) {
+        m_propCells->setCell(1, r, QString());
+        const TAbstractIdPtr tulaj = m_propCells->rowItem(r);
+        if (!tulaj)
+            continue;
+        for (int i = 0; i < Item.Ertekek.Count(); ++i) {
+            const auto ertek = Item.Ertekek.Items(i);
+            if (ertek->Tulajdonsag && ertek->Tulajdonsag->GetId() == tulaj->GetId()) {
+                m_propCells->setCell(1, r, ertek->GetValueText());
+                break;
+            }
+        }
+    }
+    btn_GyujtoFrissitClick();
+}
+
+// ---------------------------------------------------------------------------
+// Edit page actions
+
+void TfrmTorzsTetelek::btn_UjClick()
+{
+    ed_Raktkod->clear();
+    ed_Raktkod->setFocus();
+    ed_Beszkod->clear();
+    cbo_Nev->setEditText(QString());
+    for (QComboBox *combo : {cbo_Beszallito, cbo_Gyarto, cbo_Csoport, cbo_Tipus})
+        combo->setCurrentIndex(-1);
+    cbo_AfaTipusok->setCurrentIndex(cbo_AfaTipusok->count() - 1);
+    for (QLineEdit *e : {ed_BeszAr, ed_EladAr, ed_BeszIdo, ed_MinKeszlet, ed_ItjSzj})
+        e->clear();
+    ed_Egyseg->setText(QStringLiteral("DB"));
+    memo_Leiras->clear();
+    // A new item starts without a picture.
+    FKep.clear();
+    ShowPicture();
+    InitPropGrid(*m_propCells, false);
+}
+
+bool TfrmTorzsTetelek::CheckFields()
+{
+    const QChar sep = applocale::locale().decimalPoint().at(0);
+    const auto positiveFloat = [sep](const QLineEdit *e) {
+        const auto v = TryStrToFloat(e->text(), sep);
+        return v && *v > 0;
+    };
+    const auto nonNegativeInt = [](const QLineEdit *e) {
+        const auto v = TryStrToInt(e->text());
+        return v && *v >= 0;
+    };
+    const auto blank = [](const QString &s) { return s.trimmed().isEmpty(); };
+    const auto none = [](const QComboBox *c) { return c->currentIndex() < 0; };
+    const std::pair<bool, std::pair<QWidget *, const char *>> checks[] = {
+        {blank(ed_Raktkod->text()), {ed_Raktkod, "A raktári kód nem lehet üres..."}},
+        {blank(ed_Beszkod->text()), {ed_Beszkod, "A rendelési kód nem lehet üres..."}},
+        {blank(cbo_Nev->currentText()), {cbo_Nev, "A név nem lehet üres..."}},
+        {none(cbo_Beszallito), {cbo_Beszallito, "Válasszon beszállítót..."}},
+        {none(cbo_Gyarto), {cbo_Gyarto, "Válasszon gyártót..."}},
+        {none(cbo_Csoport), {cbo_Csoport, "Válasszon csoportot..."}},
+        {none(cbo_Tipus), {cbo_Tipus, "Válasszon típust..."}},
+        {none(cbo_AfaTipusok), {cbo_AfaTipusok, "Válasszon ÁFA típust..."}},
+        {!positiveFloat(ed_BeszAr), {ed_BeszAr, "Helytelen számformátum..."}},
+        {!positiveFloat(ed_EladAr), {ed_EladAr, "Helytelen számformátum..."}},
+        {!nonNegativeInt(ed_BeszIdo), {ed_BeszIdo, "Helytelen számformátum..."}},
+        {blank(ed_Egyseg->text()), {ed_Egyseg, "Az egység nem lehet üres..."}},
+        {!nonNegativeInt(ed_MinKeszlet), {ed_MinKeszlet, "Helytelen számformátum..."}},
+    };
+    for (const auto &[failed, what] : checks)
+        if (failed) {
+            pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
+            ShowWarning(QString::fromUtf8(what.second));
+            what.first->setFocus();
+            return false;
+        }
+    return true;
+}
+
+void TfrmTorzsTetelek::btn_MentClick()
+{
+    if (!CheckFields())
+        return;
+    const QSize size = FKep.isEmpty() ? QSize(0, 0) : FKep.image().size();
+    if (qint64(size.width()) * size.height() > 307200) {
+        ShowInfo(QStringLiteral("A kép mérete túl nagy, kérem válasszon más méretűt!\nMaximális képpontok száma: 640x480!"));
+        return;
+    }
+    const QChar sep = applocale::locale().decimalPoint().at(0);
+    const auto number = [sep](const QLineEdit *e) { return TryStrToFloat(e->text(), sep).value_or(0); };
+    const auto item = TTorzsElem::CreateFull(
+        ed_Raktkod->text().trimmed(), ed_Beszkod->text().trimmed(), cbo_Nev->currentText().trimmed(),
+        FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(), FTulajdonsagList.get(),
+        std::dynamic_pointer_cast<TPartner>(ComboItem(cbo_Beszallito, cbo_Beszallito->currentIndex())),
+        std::dynamic_pointer_cast<TPartner>(ComboItem(cbo_Gyarto, cbo_Gyarto->currentIndex())),
+        std::dynamic_pointer_cast<TTipus>(ComboItem(cbo_Tipus, cbo_Tipus->currentIndex())),
+        std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
+        number(ed_BeszAr), number(ed_EladAr), number(ed_MinKeszlet), number(ed_BeszIdo), ed_Egyseg->text(),
+        ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
+    for (int r = 1; r < m_propCells->rowCount(); ++r) {
+        const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
+        if (!tulaj)
+            continue;
+        auto ertek = std::make_shared<TTulajdonsagErtek>(r, QStringLiteral("tulaj"), item.get(), tulaj, false);
+        const QString text = m_propCells->cell(1, r);
+        try {
+            if (text.trimmed().isEmpty())
+                ertek->SetValue(QStringLiteral("#NULL#"), ttUres);
+            else
+                ertek->SetValue(text, tulaj->Tipus());
+        } catch (const EConvertError &e) {
+            ShowWarning(e.message());
+            return;
+        }
+        item->Ertekek.AddItem(ertek);
+    }
+    try {
+        db::Transaction transaction(DM->conDB);
+        item->SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
+                       Q("qTulajErtekAzon"), false, &FKep, CurrentUser);
+        transaction.commit();
+    } catch (const std::exception &e) {   // rolled back by the guard
+        dialogs::service().message(
+            {QStringLiteral("Hiba"), errorText(e), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        return;
+    }
+    SetGyujtoTabFor(item->CsopTip ? item->CsopTip->Csoport().get() : nullptr);
+}
+
+void TfrmTorzsTetelek::btn_TorolClick()
+{
+    const QString code = ed_Raktkod->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const auto answer = dialogs::service().message(
+        {QStringLiteral("Figyelem"),
+         QStringLiteral("Törli a kijelölt törzselemet \"%1\"?").arg(cbo_Nev->currentText().trimmed()),
+         dialogs::Icon::Information, dialogs::Yes | dialogs::No, dialogs::No, dialogs::No});
+    if (answer != dialogs::Yes)
+        return;
+    TTorzsElem item(code, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
+                    FTulajdonsagList.get());
+    try {
+        db::Transaction transaction(DM->conDB);
+        const int rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
+        transaction.commit();
+        ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
+    } catch (const std::exception &e) {   // rolled back by the guard
+        ShowWarning(ErrorClassName(e) + QStringLiteral(": ") + errorText(e)
+                    + QStringLiteral("\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: "
+                                     "nem törölhető!"));
+    }
+    ed_Raktkod->setFocus();
+}
+
+void TfrmTorzsTetelek::cbo_CsoportChange()
+{
+    cbo_Tipus->clear();
+    const auto csoport = SelectedCsoport();
+    if (!csoport)
+        return;
+    RefillCombo(cbo_Tipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); }, QString());
+    SetGyujtoTabFor(csoport.get());
+}
+
+void TfrmTorzsTetelek::pc_TorzsPagesChange(int index)
+{
+    if (pc_TorzsPages->widget(index) != ts_Szerkeszt || !m_resultsOpen || DBGrid->rowCount() == 0)
+        return;
+    const int row = std::max(DBGrid->currentRow(), 0);
+    if (const QTableWidgetItem *cell = DBGrid->item(row, 0)) {
+        ed_Raktkod->setText(cell->text());
+        LoadByCode(false);
+    }
+}
+
+void TfrmTorzsTetelek::pc_TulajdonsagokChange(int index)
+{
+    if (pc_Tulajdonsagok->widget(index) == ts_GyujtoTetelek)
+        btn_GyujtoFrissitClick();
+}
+
+void TfrmTorzsTetelek::grid_TulajdonsagokSetEditText(int row, int, const QString &text)
+{
+    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(row));
+    if (!tulaj)
+        return;
+    if (const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true))
+        ShowInfo(QStringLiteral("Helytelen formátum: ") + *error);
+}
+
+// ---------------------------------------------------------------------------
+// Picture
+
+void TfrmTorzsTetelek::bnt_KepBetoltClick()
+{
+    const QString file = dialogs::service().openFileName(
+        {QStringLiteral("Kép betöltése"), QString(),
+         QStringLiteral("Windows Bitmap files (*.bmp);;JPeg Bitmap files (*.jpg)"), QStringLiteral("jpg")});
+    if (file.isEmpty())
+        return;
+    TKep kep;
+    if (!kep.loadFromFile(file)) {
+        ShowWarning(QStringLiteral("A kép nem tölthető be: ") + file);
+        return;
+    }
+    FKep = kep;
+    ShowPicture();
+}
+
+void TfrmTorzsTetelek::btn_KepTorolClick()
+{
+    FKep.clear();
+    ShowPicture();
+}
+
+// ---------------------------------------------------------------------------
+// Collector components
+
+void TfrmTorzsTetelek::btn_GyujtoFrissitClick()
+{
+    DBGridGyujto->clear();
+    DBGridGyujto->setRowCount(0);
+    DBGridGyujto->setColumnCount(0);
+    db::Statement &q = Q("qRaktGyujtoRaktkod");
+    q.close();
+    const QString code = ed_Raktkod->text().trimmed();
+    const auto csoport = SelectedCsoport();
+    if (code.isEmpty() || !csoport || csoport->Funkcio != cfEgysegGyujto)
+        return;
+    struct Closer {
+        db::Statement &q;
+        ~Closer() { q.close(); }
+    } closer{q};
+    q.param(QStringLiteral("RaktKod")).setAsString(code);
+    q.open();
+    DBGridGyujto->setColumnCount(2);
+    DBGridGyujto->setHorizontalHeaderLabels({QStringLiteral("Tételkód"), QStringLiteral("Mennyiség")});
+    for (; !q.eof(); q.next()) {
+        const int row = DBGridGyujto->rowCount();
+        DBGridGyujto->insertRow(row);
+        DBGridGyujto->setItem(row, 0, new QTableWidgetItem(q.field(0).asString()));
+        DBGridGyujto->setItem(row, 1, new QTableWidgetItem(FloatToStrLocale(q.field(1).asFloat())));
+    }
+    for (int c = 0; c < 2; ++c)
+        DBGridGyujto->setColumnWidth(c, 100);
+}
+
+void TfrmTorzsTetelek::btn_GyujtoAddClick()
+{
+    const QString tetel = ed_GyujtoRaktkod->text().trimmed();
+    if (tetel.isEmpty())
+        return;
+    const auto mennyiseg = TryStrToFloat(ed_GyujtoMennyiseg->text().trimmed(), applocale::locale().decimalPoint().at(0));
+    if (!mennyiseg) {
+        ShowWarning(QStringLiteral("Helytelen számformátum..."));
+        ed_GyujtoMennyiseg->setFocus();
+        return;
+    }
+    // The picture area keeps the collector's own picture.
+    TTorzsElem component(tetel, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
+                         FTulajdonsagList.get());
+    if (!component.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod"))) {
+        ShowWarning(QStringLiteral("Nem létező raktári tétel a tételkódhoz:") + tetel);
+        return;
+    }
+    if (component.CsoportFunkcio() == cfEgysegGyujto) {
+        ShowWarning(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + component.Name);
+        return;
+    }
+    const QString gyujtoKod = ed_Raktkod->text().trimmed();
+    TTorzsElem gyujto(gyujtoKod, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
+                      FTulajdonsagList.get());
+    if (!gyujto.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod"))) {
+        ShowWarning(QStringLiteral("Nem létező raktári tétel a gyüjtőkódhoz:") + gyujtoKod);
+        return;
+    }
+    try {
+        db::Statement &ins = Q("iRaktGyujto");
+        ins.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
+        ins.param(QStringLiteral("Tetelkod")).setAsString(tetel);
+        ins.param(QStringLiteral("Mennyiseg")).setAsFloat(*mennyiseg);
+        ins.execute();
+    } catch (const std::exception &e) {
+        ShowWarning(errorText(e));
+        return;
+    }
+    ed_GyujtoRaktkod->clear();
+    ed_GyujtoMennyiseg->setText(QStringLiteral("0"));
+    btn_GyujtoFrissitClick();
+}
+
+void TfrmTorzsTetelek::DBGridGyujtoDblClick()
+{
+    const int row = DBGridGyujto->currentRow();
+    const QTableWidgetItem *cell = row >= 0 ? DBGridGyujto->item(row, 0) : nullptr;
+    if (!cell)
+        return;
+    const QString gyujtoKod = ed_Raktkod->text().trimmed();
+    const QString tetel = cell->text();
+    if (!AskQuestion(QStringLiteral("Törli a gyüjtőből (") + gyujtoKod + QStringLiteral(") a tételt ") + tetel
+                     + QStringLiteral(" ?")))
+        return;
+    db::Statement &del = Q("dRaktGyujtoGyujtokodTetelkod");
+    del.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
+    del.param(QStringLiteral("Tetelkod")).setAsString(tetel);
+    del.execute();
+    btn_GyujtoFrissitClick();
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool TfrmTorzsTetelek::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == ed_Raktkod) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            runGuarded([this] { ed_RaktkodExit(); });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    if (watched == ed_ItjSzj) {
+        pc_Tulajdonsagok->setCurrentWidget(ts_Tulajdonsagok);
+        grid_Tulajdonsagok->setFocus();
+        return true;
+    }
+    if (watched == memo_Leiras) {
+        btn_Ment->setFocus();
+        return true;
+    }
+    if (watched == grid_Tulajdonsagok) {
+        btn_Ment->setFocus();
+        return true;
+    }
+    if (watched == grid_TulajdKeres) {
+        btn_Kereses->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// TfrmTorzsTetelek: "Törzs", the master items (menu "&Tözs"). The edit page
+// creates, edits and deletes an item with its property values, description,
+// picture and collector components; the search page finds items by their
+// fields and property values. Opened by a stock window (itempicker.h) the
+// window is an item picker: "Kiválaszt" or a double click on a hit sends the
+// stock code to the requesting window and closes.
+//
+// The window's code is in two files: frmtorzstetelek.cpp (the window and the
+// edit page) and frmtorzstetelekkereses.cpp (the search page and picking).
+
+#include "core/torzskep.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTableWidget;
+class TableGridView;
+class TAfaTipusokList;
+class TCsoport;
+class TCsoportList;
+class TPartnerList;
+class TTipusList;
+class TTorzsElem;
+class TTulajdonsagList;
+
+class TfrmTorzsTetelek : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmTorzsTetelek(QWidget *owner);
+    ~TfrmTorzsTetelek() override;
+
+    // Edit page. Each shows its own errors.
+    void FormActivate();
+    void btn_UjClick();
+    void btn_MentClick();
+    void btn_TorolClick();
+    void ed_RaktkodExit();
+    void cbo_CsoportChange();
+    void bnt_KepBetoltClick();
+    void btn_KepTorolClick();
+    void btn_GyujtoFrissitClick();
+    void btn_GyujtoAddClick();
+    void DBGridGyujtoDblClick();
+
+    // Search page and picking.
+    void btn_KeresesClick();
+    void cbo_KCsoportChange();
+    void btn_KivalasztClick();
+    void DBGridDblClick();
+    void ShowSearchPage();
+    QWidget *OwnerForm() const { return FOwnerForm; }
+    void SetOwnerForm(QWidget *Value);
+    // Sends the form message when the target is still there.
+    static void SendToTarget(QObject *Target, const QString &Text, int Param);
+
+    const TKep &Kep() const { return FKep; }
+    TableGridView &propCells() { return *m_propCells; }
+    TableGridView &searchPropCells() { return *m_searchCells; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildEditPage(QWidget *page);
+    void buildSearchPage(QWidget *page);
+    void connectHandlers();
+
+    bool CheckFields();
+    void FillNameCombo(QComboBox *combo);
+    void InitPropGrid(TableGridView &grid, bool search);
+    void FillCombos();
+    void FillSearchCombos();
+    void LoadItem(TTorzsElem &Item);
+    void LoadByCode(bool defaultOrderCode);
+    void ShowPicture();
+    void SetGyujtoTabFor(const TCsoport *Csoport);
+    std::shared_ptr<TCsoport> SelectedCsoport() const;
+    void pc_TorzsPagesChange(int index);
+    void pc_TulajdonsagokChange(int index);
+    void grid_TulajdonsagokSetEditText(int row, int col, const QString &text);
+    bool grid_TulajdKeresGetEditText(int row, int col);
+    void grid_TulajdKeresSetEditText(int row, int col, const QString &text);
+    void SetCellHints(TableGridView &grid);
+    void OpenLookup(QWidget *list);
+    void RunSearch();
+
+    std::shared_ptr<TPartnerList> FPartnerList;
+    std::shared_ptr<TCsoportList> FCsoportList;
+    std::shared_ptr<TTipusList> FTipusList;
+    std::shared_ptr<TAfaTipusokList> FAfaTipusokList;
+    std::shared_ptr<TTulajdonsagList> FTulajdonsagList;
+    QPointer<QWidget> FOwnerForm;
+    TKep FKep;
+    bool m_frameConnected = false;
+    bool m_resultsOpen = false;
+
+    QTabWidget *pc_TorzsPages;
+    QWidget *ts_Szerkeszt;
+    QWidget *ts_Kereses;
+
+    // Edit page.
+    QLineEdit *ed_Raktkod;
+    QLineEdit *ed_Beszkod;
+    QComboBox *cbo_Nev;
+    QComboBox *cbo_Beszallito;
+    QComboBox *cbo_Gyarto;
+    QComboBox *cbo_Csoport;
+    QComboBox *cbo_Tipus;
+    QComboBox *cbo_AfaTipusok;
+    QLineEdit *ed_BeszAr;
+    QLineEdit *ed_EladAr;
+    QLineEdit *ed_BeszIdo;
+    QLineEdit *ed_Egyseg;
+    QLineEdit *ed_MinKeszlet;
+    QLineEdit *ed_ItjSzj;
+    QPushButton *btn_SzerkBeszallito;
+    QPushButton *btn_SzerkGyarto;
+    QPushButton *btn_SzerkCsoport;
+    QPushButton *btn_SzerkTipus;
+    QPushButton *btn_SzerkAfaTipus;
+    QTabWidget *pc_Tulajdonsagok;
+    QWidget *ts_Tulajdonsagok;
+    QWidget *ts_Leiras;
+    QWidget *ts_Kep;
+    QWidget *ts_GyujtoTetelek;
+    QTableWidget *grid_Tulajdonsagok;
+    QPlainTextEdit *memo_Leiras;
+    QScrollArea *ScrollBox;
+    QLabel *Image;
+    QPushButton *bnt_KepBetolt;
+    QPushButton *btn_KepTorol;
+    QTableWidget *DBGridGyujto;
+    QLineEdit *ed_GyujtoRaktkod;
+    QLineEdit *ed_GyujtoMennyiseg;
+    QPushButton *btn_GyujtoAdd;
+    QPushButton *btn_GyujtoFrissit;
+    QPushButton *btn_Uj;
+    QPushButton *btn_Ment;
+    QPushButton *btn_Close;
+    QPushButton *btn_Kivalaszt;
+    QPushButton *btn_Torol;
+
+    // Search page.
+    QTabWidget *pc_Kereses;
+    QComboBox *cbo_KNev;
+    QLineEdit *ed_KRaktKod;
+    QLineEdit *ed_KRendKod;
+    QComboBox *cbo_KBeszallito;
+    QComboBox *cbo_KGyarto;
+    QComboBox *cbo_KCsoport;
+    QComboBox *cbo_KTipus;
+    QLineEdit *ed_KMinKeszlet;
+    QTableWidget *grid_TulajdKeres;
+    QPushButton *btn_Kereses;
+    QPushButton *btn_EredmMent;
+    QTableWidget *DBGrid;
+
+    std::unique_ptr<TableGridView> m_propCells;
+    std::unique_ptr<TableGridView> m_searchCells;
+};

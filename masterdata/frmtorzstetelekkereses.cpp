@@ -1,0 +1,379 @@
+// TfrmTorzsTetelek: the search page ("Keresés") and the picker mode.
+
+#include "masterdata/frmtorzstetelek.h"
+
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/formmessage.h"
+#include "core/masterdataobjects.h"
+#include "core/torzselem.h"
+#include "masterdata/celleditdelegate.h"
+#include "masterdata/tablegridview.h"
+#include "masterdata/torzskereses.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
+#include "widgets/idlistadapters.h"
+#include "platform/waitcursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// In frmtorzstetelek.cpp.
+QString SelectedComboId(const QComboBox *combo);
+void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, const QString &id);
+void FillPartnerCombo(const TPartnerList &list, IdCombo &combo);
+
+namespace {
+
+const QString kUres = QStringLiteral("-- Üres --");
+
+struct ResultColumn {
+    const char *field;
+    const char *title;
+    enum Kind { Text, Number, Stamp } kind;
+};
+
+const ResultColumn kResultColumns[] = {
+    {"RAKTKOD", "Raktári kód", ResultColumn::Text},     {"RENDKOD", "Rendelésikód", ResultColumn::Text},
+    {"NEV", "Megnevezés", ResultColumn::Text},          {"BESZALLITO", "Beszállító", ResultColumn::Text},
+    {"GYARTO", "Gyártó", ResultColumn::Text},           {"CSOPORT", "Csoport", ResultColumn::Text},
+    {"TIPUS", "Típus", ResultColumn::Text},             {"AFA", "ÁFA", ResultColumn::Text},
+    {"BESZAR", "Besz. Nettó ár", ResultColumn::Number}, {"ELADAR", "Katalógus ár", ResultColumn::Number},
+    {"MINKESZLET", "Min. készlet", ResultColumn::Number}, {"BESZIDO", "Besz. idő", ResultColumn::Number},
+    {"EGYSEG", "Egység", ResultColumn::Text},           {"VTSZSZJ", "Vtsz/SzJ.", ResultColumn::Text},
+    {"MODOSITVA", "Módosítva", ResultColumn::Stamp},    {"FELHASZNALO", "Felhasználó", ResultColumn::Text},
+};
+
+QString CellText(const db::Field &f, ResultColumn::Kind kind)
+{
+    if (f.isNull())
+        return QString();
+    switch (kind) {
+    case ResultColumn::Number:
+        return FloatToStrLocale(f.asFloat());
+    case ResultColumn::Stamp:
+        return applocale::locale().toString(f.asDateTime(), QLocale::ShortFormat);
+    default:
+        return f.asString();
+    }
+}
+
+// Adds "-- Üres --" and selects it when nothing else is.
+void AddUres(QComboBox *combo)
+{
+    combo->addItem(kUres);
+    if (combo->currentIndex() < 0)
+        combo->setCurrentIndex(combo->count() - 1);
+}
+
+} // namespace
+
+void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
+{
+    pc_Kereses = new QTabWidget(page);
+    pc_Kereses->setObjectName(QStringLiteral("pc_Kereses"));
+    auto *tab1 = new QWidget;
+    tab1->setObjectName(QStringLiteral("ts_KeresTulajd01"));
+    auto *tab2 = new QWidget;
+    tab2->setObjectName(QStringLiteral("ts_KeresTulajd02"));
+    pc_Kereses->addTab(tab1, QStringLiteral("Törzstulajdonságok"));
+    pc_Kereses->addTab(tab2, QStringLiteral("Definiált tulajdonságok"));
+
+    const auto named = [](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    cbo_KNev = named(new QComboBox(tab1), "cbo_KNev");
+    cbo_KNev->setEditable(true);
+    cbo_KNev->setInsertPolicy(QComboBox::NoInsert);
+    ed_KRaktKod = named(new QLineEdit(tab1), "ed_KRaktKod");
+    ed_KRendKod = named(new QLineEdit(tab1), "ed_KRendKod");
+    cbo_KBeszallito = named(new QComboBox(tab1), "cbo_KBeszallito");
+    cbo_KGyarto = named(new QComboBox(tab1), "cbo_KGyarto");
+    cbo_KCsoport = named(new QComboBox(tab1), "cbo_KCsoport");
+    cbo_KTipus = named(new QComboBox(tab1), "cbo_KTipus");
+    ed_KMinKeszlet = named(new QLineEdit(tab1), "ed_KMinKeszlet");
+    auto *fields = new QGridLayout(tab1);
+    const std::tuple<const char *, QWidget *, const char *> rows[] = {
+        {"Név:", cbo_KNev, "(kezdő betűk)"},
+        {"Raktári kód:", ed_KRaktKod, "(kezdő betűk)"},
+        {"Rendelési kód:", ed_KRendKod, "(kezdő betűk)"},
+        {"Beszállító:", cbo_KBeszallito, ""},
+        {"Gyártó:", cbo_KGyarto, ""},
+        {"Csoport:", cbo_KCsoport, ""},
+        {"Típus:", cbo_KTipus, ""},
+        {"Minimumkészlet:", ed_KMinKeszlet, "(kisebb egyenlő)"},
+    };
+    int r = 0;
+    for (const auto &[label, w, note] : rows) {
+        fields->addWidget(new QLabel(QString::fromUtf8(label), tab1), r, 0);
+        fields->addWidget(w, r, 1);
+        fields->addWidget(new QLabel(QString::fromUtf8(note), tab1), r, 2);
+        ++r;
+    }
+
+    grid_TulajdKeres = named(new QTableWidget(tab2), "grid_TulajdKeres");
+    grid_TulajdKeres->verticalHeader()->hide();
+    grid_TulajdKeres->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_TulajdKeres->setItemDelegate(new CellEditDelegate(
+        grid_TulajdKeres, [this](int row, int col) { return grid_TulajdKeresGetEditText(row + 1, col); },
+        [this](int row, int col, const QString &text) { grid_TulajdKeresSetEditText(row + 1, col, text); }));
+    grid_TulajdKeres->installEventFilter(this);
+    m_searchCells = std::make_unique<TableGridView>(grid_TulajdKeres, 1);
+    (new QVBoxLayout(tab2))->addWidget(grid_TulajdKeres);
+
+    btn_Kereses = new QPushButton(QStringLiteral("Keresés"), page);
+    btn_Kereses->setObjectName(QStringLiteral("btn_Kereses"));
+    btn_Kereses->setAutoDefault(false);
+    btn_EredmMent = new QPushButton(QStringLiteral("Eredmény mentése"), page);
+    btn_EredmMent->setObjectName(QStringLiteral("btn_EredmMent"));
+    btn_EredmMent->setEnabled(false);
+    auto *searchButtons = new QVBoxLayout;
+    searchButtons->addWidget(btn_Kereses);
+    searchButtons->addWidget(btn_EredmMent);
+    searchButtons->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(pc_Kereses, 1);
+    top->addLayout(searchButtons);
+
+    DBGrid = named(new QTableWidget(page), "DBGrid");
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(DBGrid, 1);
+
+    const std::pair<QWidget *, QWidget *> chain[] = {
+        {cbo_KNev, ed_KRaktKod},       {ed_KRaktKod, ed_KRendKod}, {ed_KRendKod, cbo_KBeszallito},
+        {cbo_KBeszallito, cbo_KGyarto}, {cbo_KGyarto, cbo_KCsoport}, {cbo_KCsoport, cbo_KTipus},
+        {cbo_KTipus, ed_KMinKeszlet},  {ed_KMinKeszlet, btn_Kereses}};
+    for (const auto &[field, next] : chain)
+        EnterKeyChain::link(field, next);
+
+    connect(btn_Kereses, &QPushButton::clicked, this, [this] { btn_KeresesClick(); });
+    connect(cbo_KCsoport, &QComboBox::activated, this, [this] { runGuarded([this] { cbo_KCsoportChange(); }); });
+    connect(DBGrid, &QTableWidget::cellDoubleClicked, this, [this] { runGuarded([this] { DBGridDblClick(); }); });
+}
+
+void TfrmTorzsTetelek::FillSearchCombos()
+{
+    for (QComboBox *combo : {cbo_KBeszallito, cbo_KGyarto}) {
+        RefillCombo(combo, [this](IdCombo &c) { FillPartnerCombo(*FPartnerList, c); }, SelectedComboId(combo));
+        AddUres(combo);
+    }
+    RefillCombo(cbo_KCsoport, [this](IdCombo &c) { FCsoportList->FillCombo(c); }, SelectedComboId(cbo_KCsoport));
+    AddUres(cbo_KCsoport);
+    const auto csoport = std::dynamic_pointer_cast<TCsoport>(ComboItem(cbo_KCsoport, cbo_KCsoport->currentIndex()));
+    RefillCombo(
+        cbo_KTipus,
+        [this, csoport](IdCombo &c) {
+            if (csoport)
+                FTipusList->FillComboByCsoport(c, *csoport);
+        },
+        SelectedComboId(cbo_KTipus));
+    AddUres(cbo_KTipus);
+}
+
+void TfrmTorzsTetelek::cbo_KCsoportChange()
+{
+    const auto csoport = std::dynamic_pointer_cast<TCsoport>(ComboItem(cbo_KCsoport, cbo_KCsoport->currentIndex()));
+    if (!csoport)
+        return;
+    RefillCombo(cbo_KTipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); }, QString());
+    AddUres(cbo_KTipus);
+}
+
+// A text property takes only an equality value; a row holds either an
+// equality value or a range.
+bool TfrmTorzsTetelek::grid_TulajdKeresGetEditText(int row, int col)
+{
+    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_searchCells->rowItem(row));
+    if (!tulaj)
+        return true;
+    if (tulaj->Tipus() == ttSzoveg && (col == koNagyobb || col == koKisebb)) {
+        m_searchCells->setCell(col, row, QString());
+        QTimer::singleShot(0, grid_TulajdKeres, [grid = grid_TulajdKeres, row] {
+            grid->setCurrentCell(row - 1, koEgyenlo);
+        });
+        return false;
+    }
+    if (col == koEgyenlo) {
+        m_searchCells->setCell(koNagyobb, row, QString());
+        m_searchCells->setCell(koKisebb, row, QString());
+    } else if (col == koNagyobb || col == koKisebb) {
+        m_searchCells->setCell(koEgyenlo, row, QString());
+    }
+    return true;
+}
+
+void TfrmTorzsTetelek::grid_TulajdKeresSetEditText(int row, int, const QString &text)
+{
+    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_searchCells->rowItem(row));
+    if (!tulaj)
+        return;
+    if (const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true))
+        dialogs::service().message({QStringLiteral("Figyelem"), QStringLiteral("Helytelen formátum: ") + *error,
+                                    dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+}
+
+void TfrmTorzsTetelek::ShowSearchPage()
+{
+    pc_TorzsPages->setCurrentWidget(ts_Kereses);
+}
+
+void TfrmTorzsTetelek::btn_KeresesClick()
+{
+    WaitCursor wait;
+    DBGrid->setUpdatesEnabled(false);
+    struct Restore {
+        QTableWidget *grid;
+        ~Restore()
+        {
+            grid->setUpdatesEnabled(true);
+            grid->viewport()->update();
+        }
+    } restore{DBGrid};
+    runGuarded([this] { RunSearch(); });
+}
+
+void TfrmTorzsTetelek::RunSearch()
+{
+    DBGrid->clear();
+    DBGrid->setRowCount(0);
+    DBGrid->setColumnCount(0);
+    m_resultsOpen = false;
+
+    TTorzsKeresesFeltetelek k;
+    k.Nev = cbo_KNev->currentText();
+    k.RaktKod = ed_KRaktKod->text();
+    k.RendKod = ed_KRendKod->text();
+    k.MinKeszlet = ed_KMinKeszlet->text();
+    k.Beszallito = std::dynamic_pointer_cast<TPartner>(ComboItem(cbo_KBeszallito, cbo_KBeszallito->currentIndex()));
+    k.Gyarto = std::dynamic_pointer_cast<TPartner>(ComboItem(cbo_KGyarto, cbo_KGyarto->currentIndex()));
+    if (cbo_KCsoport->currentIndex() >= 0)
+        k.Tipus = std::dynamic_pointer_cast<TTipus>(ComboItem(cbo_KTipus, cbo_KTipus->currentIndex()));
+    for (int r = 1; r < m_searchCells->rowCount(); ++r) {
+        TTulajdonsagFeltetel f;
+        f.Tulajdonsag = std::dynamic_pointer_cast<TTulajdonsag>(m_searchCells->rowItem(r));
+        f.Row = r;
+        for (int c = 0; c < 3; ++c)
+            f.Ertekek[c] = m_searchCells->cell(c + 1, r);
+        k.Tulajdonsagok.push_back(f);
+    }
+
+    const auto info = [](const QString &text) {
+        dialogs::service().message(
+            {QStringLiteral("Figyelem"), text, dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+    };
+    TGeneratedQuery query;
+    try {
+        query = BuildTorzsKereses(DM->definition(QStringLiteral("qTorzsAlap")).sql, k);
+    } catch (const EMinKeszletHiba &e) {
+        ed_KMinKeszlet->setFocus();
+        info(e.message());
+        return;
+    } catch (const ETulajdonsagFeltetelHiba &e) {
+        info(QStringLiteral("Helytelen formátum: ") + e.message());
+        pc_Kereses->setCurrentIndex(1);
+        grid_TulajdKeres->setCurrentCell(e.Row - 1, e.Col);
+        grid_TulajdKeres->setFocus();
+        return;
+    }
+
+    const QString fileName = TempPath + QStringLiteral("torzs_query.sql");
+    QFile::remove(fileName);
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(GeneratedQueryFileText(query).toUtf8());
+    file.close();
+
+    db::Statement q(DM->conDB, query.sql);
+    QList<QStringList> rows;
+    try {
+        for (const auto &[name, value] : query.params)
+            q.param(name).setValue(value);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (const ResultColumn &col : kResultColumns)
+                row << CellText(q.field(QString::fromLatin1(col.field)), col.kind);
+            rows << row;
+        }
+        q.close();
+    } catch (const db::Error &e) {
+        ShowWarning(e.message() + QStringLiteral("\nKérem juttassa el a következő fájlt a program készítőjéhez: ")
+                    + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+        return;
+    }
+
+    m_resultsOpen = true;
+    QStringList titles;
+    for (const ResultColumn &col : kResultColumns)
+        titles << QString::fromUtf8(col.title);
+    DBGrid->setColumnCount(int(titles.size()));
+    DBGrid->setHorizontalHeaderLabels(titles);
+    DBGrid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            DBGrid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    for (int c = 0; c < DBGrid->columnCount(); ++c)
+        DBGrid->setColumnWidth(c, 100);
+    if (!rows.isEmpty())
+        DBGrid->setCurrentCell(0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Picking
+
+void TfrmTorzsTetelek::SetOwnerForm(QWidget *Value)
+{
+    FOwnerForm = Value;
+    setWindowTitle(windowTitle() + QStringLiteral(" : Keresés ->") + (Value ? Value->windowTitle() : QString()));
+    btn_Kivalaszt->setEnabled(true);
+}
+
+void TfrmTorzsTetelek::SendToTarget(QObject *Target, const QString &Text, int Param)
+{
+    if (Target)
+        SendMessageToForm(Target, Text, Param);
+}
+
+void TfrmTorzsTetelek::btn_KivalasztClick()
+{
+    const QString code = ed_Raktkod->text().trimmed();
+    if (code.isEmpty())
+        return;
+    SendToTarget(FOwnerForm.data(), ed_Raktkod->text().left(TFormMessage::MaxTextLength), kFormMessageStockCode);
+    close();
+}
+
+void TfrmTorzsTetelek::DBGridDblClick()
+{
+    if (!btn_Kivalaszt->isEnabled())
+        return;
+    const int row = DBGrid->currentRow();
+    const QTableWidgetItem *cell = row >= 0 ? DBGrid->item(row, 0) : nullptr;
+    if (!cell)
+        return;
+    ed_Raktkod->setText(cell->text());
+    btn_KivalasztClick();
+}

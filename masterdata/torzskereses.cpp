@@ -1,0 +1,172 @@
+#include "masterdata/torzskereses.h"
+
+#include "core/dialoghelpers.h"
+#include "core/torzselem.h"
+#include "platform/clock.h"
+
+#include <QLocale>
+
+namespace {
+
+const char *const kOperators[3] = {"= ", ">= ", "<= "};
+
+QString ComparedColumn(quint8 Tipus)
+{
+    return Tipus == ttSzoveg ? QStringLiteral("te.FSTRING") : QStringLiteral("te.FDOUBLE");
+}
+
+class ParamNames {
+public:
+    explicit ParamNames(TGeneratedQuery &q) : m_q(q) {}
+    // A new parameter holding value; returns its marker.
+    QString bind(const QVariant &value)
+    {
+        const QString name = QStringLiteral("P%1").arg(m_q.params.size() + 1);
+        m_q.params.emplace_back(name, value);
+        return QLatin1Char(':') + name;
+    }
+
+private:
+    TGeneratedQuery &m_q;
+};
+
+} // namespace
+
+std::optional<QVariant> TulajdonsagKeresesiErtek(quint8 Tipus, const QString &text)
+{
+    switch (Tipus) {
+    case ttSzoveg:
+        return QVariant(text.trimmed());
+    case ttEgeszSzam: {
+        const auto v = TryStrToInt(text);
+        if (!v)
+            throw EConvertError(QStringLiteral("'%1' nem érvényes egész szám").arg(text));
+        return QVariant(double(*v));
+    }
+    case ttValosSzam: {
+        const auto v = TryStrToFloat(text, applocale::locale().decimalPoint().at(0));
+        if (!v)
+            throw EConvertError(QStringLiteral("'%1' nem érvényes szám").arg(text));
+        return QVariant(*v);
+    }
+    case ttDatumIdo: {
+        const auto dt = StrToDateTimeLocale(text);
+        if (!dt)
+            throw EConvertError(QStringLiteral("'%1' nem érvényes dátum és idő").arg(text));
+        return QVariant(DateTimeToDays(*dt));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> TulajdonsagErtekHiba(quint8 Tipus, const QString &text, bool partialDates)
+{
+    if (text.trimmed().isEmpty() || Tipus == ttUres || Tipus == ttSzoveg)
+        return std::nullopt;
+    if (Tipus == ttDatumIdo && partialDates) {
+        const QLocale loc = applocale::locale();
+        const qsizetype dateLen = loc.dateFormat(QLocale::ShortFormat).length();
+        const qsizetype timeLen = loc.timeFormat(QLocale::ShortFormat).length();
+        if (text.length() != dateLen && text.length() != dateLen + timeLen + 1)
+            return std::nullopt;
+    }
+    try {
+        TulajdonsagKeresesiErtek(Tipus, text);
+    } catch (const EConvertError &e) {
+        return e.message();
+    }
+    return std::nullopt;
+}
+
+TGeneratedQuery BuildTorzsKereses(const QString &baseSql, const TTorzsKeresesFeltetelek &k)
+{
+    TGeneratedQuery q;
+    ParamNames p(q);
+    QStringList lines{baseSql};
+
+    const auto prefix = [&](const QString &text, const char *line) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty())
+            lines << QString::fromLatin1(line) + p.bind(t + QLatin1Char('%'));
+    };
+    prefix(k.Nev, " AND t1.FNEV like ");
+    prefix(k.RaktKod, " AND t1.FRAKTKOD like ");
+    prefix(k.RendKod, " AND t1.FRENDKOD like ");
+    if (const QString t = k.MinKeszlet.trimmed(); !t.isEmpty()) {
+        const auto v = TryStrToFloat(t, applocale::locale().decimalPoint().at(0));
+        if (!v)
+            throw EMinKeszletHiba(QStringLiteral("Helytelen számformátum"));
+        lines << QStringLiteral(" AND t1.FMINKESZLET <= ") + p.bind(*v);
+    }
+    if (k.Beszallito)
+        lines << QStringLiteral(" AND t1.FBESZALLITO = ") + p.bind(k.Beszallito->IntId());
+    if (k.Gyarto)
+        lines << QStringLiteral(" AND t1.FGYARTO = ") + p.bind(k.Gyarto->IntId());
+    if (k.Tipus)
+        lines << QStringLiteral(" AND t1.FCSOPTIP = ") + p.bind(k.Tipus->IntId());
+
+    // Check pass: every filled cell must fit its property's type.
+    struct Row {
+        const TTulajdonsagFeltetel *f;
+        std::array<std::optional<QVariant>, 3> values;
+    };
+    std::vector<Row> rows;
+    bool present = false;
+    for (const TTulajdonsagFeltetel &f : k.Tulajdonsagok) {
+        if (!f.Tulajdonsag)
+            continue;
+        Row row{&f, {}};
+        bool filled = false;
+        for (int c = 0; c < 3; ++c) {
+            if (f.Ertekek[c].trimmed().isEmpty())
+                continue;
+            filled = true;
+            try {
+                row.values[c] = TulajdonsagKeresesiErtek(f.Tulajdonsag->Tipus(), f.Ertekek[c]);
+            } catch (const EConvertError &e) {
+                throw ETulajdonsagFeltetelHiba(e.message(), f.Row, c + 1);
+            }
+        }
+        if (filled && f.Tulajdonsag->Tipus() != ttUres) {
+            present = true;
+            rows.push_back(row);
+        }
+    }
+
+    if (present) {
+        lines << QStringLiteral(" AND ( ");
+        bool first = true;
+        for (const Row &row : rows) {
+            const quint8 tipus = row.f->Tulajdonsag->Tipus();
+            const auto comparison = [&](int c) {
+                return QLatin1Char('(') + ComparedColumn(tipus) + QLatin1Char(' ') + QLatin1String(kOperators[c])
+                       + p.bind(*row.values[c]) + QLatin1Char(')');
+            };
+            QString line = first ? QString() : QStringLiteral(" OR ");
+            first = false;
+            line += QStringLiteral("( (te.FTULAJDONSAG = ") + p.bind(row.f->Tulajdonsag->IntId());
+            if (row.values[0])
+                line += QStringLiteral(") AND ") + comparison(0) + QStringLiteral(" )");
+            else if (row.values[1] && row.values[2])
+                line += QStringLiteral(") AND  (") + comparison(1) + QStringLiteral(" AND ") + comparison(2)
+                        + QStringLiteral(") )");
+            else
+                line += QStringLiteral(") AND ") + comparison(row.values[1] ? 1 : 2) + QStringLiteral(" )");
+            lines << line;
+        }
+        lines << QStringLiteral(" )");
+    }
+
+    lines << QString() << QStringLiteral("ORDER BY") << QStringLiteral("t1.FRAKTKOD,") << QStringLiteral("t2.FNEV");
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+QString GeneratedQueryFileText(const TGeneratedQuery &q)
+{
+    QString text = q.sql + QLatin1Char('\n');
+    for (const auto &[name, value] : q.params)
+        text += QStringLiteral("-- :%1 = %2\n").arg(name, value.toString());
+    return text;
+}

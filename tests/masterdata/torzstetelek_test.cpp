@@ -1,0 +1,297 @@
+// The master item window: editing, pictures, components, search and picking.
+
+#include "core/formmessage.h"
+#include "masterdata/frmtorzstetelek.h"
+#include "masterdata/itempicker.h"
+#include "masterdata/tablegridview.h"
+#include "masterdata_support.h"
+#include "platform/clock.h"
+#include "support/recordingdialogs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class TorzsTetelek : public MasterDataWindowsDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        MasterDataWindowsDb::SetUpTestSuite();
+        applocale::setLocale(QLocale::c());
+        s_temp = std::make_unique<QTemporaryDir>();
+        TempPath = s_temp->path() + QLatin1Char('/');
+        // Ids come from the generators: 1, 2 in insertion order.
+        exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
+        exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Gyártó Zrt', 0)");
+        exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Csavarok', '', 0)");
+        exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Készletek', '', 2)");
+        exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('M6', 1, '')");
+        exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('Doboz', 2, '')");
+        exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
+        exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Szín', 1, '')");
+        exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Hossz', 3, '')");
+    }
+    static void TearDownTestSuite()
+    {
+        s_temp.reset();
+        applocale::resetLocale();
+        MasterDataWindowsDb::TearDownTestSuite();
+    }
+
+    static void insertItem(const char *code, const char *name)
+    {
+        exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, "
+                            "FDEFBESZAR, FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('%1', '%1', '%2', 1, 2, "
+                            "1, 1, 10, 12, 5, 0, 'DB')")
+                 .arg(QString::fromUtf8(code), QString::fromUtf8(name).replace("'", "''")));
+    }
+    static void insertValue(const char *code, int tulaj, const char *str, double dbl)
+    {
+        exec(QStringLiteral("INSERT INTO TTULAJERTEK (FRAKTKOD, FTULAJDONSAG, FSTRING, FDOUBLE) VALUES ('%1', %2, '%3', %4)")
+                 .arg(QString::fromUtf8(code))
+                 .arg(tulaj)
+                 .arg(QString::fromUtf8(str))
+                 .arg(dbl));
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_temp;
+};
+
+std::unique_ptr<QTemporaryDir> TorzsTetelek::s_temp;
+
+template <class W> W *child(QWidget &w, const char *name)
+{
+    auto *c = w.findChild<W *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void choose(QWidget &w, const char *combo, const QString &text)
+{
+    auto *c = child<QComboBox>(w, combo);
+    const int i = c->findText(text);
+    ASSERT_GE(i, 0) << combo << " " << text.toStdString();
+    c->setCurrentIndex(i);
+}
+
+// The edit page filled with a stock item of group "Csavarok" (or a collector).
+void fillItem(TfrmTorzsTetelek &w, const QString &code, bool collector)
+{
+    child<QLineEdit>(w, "ed_Raktkod")->setText(code);
+    child<QLineEdit>(w, "ed_Beszkod")->setText(code + "-R");
+    child<QComboBox>(w, "cbo_Nev")->setEditText(collector ? "Doboz csavarral" : "Csavar");
+    choose(w, "cbo_Beszallito", "Szállító Kft");
+    choose(w, "cbo_Gyarto", "Gyártó Zrt");
+    choose(w, "cbo_Csoport", collector ? "Készletek" : "Csavarok");
+    w.cbo_CsoportChange();
+    choose(w, "cbo_Tipus", collector ? "Doboz" : "M6");
+    child<QLineEdit>(w, "ed_BeszAr")->setText("12.5");
+    child<QLineEdit>(w, "ed_EladAr")->setText("20");
+    child<QLineEdit>(w, "ed_BeszIdo")->setText("3");
+    child<QLineEdit>(w, "ed_MinKeszlet")->setText("2");
+}
+
+QStringList codesOf(QWidget &w)
+{
+    auto *grid = child<QTableWidget>(w, "DBGrid");
+    QStringList codes;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        codes << grid->item(r, 0)->text();
+    return codes;
+}
+
+// The grid row of a property, by name.
+int row(TableGridView &grid, const char *name)
+{
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (grid.cell(0, r) == QString::fromUtf8(name))
+            return r;
+    ADD_FAILURE() << name;
+    return 1;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
+{
+    DialogRecorder rec;
+    const QString bmp = s_temp->path() + "/kep.bmp";
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    {
+        TfrmTorzsTetelek w(nullptr);
+        fillItem(w, "CSAVAR1", false);
+        w.propCells().setCell(1, row(w.propCells(), "Szín"), "piros");
+        w.propCells().setCell(1, row(w.propCells(), "Hossz"), "12.5");
+        child<QPlainTextEdit>(w, "memo_Leiras")->setPlainText("hatlapfejű");
+        rec.file(bmp);
+        w.bnt_KepBetoltClick();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        ASSERT_EQ(rec.messages().size(), 1u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[0].caption, "Ment") << rec.texts().join("|").toStdString();
+
+        fillItem(w, "DOBOZ1", true);
+        w.propCells().setCell(1, 1, "");
+        w.propCells().setCell(1, 2, "");
+        w.btn_KepTorolClick();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        child<QLineEdit>(w, "ed_GyujtoRaktkod")->setText("CSAVAR1");
+        child<QLineEdit>(w, "ed_GyujtoMennyiseg")->setText("3");
+        w.btn_GyujtoAddClick();
+        EXPECT_EQ(child<QTableWidget>(w, "DBGridGyujto")->rowCount(), 1);
+        child<QLineEdit>(w, "ed_GyujtoRaktkod")->setText("DOBOZ1");   // a collector is refused
+        w.btn_GyujtoAddClick();
+        EXPECT_TRUE(rec.texts().last().startsWith("A tétel nem lehet önmaga is \"Gyüjtő/Egység\""));
+        EXPECT_TRUE(w.Kep().isEmpty());   // the picture area keeps the collector's (empty) picture
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'CSAVAR1' AND FLEIRAS = 'hatlapfejű' AND "
+                    "FDEFBESZAR = 12.5 AND FIMAGE IS NOT NULL AND FUSER = 'tellam'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSAVAR1' AND "
+                    "((FTULAJDONSAG = 1 AND FSTRING = 'piros') OR (FTULAJDONSAG = 2 AND FDOUBLE = 12.5))"),
+              2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'DOBOZ1' AND FSTRING = '#NULL#'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'DOBOZ1' AND FTETELKOD = 'CSAVAR1' AND "
+                    "FMENNYISEG = 3"),
+              1);
+
+    {   // the stored item and its picture come back
+        TfrmTorzsTetelek w(nullptr);
+        child<QLineEdit>(w, "ed_Raktkod")->setText("CSAVAR1");
+        w.ed_RaktkodExit();
+        EXPECT_EQ(w.Kep().image().size(), QSize(4, 3));
+        EXPECT_EQ(child<QLineEdit>(w, "ed_Beszkod")->text(), "CSAVAR1-R");
+        EXPECT_EQ(child<QComboBox>(w, "cbo_Tipus")->currentText(), "M6");
+        EXPECT_EQ(w.propCells().cell(1, row(w.propCells(), "Szín")), "piros");
+        EXPECT_EQ(w.propCells().cell(1, row(w.propCells(), "Hossz")), "12.50");
+
+        rec.clear();
+        for (const char *code : {"DOBOZ1", "CSAVAR1", "NINCS"}) {
+            child<QLineEdit>(w, "ed_Raktkod")->setText(code);
+            rec.answer(dialogs::Yes);
+            w.btn_TorolClick();
+        }
+        EXPECT_EQ(rec.texts().filter("A törtlés sikerült!").size(), 2) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.texts().last(), "Nem lézetik a megadott elem!");
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO"), 0);
+}
+
+TEST_F(TorzsTetelek, SearchByFieldsAndPropertiesBindsEveryValue)
+{
+    insertItem("AB1", "Alma");
+    insertItem("AB2", "Körte");
+    insertItem("CD3", "O'Brien");
+    insertValue("AB1", 1, "piros", 0);
+    insertValue("AB2", 2, "7", 7);
+    DialogRecorder rec;
+    struct Case {
+        const char *label;
+        QString nev, rendKod, minKeszlet;
+        QStringList szin, hossz;   // Egyenlő, Nagyobb, Kisebb
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"all", "", "", "", {"", "", ""}, {"", "", ""}, {"AB1", "AB2", "CD3"}},
+        {"order code prefix", "", "AB", "", {"", "", ""}, {"", "", ""}, {"AB1", "AB2"}},
+        {"quote in name", "O'Br", "", "", {"", "", ""}, {"", "", ""}, {"CD3"}},
+        {"injection attempt", "x' OR '1'='1", "", "", {"", "", ""}, {"", "", ""}, {}},
+        {"min stock", "", "", "5", {"", "", ""}, {"", "", ""}, {"AB1", "AB2", "CD3"}},
+        {"text property", "", "", "", {"piros", "", ""}, {"", "", ""}, {"AB1"}},
+        {"range", "", "", "", {"", "", ""}, {"", "5", "10"}, {"AB2"}},
+        {"equality wins", "", "", "", {"", "", ""}, {"8", "5", "10"}, {}},
+        {"either property", "", "", "", {"piros", "", ""}, {"", "5", "10"}, {"AB1", "AB2"}},
+    };
+    TfrmTorzsTetelek w(nullptr);
+    for (const Case &c : cases) {
+        child<QComboBox>(w, "cbo_KNev")->setEditText(c.nev);
+        child<QLineEdit>(w, "ed_KRendKod")->setText(c.rendKod);
+        child<QLineEdit>(w, "ed_KMinKeszlet")->setText(c.minKeszlet);
+        for (int col = 1; col <= 3; ++col) {
+            w.searchPropCells().setCell(col, row(w.searchPropCells(), "Szín"), c.szin[col - 1]);
+            w.searchPropCells().setCell(col, row(w.searchPropCells(), "Hossz"), c.hossz[col - 1]);
+        }
+        w.btn_KeresesClick();
+        EXPECT_TRUE(rec.messages().empty()) << c.label << ": " << rec.texts().join("|").toStdString();
+        EXPECT_EQ(codesOf(w), c.expected) << c.label;
+    }
+    QFile file(TempPath + "torzs_query.sql");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(sql.contains("( (te.FTULAJDONSAG = :"));
+    EXPECT_FALSE(sql.section("\n-- ", 0, 0).contains("piros"));
+
+    child<QLineEdit>(w, "ed_KMinKeszlet")->setText("sok");
+    w.btn_KeresesClick();
+    ASSERT_EQ(rec.texts(), QStringList{"Helytelen számformátum"});
+    EXPECT_TRUE(codesOf(w).isEmpty());
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+class Requester : public QWidget {
+public:
+    QStringList received;
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == TFormMessage::MessageType) {
+            auto *m = static_cast<TFormMessage *>(event);
+            received << QString::number(m->Param()) + ":" + m->Text();
+        }
+    }
+};
+
+TEST_F(TorzsTetelek, PickerSendsTheChosenCodeToALiveRequesterOnly)
+{
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+    insertItem("AB1", "Alma");
+    insertItem("AB2", "Körte");
+    DialogRecorder rec;
+    Requester requester;
+    requester.setWindowTitle("Áru beérkezés");
+    QPointer<TfrmTorzsTetelek> picker = OpenItemPicker(&requester);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->windowTitle(), "Törzs : Keresés ->Áru beérkezés");
+    EXPECT_EQ(codesOf(*picker), (QStringList{"AB1", "AB2"}));
+    child<QTableWidget>(*picker, "DBGrid")->setCurrentCell(1, 0);
+    picker->DBGridDblClick();
+    flushDeletes();
+    EXPECT_FALSE(picker);
+    EXPECT_EQ(requester.received, QStringList{"101:AB2"});
+
+    auto gone = std::make_unique<Requester>();
+    picker = OpenItemPicker(gone.get());
+    gone.reset();
+    child<QLineEdit>(*picker, "ed_Raktkod")->setText("AB1");
+    picker->btn_KivalasztClick();
+    flushDeletes();
+    EXPECT_FALSE(picker);
+    EXPECT_TRUE(rec.messages().empty());
+    exec("DELETE FROM TTORZS");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
