@@ -8,7 +8,11 @@
 #include "masterdata/frmeditpartnerlist.h"
 #include "masterdata/frmedittipuslist.h"
 #include "masterdata/frmedittulajdonsaglist.h"
+#include "queries/frmanyagmozgasquery.h"
+#include "queries/frmkeszletquery.h"
+#include "queries/frmmunkalapanyagquery.h"
 #include "masterdata/frmtorzstetelek.h"
+#include "stock/frmselejtezes.h"
 
 // Windows of the other menu commands are added here as they are built; until
 // then their items stay in the menu, disabled.
@@ -89,7 +93,7 @@ std::vector<MenuDef> mainMenuTable()
                          child("mnuAthelyezesKtghKozottClick", "Áthelyezés költség&helyek között",
                                keys("Ctrl+H")),                                                    // TfrmAthelyezesRaktHelyKozott
                          separator(),
-                         child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S")),                 // TfrmSelejtezes
+                         child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S"), make<TfrmSelejtezes>()),
                          child("Leltrhiny1Click", "Leltár&hiány"),                                 // TfrmLeltarHiany (Ctrl+H: see above)
                          child("leltrtbblet1Click", "Leltár&többlet", keys("Ctrl+T")),             // TfrmLeltarTobblet
                          separator(),
@@ -100,9 +104,10 @@ std::vector<MenuDef> mainMenuTable()
 
     menus.push_back({QStringLiteral("Lekérdezések"),
                      {
-                         child("Mozgsok1Click", "Mozgások"),                                       // TfrmAnyagMozgasQuery
-                         child("Kszlet1Click", "Készlet"),                                         // TfrmKeszletQuery
-                         child("Munkalaplistalekrdezse1Click", "Munkalap lista lekérdezése"),      // TfrmMunkalapAnyagQuery
+                         child("Mozgsok1Click", "Mozgások", {}, make<TfrmAnyagMozgasQuery>()),
+                         child("Kszlet1Click", "Készlet", {}, make<TfrmKeszletQuery>()),
+                         child("Munkalaplistalekrdezse1Click", "Munkalap lista lekérdezése", {},
+                               make<TfrmMunkalapAnyagQuery>()),
                      }});
 
     return menus;

@@ -1,6 +1,8 @@
 #include "shell/mainwindowfactory.h"
 
+#include "masterdata/itempicker.h"
 #include "shell/applicationend.h"
+#include "stock/itempicker.h"
 #include "shell/mdimain.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ int RunMainWindow(const QStringList &arguments)
         frame.moveCenter(screen->availableGeometry().center());
         mdiMain.move(frame.topLeft());
     }
+    // Stock windows pick items in the master item window's selection mode.
+    stock::SetItemPicker([](QWidget *requester) { OpenItemPicker(requester); });
     mdiMain.show();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 // Two storekeepers at once: each works on its own connection; the second one
 // runs in a thread of its own and must wait for the first one's row lock.
 
-#include "engine_support.h"
+#include "support/stock/engine_support.h"
 
 #include "core/mozgasstatements.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 // first-in-first-out issues, returns, opening stock, collectors, rounding and
 // the engine's refusals.
 
-#include "engine_support.h"
+#include "support/stock/engine_support.h"
 
 #include "core/leltar.h"
 #include "platform/clock.h"

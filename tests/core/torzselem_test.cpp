@@ -1,7 +1,7 @@
 // The master item against the database: saving and loading with property
 // values and picture, the overwrite question, components and deletion.
 
-#include "engine_support.h"
+#include "support/stock/engine_support.h"
 
 #include "platform/clock.h"
 #include "support/recordingdialogs.h"

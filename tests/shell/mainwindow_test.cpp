@@ -363,11 +363,12 @@ TEST_F(MainWindowTest, EachTriggerOpensAnIndependentChildWindow)
         return w;
     };
     options.windows["Mozgsok1Click"] = [](QWidget *) -> QWidget * { throw ECoreError(QStringLiteral("Hiba történt")); };
+    options.windows["Munkalaplistalekrdezse1Click"] = {};   // a command whose window is not built
     ASSERT_EQ(create(std::move(options)), 0);
 
     QAction *keszlet = m_window->menuAction("Kszlet1Click");
     ASSERT_TRUE(keszlet->isEnabled());
-    EXPECT_FALSE(m_window->menuAction("Munkalaplistalekrdezse1Click")->isEnabled());   // window not built
+    EXPECT_FALSE(m_window->menuAction("Munkalaplistalekrdezse1Click")->isEnabled());
     keszlet->trigger();
     keszlet->trigger();
     QList<QMdiSubWindow *> children = m_window->mdiArea()->subWindowList();

@@ -1,4 +1,4 @@
-#include "engine_support.h"
+#include "support/stock/engine_support.h"
 
 #include "core/mozgasstatements.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// "Munkalap lista lekérdezése": the material held at work sheets, with its
+// quantity and value, and a "Sum:" row after each work sheet and group.
+
+#include "queries/frmlekerdezes.h"
+
+#include <memory>
+
+class TQueryMasterLists;
+
+class TfrmMunkalapAnyagQuery : public TfrmLekerdezes {
+    Q_OBJECT
+public:
+    enum Param { pMunkalap = 0, pCsoport, pTipus, pRaktarikod };
+
+    explicit TfrmMunkalapAnyagQuery(QWidget *owner);
+    ~TfrmMunkalapAnyagQuery() override;
+
+    void menuSetParamValueClick() override;
+    void btnOKClick() override;
+
+    // The statement of the ticked parameters (conversion errors raise).
+    TQueryText BuildStatement() const;
+
+    static QString FileName() { return QStringLiteral("munkalapanyag.sql"); }
+
+private:
+    std::unique_ptr<TQueryMasterLists> m_lists;
+};

@@ -1,0 +1,577 @@
+#include "stock/frmraktarimozgas.h"
+
+#include "core/beallitasok.h"
+#include "core/coreerrors.h"
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/formmessage.h"
+#include "core/keszlet.h"
+#include "core/mozgas.h"
+#include "core/mozgasstatements.h"
+#include "core/torzselem.h"
+#include "masterdata/tablegridview.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/errordisplay.h"
+#include "widgets/idlistadapters.h"
+#include "platform/waitcursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QChar decimalSeparator()
+{
+    const QString sep = applocale::locale().decimalPoint();
+    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
+}
+
+QLineEdit *displayEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setBackgroundRole(QPalette::Button);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    return edit;
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A blank typed into the stock code is swallowed.
+class NoBlankFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->text() == QLatin1String(" "))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void MakeUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+QString FormatQuantity(double value)
+{
+    return QString::asprintf("%1.2f", value).replace(QLatin1Char('.'), decimalSeparator());
+}
+
+QString BarkodCut(const QString &text, bool enabled, int startPos, int count)
+{
+    if (!enabled || count < 0 || TrimText(text).size() <= count)
+        return text;
+    return text.mid(std::max(startPos, 1) - 1, count);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TfrmRaktariMozgas::TfrmRaktariMozgas(QWidget *owner)
+    : QWidget(owner), m_picker(stock::CurrentItemPicker())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // The lists first, in this order: types find their groups.
+    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
+    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
+    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
+    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
+    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
+    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+
+    ed_RaktKod = new QLineEdit(this);
+    ed_RaktKod->setObjectName(QStringLiteral("ed_RaktKod"));
+    MakeUpperCase(ed_RaktKod);
+    ed_RaktKod->installEventFilter(new NoBlankFilter(ed_RaktKod));
+    connect(ed_RaktKod, &QLineEdit::textChanged, this, [this] { ed_RaktKodChange(); });
+    OnExit(ed_RaktKod, [this] { ed_RaktKodExit(); });
+
+    sbtn_Anyagok = new QToolButton(this);
+    sbtn_Anyagok->setObjectName(QStringLiteral("sbtn_Anyagok"));
+    sbtn_Anyagok->setText(QStringLiteral("..."));
+    sbtn_Anyagok->setFocusPolicy(Qt::NoFocus);
+    sbtn_Anyagok->setFixedHeight(ed_RaktKod->sizeHint().height());
+    connect(sbtn_Anyagok, &QToolButton::clicked, this, [this] { sbtn_AnyagokClick(); });
+
+    ed_Nev = displayEdit("ed_Nev", this);
+    ed_Csopor = displayEdit("ed_Csopor", this);
+    ed_Tipus = displayEdit("ed_Tipus", this);
+
+    ed_Mennyiseg = new QLineEdit(this);
+    ed_Mennyiseg->setObjectName(QStringLiteral("ed_Mennyiseg"));
+    OnExit(ed_Mennyiseg, [this] { ed_MennyisegExit(); });
+
+    btn_Ok = button("btn_Ok", QStringLiteral("OK"), this);
+    connect(btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
+    btnKilep = button("btnKilep", QStringLiteral("Kilép"), this);
+    connect(btnKilep, &QPushButton::clicked, this, [this] { btnKilepClick(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, btnKilep, &QPushButton::click);
+}
+
+TfrmRaktariMozgas::~TfrmRaktariMozgas()
+{
+    for (const auto &rule : m_exitRules)
+        rule.first->removeEventFilter(this);
+}
+
+QComboBox *TfrmRaktariMozgas::CreateKtghCombo(const char *name, bool warehousesOnly, bool editable)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(editable);
+    ComboIdAdapter adapter(combo);
+    if (warehousesOnly)
+        FAltKtghList.FillComboByType(adapter, khRaktar);
+    else
+        FAltKtghList.FillCombo(adapter);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QTableWidget *TfrmRaktariMozgas::CreatePositionsGrid(const char *name)
+{
+    auto *grid = new QTableWidget(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setColumnCount(kPositionsGridCols);
+    grid->horizontalHeader()->setDefaultSectionSize(95);
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    return grid;
+}
+
+void TfrmRaktariMozgas::LinkPositionsGrid(QComboBox *combo, QTableWidget *grid, bool source)
+{
+    m_grids.push_back({combo, grid});
+    if (source && !m_sourceCombo)
+        m_sourceCombo = combo;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, grid] { InitPositionsGrid(grid); });
+    OnExit(combo, [this, combo] { KtghComboExit(combo); });
+}
+
+void TfrmRaktariMozgas::OnExit(QWidget *field, std::function<void()> rule)
+{
+    m_exitRules[field] = std::move(rule);
+    field->installEventFilter(this);
+}
+
+void TfrmRaktariMozgas::FinishConstruction()
+{
+    const QString defRaktar = QString::number(CegAdatok.DefRaktar);
+    for (const GridLink &link : m_grids) {
+        const QSignalBlocker quiet(link.combo);   // selecting here is no change of the user's
+        ComboIdAdapter adapter(link.combo);
+        FAltKtghList.SelectById(adapter, defRaktar);
+        InitPositionsGrid(link.grid);
+    }
+}
+
+bool TfrmRaktariMozgas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window leaves a field: not a
+        // dialog, a popup, another window (the item picker) or the closing.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        QWidget *next = QApplication::focusWidget();
+        const auto rule = m_exitRules.find(watched);
+        if (rule != m_exitRules.end() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            next && next != watched && isAncestorOf(next) && isVisible()) {
+            const auto action = rule->second;   // the rule may run a dialog; keep our own copy
+            runGuarded(action);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The item part
+
+void TfrmRaktariMozgas::btnKilepClick()
+{
+    close();
+}
+
+void TfrmRaktariMozgas::sbtn_AnyagokClick()
+{
+    runGuarded([this] {
+        if (!m_picker)
+            return;
+        WaitCursor wait;
+        m_picker(this);
+    });
+}
+
+void TfrmRaktariMozgas::customEvent(QEvent *event)
+{
+    if (event->type() == TFormMessage::MessageType) {
+        ReceiveStockCode(*static_cast<TFormMessage *>(event));
+        return;
+    }
+    QWidget::customEvent(event);
+}
+
+void TfrmRaktariMozgas::ReceiveStockCode(const TFormMessage &message)
+{
+    if (message.Param() != kFormMessageStockCode)
+        return;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    else
+        activateWindow();
+    ed_RaktKod->setText(message.Text());
+    ed_RaktKod->setVisible(true);
+    ed_RaktKod->setEnabled(true);
+    ed_RaktKod->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmRaktariMozgas::ed_RaktKodChange()
+{
+    for (const GridLink &link : m_grids)
+        InitPositionsGrid(link.grid);
+}
+
+void TfrmRaktariMozgas::ed_RaktKodExit()
+{
+    const QString code = StockCode();
+    if (!code.isEmpty()) {
+        std::shared_ptr<TTorzsElem> item;
+        try {
+            item = LoadItem(code, false);
+            if (!item) {
+                ed_Nev->clear();
+                ed_Csopor->clear();
+                ed_Tipus->clear();
+                ed_RaktKod->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            ed_Nev->setText(item->Name);
+            const auto &tipus = item->CsopTip;
+            ed_Csopor->setText(tipus && tipus->Csoport() ? tipus->Csoport()->Name : QString());
+            ed_Tipus->setText(tipus ? tipus->Name : QString());
+            ItemShown(*item);
+        } catch (const std::exception &e) {
+            ShowAlert(QStringLiteral("Hiba leírása: ") + errorText(e));
+        }
+    }
+    if (m_sourceCombo)
+        KtghComboExit(m_sourceCombo);
+}
+
+void TfrmRaktariMozgas::ItemShown(const TTorzsElem &) {}
+
+void TfrmRaktariMozgas::ed_MennyisegExit()
+{
+    const QString text = ed_Mennyiseg->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const auto value = TryStrToFloat(text, decimalSeparator());
+    if (!value) {
+        ShowWarning(QStringLiteral("Helytelen számformátum"));
+        ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ed_Mennyiseg->setText(FormatQuantity(*value));
+}
+
+// ---------------------------------------------------------------------------
+// Position grids
+
+void TfrmRaktariMozgas::InitPositionsGrid(QTableWidget *grid)
+{
+    TableGridView view(grid);
+    view.clear();
+    view.setColCount(kPositionsGridCols);
+    view.setRowCount(2);
+    const QStringList headers{QStringLiteral("Sor"), QStringLiteral("Oszlop"), QStringLiteral("Polc"),
+                              QStringLiteral("Doboz"), QStringLiteral("Mennyiség")};
+    for (int col = 0; col < kPositionsGridCols; ++col)
+        view.setCell(col, 0, headers.at(col));
+    view.setCurrentRow(1);
+}
+
+void TfrmRaktariMozgas::FillPositionsGrid(QComboBox *combo, QTableWidget *grid)
+{
+    InitPositionsGrid(grid);
+    const std::shared_ptr<TAltKtgh> ktgh = SelectedKtgh(combo);
+    if (!ktgh) {
+        ShowWarning(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
+        return;
+    }
+    db::Statement &query = DM->stmt(QStringLiteral("qTetelRaktPozMenny"));
+    query.close();
+    const std::shared_ptr<TTorzsElem> item = LoadItem(StockCode(), false);
+    if (!item) {
+        ShowWarning(GridNotFoundText());
+        return;
+    }
+
+    QString pattern = QString::asprintf("%.4d", ktgh->IntId());
+    QString raktKod = item->Id;
+    if (item->CsoportFunkcio() == cfEgysegGyujto) {
+        pattern += QLatin1Char('%') + item->Id;
+        item->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                         DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+        if (item->Gyujto.Count() == 0) {
+            ShowWarning(QStringLiteral("A gyüjtő nem tartalmaz elemeket..."));
+            return;
+        }
+        raktKod = item->Gyujto.Items(0)->Id;
+    } else {
+        pattern += QLatin1Char('%');
+    }
+
+    TableGridView view(grid);
+    engine::StatementCloser closer(query);
+    query.param(QStringLiteral("RAKTKOD")).setAsString(raktKod);
+    query.param(QStringLiteral("LIKELAKTAR")).setAsString(pattern);
+    int row = 1;
+    for (query.open(); !query.eof(); query.next()) {
+        if (row >= view.rowCount())
+            view.setRowCount(row + 1);
+        const TRaktariHely hely =
+            TRaktariHely::CreateFromCode(query.field(QStringLiteral("FKTGH")).asString(), FAltKtghList);
+        view.setCell(colSor, row, hely.Sor);
+        view.setCell(colOszlop, row, hely.Oszlop);
+        view.setCell(colPolc, row, hely.Polc);
+        view.setCell(colDoboz, row, hely.Doboz);
+        view.setCell(colMennyiseg, row,
+                     FormatRate(query.field(QStringLiteral("FMENNYISEG")).asFloat()));
+        ++row;
+    }
+    view.setCurrentRow(1);
+}
+
+void TfrmRaktariMozgas::KtghComboExit(QComboBox *combo)
+{
+    if (combo->currentIndex() < 0 || StockCode().isEmpty())
+        return;
+    runGuarded([&] {
+        for (const GridLink &link : m_grids)
+            if (link.combo == combo)
+                FillPositionsGrid(combo, link.grid);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Field checks
+
+bool TfrmRaktariMozgas::CheckText(QLineEdit *field, const QString &message)
+{
+    if (!TrimText(field->text()).isEmpty())
+        return true;
+    ShowWarning(message);
+    field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TfrmRaktariMozgas::CheckQuantity(const QString &message, bool positiveOnly)
+{
+    const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
+    if (value && (!positiveOnly || *value > 0))
+        return true;
+    ShowWarning(message);
+    ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TfrmRaktariMozgas::CheckCombo(QComboBox *combo, const QString &message)
+{
+    if (!TrimText(combo->currentText()).isEmpty())
+        return true;
+    ShowWarning(message);
+    combo->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TfrmRaktariMozgas::CheckRow(QTableWidget *grid, const QString &message)
+{
+    TableGridView view(grid);
+    const int row = view.currentRow();
+    if (row >= 1 && !TrimText(view.cell(colSor, row)).isEmpty())
+        return true;
+    grid->setFocus(Qt::OtherFocusReason);
+    ShowWarning(message);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::shared_ptr<TAltKtgh> TfrmRaktariMozgas::SelectedKtgh(QComboBox *combo) const
+{
+    return std::dynamic_pointer_cast<TAltKtgh>(ComboIdAdapter(combo).currentItem());
+}
+
+TRaktariHely TfrmRaktariMozgas::PositionFromGrid(QComboBox *combo, QTableWidget *grid) const
+{
+    const std::shared_ptr<TAltKtgh> ktgh = SelectedKtgh(combo);
+    if (!ktgh)
+        throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
+    TableGridView view(grid);
+    const int row = view.currentRow();
+    return TRaktariHely(ktgh, view.cell(colSor, row), view.cell(colOszlop, row), view.cell(colPolc, row),
+                        view.cell(colDoboz, row));
+}
+
+QString TfrmRaktariMozgas::StockCode() const
+{
+    return TrimText(ed_RaktKod->text());
+}
+
+double TfrmRaktariMozgas::Quantity() const
+{
+    const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
+    if (!value)
+        throw EConvertError(QStringLiteral("Helytelen számformátum"));
+    return *value;
+}
+
+std::shared_ptr<TTorzsElem> TfrmRaktariMozgas::LoadItem(const QString &code, bool withComponents) const
+{
+    auto item = std::make_shared<TTorzsElem>(code, &FPartnerList, &FCsoportList, &FTipusList, &FAfaTipusokList,
+                                             &FTulajdonsagList);
+    if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")), DM->stmt(QStringLiteral("qTulajErtekekRaktKod"))))
+        return nullptr;
+    if (withComponents && item->CsoportFunkcio() == cfEgysegGyujto)
+        item->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                         DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+    return item;
+}
+
+void TfrmRaktariMozgas::MinimumStockWarning(const TTorzsElem &item, const TAltKtgh &warehouse)
+{
+    const auto sum = [](db::Statement &query) {
+        engine::StatementCloser closer(query);
+        query.open();
+        return query.eof() ? 0.0 : query.field(QStringLiteral("MENNYISEG")).asFloat();   // null reads 0
+    };
+    db::Statement &raktQ = DM->stmt(QStringLiteral("qRaktKeszlet"));
+    raktQ.close();
+    raktQ.param(QStringLiteral("ANYAGKOD")).setAsString(item.Id);
+    raktQ.param(QStringLiteral("STRRAKTAR")).setAsString(QString::asprintf("%.4d", warehouse.IntId()));
+    const double raktar = sum(raktQ);
+    db::Statement &osszQ = DM->stmt(QStringLiteral("qOsszKeszlet"));
+    osszQ.close();
+    osszQ.param(QStringLiteral("ANYAGKOD")).setAsString(item.Id);
+    const double ossz = sum(osszQ);
+
+    const qint64 minimum = Hundredths(item.MinKeszlet);
+    const QString minText = QString::asprintf("%8.2f", item.MinKeszlet).replace(QLatin1Char('.'), decimalSeparator());
+    if (Hundredths(ossz) < minimum)
+        ShowWarning(QStringLiteral("A raktárak összkészlete a minimumkészlet [") + minText +
+                    QStringLiteral("] alá csökkent: ") + item.Id);
+    else if (Hundredths(raktar) < minimum)
+        ShowWarning(QStringLiteral("A raktári [") + warehouse.Name + QStringLiteral("] készlet a minimumkészlet [") +
+                    minText + QStringLiteral("] alá csökkent: ") + item.Id);
+}
+
+// ---------------------------------------------------------------------------
+// OK protocol
+
+void TfrmRaktariMozgas::PrepareItem(TTorzsElem &) {}
+
+TfrmRaktariMozgas::Document TfrmRaktariMozgas::MovementDocument() const
+{
+    return {nullptr, QDateTime(appclock::today(), QTime(0, 0)), QString()};
+}
+
+void TfrmRaktariMozgas::AfterMovement(const TTorzsElem &, const Positions &) {}
+
+void TfrmRaktariMozgas::ResetAfterOk()
+{
+    ed_RaktKod->clear();
+    ed_Mennyiseg->clear();
+    ed_RaktKod->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmRaktariMozgas::btn_OkClick()
+{
+    // Errors before the movement runs (a value that is no number, a quantity
+    // or item the movement refuses) go to the general display and keep the fields.
+    runGuarded([this] {
+        if (!ValidateInput())
+            return;
+        const Positions positions = BuildPositions();
+        const std::shared_ptr<TTorzsElem> item = LoadItem(StockCode(), true);
+        if (!item) {
+            ShowWarning(QStringLiteral("Nem létező raktári kód!"));
+            return;
+        }
+        PrepareItem(*item);
+        RunMovement(item, positions, Quantity());
+    });
+}
+
+// The movement is built and run in one transaction: building it may insert
+// the empty stock rows of its positions, and those go with the rest.
+void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, const Positions &positions,
+                                    double quantity)
+{
+    const Document doc = MovementDocument();
+    std::unique_ptr<TRaktariAnyagMozgasAkcio> movement;
+    {
+        db::Transaction transaction(DM->conDB);
+        movement = TRaktariAnyagMozgasAkcio::Create(MovementCode(), item, positions.rol ? &*positions.rol : nullptr,
+                                                    positions.re ? &*positions.re : nullptr, quantity, doc.partner,
+                                                    doc.datum, doc.bizonylatSzam);
+        // From here on the fields are reset whatever happens.
+        QString failure;
+        try {
+            TMozgasokArray ids;
+            movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, ValueMode(), 1, ids);
+            transaction.commit();
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+        if (transaction.isActive())
+            transaction.rollback();   // before the dialog: no row stays locked while it waits
+        if (failure.isEmpty())
+            ShowWarning(SuccessMessage());
+        else
+            showError(failure);
+    }
+    AfterMovement(*item, positions);
+    ResetAfterOk();
+}
