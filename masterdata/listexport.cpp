@@ -18,7 +18,9 @@ QString htmlText(const QString &text)
     return text.toHtmlEscaped();
 }
 
-QString timeStamp()
+} // namespace
+
+QString NowTimeStamp()
 {
     const QLocale locale = applocale::locale();
     const QDateTime now = appclock::now();
@@ -27,8 +29,6 @@ QString timeStamp()
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(now.time(), timeFormat.trimmed());
 }
-
-} // namespace
 
 QString AskExportFileName()
 {
@@ -75,7 +75,7 @@ QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid, con
         lines << QStringLiteral("</tr>");
     }
     lines << QStringLiteral("</tbody>") << QStringLiteral("</table>") << QStringLiteral("<br>")
-          << QStringLiteral("Zelvico:") + timeStamp() << QStringLiteral("</body>") << QStringLiteral("</html>");
+          << QStringLiteral("Zelvico:") + NowTimeStamp() << QStringLiteral("</body>") << QStringLiteral("</html>");
     return lines;
 }
 

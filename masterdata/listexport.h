@@ -27,6 +27,10 @@ void ExportGridToHtml(const QString &fileName, const QString &caption, const TSt
 // The caption in cell A1, the grid from B2 on (headers included).
 void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid);
 
+// The current date and time in the short date and long time formats, as the
+// page's "Zelvico:" line shows it.
+QString NowTimeStamp();
+
 // The extension of a file name (from the last "." after the last "/", the dot
 // included), with A to Z lower-cased; empty when there is none.
 QString ExportExtension(const QString &fileName);

@@ -5,10 +5,6 @@
 
 #include "queries/frmlekerdezes.h"
 
-#include <memory>
-
-class TQueryMasterLists;
-
 class TfrmAnyagMozgasQuery : public TfrmLekerdezes {
     Q_OBJECT
 public:
@@ -18,15 +14,10 @@ public:
     };
 
     explicit TfrmAnyagMozgasQuery(QWidget *owner);
-    ~TfrmAnyagMozgasQuery() override;
 
-    void menuSetParamValueClick() override;
     void btnOKClick() override;
 
     TQueryText BuildStatement() const;
 
     static QString FileName() { return QStringLiteral("anyagmozgas.sql"); }
-
-private:
-    std::unique_ptr<TQueryMasterLists> m_lists;
 };

@@ -1,44 +1,15 @@
 #include "queries/frmkeszletquery.h"
 
-#include "core/datamodule.h"
-#include "queries/querymasterlists.h"
 #include "queries/queryparams.h"
 
 using namespace queryparams;
 
-TfrmKeszletQuery::TfrmKeszletQuery(QWidget *owner)
-    : TfrmLekerdezes(owner), m_lists(std::make_unique<TQueryMasterLists>(*DM))
+TfrmKeszletQuery::TfrmKeszletQuery(QWidget *owner) : TfrmLekerdezes(owner)
 {
     setObjectName(QStringLiteral("frmKeszletQuery"));
     setWindowTitle(QStringLiteral("Készlet lekérdezés"));
-    AddParam(QStringLiteral("Raktár"));
-    AddParam(QStringLiteral("Csoport"));
-    AddParam(QStringLiteral("Típus"));
-    AddParam(QStringLiteral("Raktárikód"));
+    AddParams({RaktarParam(), CsoportParam(), TipusParam(), {QStringLiteral("Raktárikód"), TQueryParam::StockCode}});
     resize(653, 431);
-}
-
-TfrmKeszletQuery::~TfrmKeszletQuery() = default;
-
-void TfrmKeszletQuery::menuSetParamValueClick()
-{
-    const int index = SelectedParam();
-    switch (index) {
-    case pRaktar:
-        RunLookup(index, RaktarakLookup(), QStringLiteral("Raktárak"));
-        break;
-    case pCsoport:
-        RunLookup(index, CsoportokLookup(), QStringLiteral("Csoportok"));
-        break;
-    case pTipus:
-        RunLookup(index, TipusokLookup(), QStringLiteral("Típusok"));
-        break;
-    case pRaktarikod:
-        AskStockCodeParam(index, *m_lists);
-        break;
-    default:
-        break;   // no parameter selected
-    }
 }
 
 TQueryText TfrmKeszletQuery::BuildStatement() const
@@ -54,20 +25,9 @@ TQueryText TfrmKeszletQuery::BuildStatement() const
     };
     if (ParamChecked(pRaktar)) {
         q.lines << QStringLiteral("AND KH.FAZONOSITO=:RAKTAR");
-        q.bind(QStringLiteral("RAKTAR"), KeyValue(ParamValue(pRaktar), ParamCaption(pRaktar)));
+        q.bind(QStringLiteral("RAKTAR"), KeyParam(pRaktar));
     }
-    if (ParamChecked(pCsoport)) {
-        q.lines << QStringLiteral("AND  CS.FAZONOSITO=:CSOPORT");
-        q.bind(QStringLiteral("CSOPORT"), KeyValue(ParamValue(pCsoport), ParamCaption(pCsoport)));
-    }
-    if (ParamChecked(pTipus)) {
-        q.lines << QStringLiteral("AND T2.FAZONOSITO=:TIPUS");
-        q.bind(QStringLiteral("TIPUS"), KeyValue(ParamValue(pTipus), ParamCaption(pTipus)));
-    }
-    if (ParamChecked(pRaktarikod)) {
-        q.lines << QStringLiteral(" AND K1.FANYAGKOD=:RAKTKOD");
-        q.bind(QStringLiteral("RAKTKOD"), ParamValue(pRaktarikod));
-    }
+    AddStockRowConditions(q, *this, pCsoport, pTipus, pRaktarikod);
     q.lines << "GROUP BY" << "RTRIM(KH.FNEV)," << "SUBSTR(K1.FKTGH,1,4)," << "CS.FNEV," << "CS.FAZONOSITO,"
             << "T2.FNEV," << "T2.FAZONOSITO," << "K1.FANYAGKOD," << "T1.FMINKESZLET," << "T1.FNEV";
     return q;

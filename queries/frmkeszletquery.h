@@ -5,25 +5,16 @@
 
 #include "queries/frmlekerdezes.h"
 
-#include <memory>
-
-class TQueryMasterLists;
-
 class TfrmKeszletQuery : public TfrmLekerdezes {
     Q_OBJECT
 public:
     enum Param { pRaktar = 0, pCsoport, pTipus, pRaktarikod };
 
     explicit TfrmKeszletQuery(QWidget *owner);
-    ~TfrmKeszletQuery() override;
 
-    void menuSetParamValueClick() override;
     void btnOKClick() override;
 
     TQueryText BuildStatement() const;
 
     static QString FileName() { return QStringLiteral("keszlet.sql"); }
-
-private:
-    std::unique_ptr<TQueryMasterLists> m_lists;
 };

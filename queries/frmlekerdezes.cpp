@@ -3,6 +3,7 @@
 #include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/datasettogrid.h"
+#include "core/dialoghelpers.h"
 #include "core/stringgrid.h"
 #include "core/zvexcelfile.h"
 #include "masterdata/listexport.h"
@@ -64,6 +65,7 @@ void WriteStatementFile(const QString &path, const QString &sql)
 
 TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
     : QWidget(owner),
+      m_lists(std::make_unique<TQueryMasterLists>(*DM)),
       PanelHeader(panel("PanelHeader", this)),
       m_paramListView(new QTreeWidget(PanelHeader)),
       m_gridResults(new QTableWidget(2, 2)),
@@ -191,12 +193,20 @@ void TfrmLekerdezes::SetHeaderHeight(int height)
 // ---------------------------------------------------------------------------
 // Parameters
 
-void TfrmLekerdezes::AddParam(const QString &caption)
+void TfrmLekerdezes::AddParams(const std::vector<TQueryParam> &params)
 {
-    auto *it = new QTreeWidgetItem(QStringList{caption, QString(), QString()});
-    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    it->setCheckState(colParameter, Qt::Unchecked);
-    m_paramListView->addTopLevelItem(it);
+    for (const TQueryParam &param : params) {
+        auto *it = new QTreeWidgetItem(QStringList{param.caption, QString(), QString()});
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        it->setCheckState(colParameter, Qt::Unchecked);
+        m_paramListView->addTopLevelItem(it);
+        m_params.push_back(param);
+    }
+}
+
+qint64 TfrmLekerdezes::KeyParam(int index) const
+{
+    return queryparams::KeyValue(ParamValue(index), ParamCaption(index));
 }
 
 QTreeWidgetItem *TfrmLekerdezes::item(int index) const
@@ -296,7 +306,27 @@ void TfrmLekerdezes::menuSetParamValueClick()
     const int index = SelectedParam();
     if (index < 0)
         return;
-    AskParamValue(index);
+    const TQueryParam &param = m_params.at(std::size_t(index));
+    switch (param.kind) {
+    case TQueryParam::Typed:
+        AskParamValue(index);
+        break;
+    case TQueryParam::UpperCase:
+        AskUpperCaseParam(index);
+        break;
+    case TQueryParam::StockCode:
+        AskStockCodeParam(index);
+        break;
+    case TQueryParam::DateTime:
+        AskDateTimeParam(index);
+        break;
+    case TQueryParam::Date:
+        AskDateParam(index);
+        break;
+    case TQueryParam::Lookup:
+        RunLookup(index, param.lookupLines, param.lookupCaption);
+        break;
+    }
 }
 
 bool TfrmLekerdezes::AskParamValue(int index)
@@ -334,14 +364,14 @@ void TfrmLekerdezes::AskUpperCaseParam(int index)
     SetParamValue(index, ParamValue(index).toUpper());
 }
 
-void TfrmLekerdezes::AskStockCodeParam(int index, const TQueryMasterLists &lists)
+void TfrmLekerdezes::AskStockCodeParam(int index)
 {
     AskUpperCaseParam(index);
     const QString code = ParamValue(index);
     if (code.trimmed().isEmpty())
         return;
     try {
-        const auto name = lists.ItemName(code);
+        const auto name = m_lists->ItemName(code);
         if (!name)
             throw ECoreError(QStringLiteral("Nem létező raktári kód!"));
         SetParamExplanation(index, *name);
@@ -355,7 +385,7 @@ void TfrmLekerdezes::AskStockCodeParam(int index, const TQueryMasterLists &lists
 
 void TfrmLekerdezes::AskDateTimeParam(int index)
 {
-    SetParamValue(index, queryparams::NowText());
+    SetParamValue(index, NowTimeStamp());
     AskParamValue(index);
 }
 
@@ -453,8 +483,7 @@ void TfrmLekerdezes::btnExcelClick()
     else if (ext == QLatin1String(".html"))
         SaveResultsToHtml(fileName);
     else
-        throw ECoreError(
-            QStringLiteral("Ismeretlen fájltípus: csak .xls vagy .html kiterjesztésű fájlba lehet exportálni."));
+        ShowWarning(QStringLiteral("Ismeretlen fájltípus: csak .xls vagy .html kiterjesztésű fájlba lehet exportálni."));
 }
 
 void TfrmLekerdezes::SaveResultsToExcel(const QString &fileName)

@@ -2,24 +2,23 @@
 
 // TfrmLekerdezes: the base of the query windows, an MDI child with a list of
 // query parameters (check box, "Paraméter", "Érték", "Magyarázat"), a result
-// grid and an export. A derived window adds its parameters, serves "Érték
-// bállítása" for them (typed values through the base, the others through the
-// look-up dialog) and builds its statement on "&OK".
+// grid and an export. A derived window declares its parameters and how each
+// gets its value ("Érték bállítása": typed, or picked in the look-up dialog),
+// and builds its statement on "&OK".
 //
 // Every change of a parameter empties the result and closes it; the export is
 // available exactly while a result is open.
 
 #include "masterdata/tablegridview.h"
 #include "queries/frameselectionquery.h"
+#include "queries/queryparams.h"
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QWidget>
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QAction;
@@ -34,22 +33,13 @@ namespace db {
 class Statement;
 }
 
-// A generated statement: its lines and the values bound to its parameters.
-struct TQueryText {
-    QStringList lines;
-    std::vector<std::pair<QString, QVariant>> binds;   // parameter name -> value
-
-    QString sql() const { return lines.join(QLatin1Char('\n')); }
-    void bind(const QString &name, const QVariant &value) { binds.emplace_back(name, value); }
-};
-
 class TfrmLekerdezes : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmLekerdezes(QWidget *owner);
     ~TfrmLekerdezes() override;
 
-    // "Érték bállítása" on the selected parameter (base: the typed value).
+    // "Érték bállítása" on the selected parameter, served by its kind.
     virtual void menuSetParamValueClick();
     // "&OK" (base: only the check of the ticked parameters).
     virtual void btnOKClick();
@@ -83,8 +73,10 @@ public:
     QAction *SetParamValueAction() const { return menuSetParamValue; }
 
 protected:
-    void AddParam(const QString &caption);
+    void AddParams(const std::vector<TQueryParam> &params);
     void SetHeaderHeight(int height);
+    // The value of a ticked look-up parameter as the integer key it holds.
+    qint64 KeyParam(int index) const;
 
     // The input dialog "Paraméter bekérés" for the parameter; on OK the typed
     // text becomes its value and it is ticked. True when confirmed.
@@ -98,7 +90,7 @@ protected:
     // A typed stock code, in upper case, checked against the items: found, its
     // name becomes the explanation; not found, value and explanation are
     // emptied and "Nem létező raktári kód!" is shown.
-    void AskStockCodeParam(int index, const TQueryMasterLists &lists);
+    void AskStockCodeParam(int index);
     // Dates: the current date and time (or today) is offered for editing.
     void AskDateTimeParam(int index);
     void AskDateParam(int index);
@@ -120,6 +112,10 @@ private:
     void showCommandMenu(const QPoint &pos);
     QTreeWidgetItem *item(int index) const;
 
+    // The window's master-data lists, loaded before the window is built; they
+    // serve the stock-code check.
+    std::unique_ptr<TQueryMasterLists> m_lists;
+    std::vector<TQueryParam> m_params;
     QWidget *PanelHeader;
     QTreeWidget *m_paramListView;
     QTableWidget *m_gridResults;

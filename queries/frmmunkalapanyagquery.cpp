@@ -1,44 +1,16 @@
 #include "queries/frmmunkalapanyagquery.h"
 
-#include "core/datamodule.h"
-#include "queries/querymasterlists.h"
 #include "queries/queryparams.h"
 
 using namespace queryparams;
 
-TfrmMunkalapAnyagQuery::TfrmMunkalapAnyagQuery(QWidget *owner)
-    : TfrmLekerdezes(owner), m_lists(std::make_unique<TQueryMasterLists>(*DM))
+TfrmMunkalapAnyagQuery::TfrmMunkalapAnyagQuery(QWidget *owner) : TfrmLekerdezes(owner)
 {
     setObjectName(QStringLiteral("frmMunkalapAnyagQuery"));
     setWindowTitle(QStringLiteral("Munkalap lista lekérdezése"));
-    AddParam(QStringLiteral("Munkalap"));
-    AddParam(QStringLiteral("Csoport"));
-    AddParam(QStringLiteral("Típus"));
-    AddParam(QStringLiteral("Raktárikód"));
+    AddParams({{QStringLiteral("Munkalap"), TQueryParam::UpperCase}, CsoportParam(), TipusParam(),
+               {QStringLiteral("Raktárikód"), TQueryParam::StockCode}});
     resize(639, 439);
-}
-
-TfrmMunkalapAnyagQuery::~TfrmMunkalapAnyagQuery() = default;
-
-void TfrmMunkalapAnyagQuery::menuSetParamValueClick()
-{
-    const int index = SelectedParam();
-    switch (index) {
-    case pMunkalap:
-        AskUpperCaseParam(index);
-        break;
-    case pCsoport:
-        RunLookup(index, CsoportokLookup(), QStringLiteral("Csoportok"));
-        break;
-    case pTipus:
-        RunLookup(index, TipusokLookup(), QStringLiteral("Típusok"));
-        break;
-    case pRaktarikod:
-        AskStockCodeParam(index, *m_lists);
-        break;
-    default:
-        break;   // no parameter selected
-    }
 }
 
 TQueryText TfrmMunkalapAnyagQuery::BuildStatement() const
@@ -55,18 +27,7 @@ TQueryText TfrmMunkalapAnyagQuery::BuildStatement() const
         q.lines << QStringLiteral("AND K1.FKTGH=:MUNKALAP");
         q.bind(QStringLiteral("MUNKALAP"), WorkSheetCode(ParamValue(pMunkalap)));
     }
-    if (ParamChecked(pCsoport)) {
-        q.lines << QStringLiteral("AND  CS.FAZONOSITO=:CSOPORT");
-        q.bind(QStringLiteral("CSOPORT"), KeyValue(ParamValue(pCsoport), ParamCaption(pCsoport)));
-    }
-    if (ParamChecked(pTipus)) {
-        q.lines << QStringLiteral("AND T2.FAZONOSITO=:TIPUS");
-        q.bind(QStringLiteral("TIPUS"), KeyValue(ParamValue(pTipus), ParamCaption(pTipus)));
-    }
-    if (ParamChecked(pRaktarikod)) {
-        q.lines << QStringLiteral(" AND K1.FANYAGKOD=:RAKTKOD");
-        q.bind(QStringLiteral("RAKTKOD"), ParamValue(pRaktarikod));
-    }
+    AddStockRowConditions(q, *this, pCsoport, pTipus, pRaktarikod);
     q.lines << "GROUP BY" << "SUBSTR(K1.FKTGH,17,100)," << "CS.FNEV," << "CS.FAZONOSITO," << "T2.FNEV,"
             << "T2.FAZONOSITO," << "K1.FANYAGKOD," << "T1.FMINKESZLET," << "T1.FNEV";
     return q;

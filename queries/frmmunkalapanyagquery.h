@@ -5,26 +5,17 @@
 
 #include "queries/frmlekerdezes.h"
 
-#include <memory>
-
-class TQueryMasterLists;
-
 class TfrmMunkalapAnyagQuery : public TfrmLekerdezes {
     Q_OBJECT
 public:
     enum Param { pMunkalap = 0, pCsoport, pTipus, pRaktarikod };
 
     explicit TfrmMunkalapAnyagQuery(QWidget *owner);
-    ~TfrmMunkalapAnyagQuery() override;
 
-    void menuSetParamValueClick() override;
     void btnOKClick() override;
 
     // The statement of the ticked parameters (conversion errors raise).
     TQueryText BuildStatement() const;
 
     static QString FileName() { return QStringLiteral("munkalapanyag.sql"); }
-
-private:
-    std::unique_ptr<TQueryMasterLists> m_lists;
 };

@@ -5,43 +5,71 @@
 #include "core/raktarihely.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
+#include "queries/frmlekerdezes.h"
 
 namespace queryparams {
 
-QStringList CsoportokLookup()
+TQueryParam CsoportParam()
 {
-    return {QStringLiteral("SELECT fAzonosito, fNev"), QStringLiteral("FROM tCsoportok"),
-            QStringLiteral("ORDER BY fNev")};
+    return {QStringLiteral("Csoport"), TQueryParam::Lookup,
+            {QStringLiteral("SELECT fAzonosito, fNev"), QStringLiteral("FROM tCsoportok"), QStringLiteral("ORDER BY fNev")},
+            QStringLiteral("Csoportok")};
 }
 
-QStringList TipusokLookup()
+TQueryParam TipusParam()
 {
-    return {QStringLiteral("SELECT fAzonosito, fNev "), QStringLiteral("FROM tTipusok "),
-            QStringLiteral("ORDER BY fNev ")};
+    return {QStringLiteral("Típus"), TQueryParam::Lookup,
+            {QStringLiteral("SELECT fAzonosito, fNev "), QStringLiteral("FROM tTipusok "), QStringLiteral("ORDER BY fNev ")},
+            QStringLiteral("Típusok")};
 }
 
-QStringList KtghLookup()
+TQueryParam KtghParam(const QString &caption)
 {
-    return {QStringLiteral("SELECT "), QStringLiteral("fAzonosito, "), QStringLiteral("fNev "),
-            QStringLiteral("FROM tKoltseghelyek"), QStringLiteral("ORDER BY fNev")};
+    return {caption, TQueryParam::Lookup,
+            {QStringLiteral("SELECT "), QStringLiteral("fAzonosito, "), QStringLiteral("fNev "),
+             QStringLiteral("FROM tKoltseghelyek"), QStringLiteral("ORDER BY fNev")},
+            QStringLiteral("Raktárak")};
 }
 
-QStringList RaktarakLookup()
+TQueryParam RaktarParam()
 {
-    return {QStringLiteral("SELECT "), QStringLiteral("fAzonosito, "), QStringLiteral("fNev "),
-            QStringLiteral("FROM tKoltseghelyek"), QStringLiteral("WHERE fTipus=1"), QStringLiteral("ORDER BY fNev")};
+    return {QStringLiteral("Raktár"), TQueryParam::Lookup,
+            {QStringLiteral("SELECT "), QStringLiteral("fAzonosito, "), QStringLiteral("fNev "),
+             QStringLiteral("FROM tKoltseghelyek"), QStringLiteral("WHERE fTipus=1"), QStringLiteral("ORDER BY fNev")},
+            QStringLiteral("Raktárak")};
 }
 
-QStringList MozgasokLookup()
+TQueryParam MozgasParam()
 {
-    return {QStringLiteral("SELECT "), QStringLiteral("fKod, "), QStringLiteral("fNev "),
-            QStringLiteral("FROM tMozgasTipusok"), QStringLiteral("ORDER BY fNev")};
+    return {QStringLiteral("Mozgás"), TQueryParam::Lookup,
+            {QStringLiteral("SELECT "), QStringLiteral("fKod, "), QStringLiteral("fNev "),
+             QStringLiteral("FROM tMozgasTipusok"), QStringLiteral("ORDER BY fNev")},
+            QStringLiteral("Mozgások")};
 }
 
-QStringList PartnerekLookup()
+// The partner look-up has always been captioned like the types'.
+TQueryParam PartnerParam()
 {
-    return {QStringLiteral("SELECT fAzonosito, fNev"), QStringLiteral("FROM "), QStringLiteral("tPartnerek "),
-            QStringLiteral("ORDER BY "), QStringLiteral("fNev")};
+    return {QStringLiteral("Partner"), TQueryParam::Lookup,
+            {QStringLiteral("SELECT fAzonosito, fNev"), QStringLiteral("FROM "), QStringLiteral("tPartnerek "),
+             QStringLiteral("ORDER BY "), QStringLiteral("fNev")},
+            QStringLiteral("Típusok")};
+}
+
+void AddStockRowConditions(TQueryText &q, const TfrmLekerdezes &w, int csoport, int tipus, int raktarikod)
+{
+    if (w.ParamChecked(csoport)) {
+        q.lines << QStringLiteral("AND  CS.FAZONOSITO=:CSOPORT");
+        q.bind(QStringLiteral("CSOPORT"), KeyValue(w.ParamValue(csoport), w.ParamCaption(csoport)));
+    }
+    if (w.ParamChecked(tipus)) {
+        q.lines << QStringLiteral("AND T2.FAZONOSITO=:TIPUS");
+        q.bind(QStringLiteral("TIPUS"), KeyValue(w.ParamValue(tipus), w.ParamCaption(tipus)));
+    }
+    if (w.ParamChecked(raktarikod)) {
+        q.lines << QStringLiteral(" AND K1.FANYAGKOD=:RAKTKOD");
+        q.bind(QStringLiteral("RAKTKOD"), w.ParamValue(raktarikod));
+    }
 }
 
 qint64 KeyValue(const QString &value, const QString &caption)
@@ -71,16 +99,6 @@ QDateTime DateValue(const QString &text)
     if (!dt)
         throw EConvertError(QStringLiteral("'%1' nem érvényes dátum").arg(text));
     return QDateTime(dt->date(), QTime(0, 0));
-}
-
-QString NowText()
-{
-    const QLocale locale = applocale::locale();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));   // no time-zone name
-    const QDateTime now = appclock::now();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), timeFormat.trimmed());
 }
 
 QString TodayText()

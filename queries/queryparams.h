@@ -1,21 +1,65 @@
 #pragma once
 
 // What the three query windows share about their parameters: the look-up
-// statements, and the conversion of parameter texts into bound values.
+// parameters with their statements, the conditions of the two stock-row
+// queries, and the conversion of parameter texts into bound values.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class TfrmLekerdezes;
+
+// A generated statement: its lines and the values bound to its parameters.
+struct TQueryText {
+    QStringList lines;
+    std::vector<std::pair<QString, QVariant>> binds;   // parameter name -> value
+
+    QString sql() const { return lines.join(QLatin1Char('\n')); }
+    void bind(const QString &name, const QVariant &value) { binds.emplace_back(name, value); }
+};
+
+// A parameter item and how "Érték bállítása" gives it its value.
+struct TQueryParam {
+    enum Kind {
+        Typed,       // the input dialog
+        UpperCase,   // the input dialog, then the value in upper case
+        StockCode,   // upper case, then checked against the items
+        DateTime,    // now is offered for editing
+        Date,        // today is offered for editing
+        Lookup       // picked in the look-up dialog
+    };
+    TQueryParam(QString caption_, Kind kind_ = Typed, QStringList lookupLines_ = {}, QString lookupCaption_ = {})
+        : caption(std::move(caption_)), kind(kind_), lookupLines(std::move(lookupLines_)),
+          lookupCaption(std::move(lookupCaption_))
+    {
+    }
+
+    QString caption;
+    Kind kind;
+    QStringList lookupLines;   // Lookup: the key and the name, ordered by the name
+    QString lookupCaption;     // Lookup: the dialog's caption
+};
 
 namespace queryparams {
 
-// Look-up statements: the key column first, the name second, ordered by name.
-QStringList CsoportokLookup();
-QStringList TipusokLookup();
-QStringList KtghLookup();        // every cost centre and warehouse
-QStringList RaktarakLookup();    // warehouses only
-QStringList MozgasokLookup();
-QStringList PartnerekLookup();
+// Look-up parameters; each statement gives the key column first and the name
+// second, ordered by the name.
+TQueryParam CsoportParam();                         // "Csoport", groups
+TQueryParam TipusParam();                           // "Típus", group types
+TQueryParam KtghParam(const QString &caption);      // every cost centre and warehouse
+TQueryParam RaktarParam();                          // "Raktár", warehouses only
+TQueryParam MozgasParam();                          // "Mozgás", movement types
+TQueryParam PartnerParam();                         // "Partner", partners
+
+// The group, type and stock-code conditions shared by the work-sheet and the
+// stock query (stock rows K1 of items T1, types T2 and groups CS), each for
+// its parameter when it is ticked.
+void AddStockRowConditions(TQueryText &q, const TfrmLekerdezes &w, int csoport, int tipus, int raktarikod);
 
 // A key chosen in a look-up; a text that is no integer raises a clear error.
 qint64 KeyValue(const QString &value, const QString &caption);
@@ -26,8 +70,8 @@ QString WorkSheetCode(const QString &number);
 QDateTime DateTimeValue(const QString &text);
 QDateTime DateValue(const QString &text);
 
-// The texts offered for editing: now (short date, long time) and today.
-QString NowText();
+// The text offered for editing a date: today in the short date format (a
+// date and time is offered as NowTimeStamp(), masterdata/listexport.h).
 QString TodayText();
 
 } // namespace queryparams

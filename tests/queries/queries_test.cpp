@@ -8,6 +8,7 @@
 #include "core/mozgasstatements.h"
 #include "core/raktarihely.h"
 #include "core/torzselem.h"
+#include "masterdata/listexport.h"
 #include "platform/clock.h"
 #include "platform/latin2.h"
 #include "queries/frameselectionquery.h"
@@ -318,7 +319,7 @@ TEST_F(Queries, MovementQueryFiltersByWorkSheetAndDates)
 
     // The offered date and time converts back to the same moment.
     w->SelectParam(TfrmAnyagMozgasQuery::pIdopontig);
-    typeIn(queryparams::NowText());
+    typeIn(NowTimeStamp());
     w->menuSetParamValueClick();
     EXPECT_EQ(queryparams::DateTimeValue(w->ParamValue(TfrmAnyagMozgasQuery::pIdopontig)), kNow);
 }
@@ -413,6 +414,58 @@ TEST_F(Queries, LookUpPicksTheKeyAndTheName)
                                            "Mellékraktár|Szerszámok|Fúró|F1|Tétel F1|1.00|2.00|100.00",
                                            "Sum:|||||||100.00"}));
     EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
+}
+
+// Each ticked parameter adds its condition line in item order between the
+// fixed head and the fixed tail, its value bound, never written into the text.
+TEST_F(Queries, TickedParametersAddTheirConditionsInItemOrder)
+{
+    struct Case {
+        std::function<TfrmLekerdezes *()> make;
+        std::function<TQueryText(TfrmLekerdezes &)> build;
+        QStringList values;   // one per parameter, in item order
+        int tailLines;
+        QStringList conditions;
+    };
+    const QString now = NowTimeStamp(), today = queryparams::TodayText();
+    const std::vector<Case> cases{
+        {[] { return new TfrmMunkalapAnyagQuery(nullptr); },
+         [](TfrmLekerdezes &w) { return static_cast<TfrmMunkalapAnyagQuery &>(w).BuildStatement(); },
+         {"123", "1", "2", "A1"},
+         9,
+         {"AND K1.FKTGH=:MUNKALAP", "AND  CS.FAZONOSITO=:CSOPORT", "AND T2.FAZONOSITO=:TIPUS",
+          " AND K1.FANYAGKOD=:RAKTKOD"}},
+        {[] { return new TfrmKeszletQuery(nullptr); },
+         [](TfrmLekerdezes &w) { return static_cast<TfrmKeszletQuery &>(w).BuildStatement(); },
+         {"1", "1", "2", "A1"},
+         10,
+         {"AND KH.FAZONOSITO=:RAKTAR", "AND  CS.FAZONOSITO=:CSOPORT", "AND T2.FAZONOSITO=:TIPUS",
+          " AND K1.FANYAGKOD=:RAKTKOD"}},
+        {[] { return new TfrmAnyagMozgasQuery(nullptr); },
+         [](TfrmLekerdezes &w) { return static_cast<TfrmAnyagMozgasQuery &>(w).BuildStatement(); },
+         {"1", "2", now, now, "4", "1", "2", "A1", "123", "K-1", "1", today},
+         2,
+         {" AND KH1.fAzonosito = :KTGHROL", " AND KH2.fAzonosito = :KTGHRE", " AND AM.fIdo >= :Idoponttol ",
+          " AND AM.fIdo <= :Idopontig ", " AND AM.fMozgaskod = :MOZGAS", " AND CS.fAzonosito = :CSOPORT",
+          " AND T2.fAzonosito = :TIPUS", " AND AM.fAnyagkod = :RAKTKOD", " AND (AM.fKtgh_re = :MUNKALAP",
+          " or AM.fKtgh_rol=:MUNKALAP", ")", " AND AM.fBizonylatszam = :BIZONYLAT", " AND AM.fCeg = :PARTNER",
+          " AND AM.fDatum<= :Datum "}},
+    };
+    for (const Case &c : cases) {
+        Window w(c.make());
+        ASSERT_EQ(w->ParamCount(), c.values.size());
+        const QStringList plain = c.build(*w).lines;
+        for (int i = 0; i < c.values.size(); ++i)
+            setTicked(*w, i, c.values.at(i));
+        const TQueryText ticked = c.build(*w);
+        const int head = plain.size() - c.tailLines;
+        EXPECT_EQ(ticked.lines, plain.mid(0, head) + c.conditions + plain.mid(head)) << w->windowTitle().toStdString();
+        EXPECT_EQ(ticked.binds.size(), c.values.size());
+    }
+    Window m(new TfrmMunkalapAnyagQuery(nullptr));
+    setTicked(*m, TfrmMunkalapAnyagQuery::pMunkalap, " 123 ");
+    EXPECT_EQ(static_cast<TfrmMunkalapAnyagQuery &>(*m).BuildStatement().binds.at(0).second.toString(),
+              "0000MLAP00000000123");
 }
 
 // The text cells of a spreadsheet file, by (row, column).
