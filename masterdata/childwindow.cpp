@@ -1,5 +1,8 @@
 #include "masterdata/childwindow.h"
 
+#include "platform/errordisplay.h"
+
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -13,6 +16,42 @@ QMdiArea *frameOf(QWidget *w)
             return area;
     return nullptr;
 }
+
+// Watches a window's events: a sub-window reports its activation through its
+// frame's state, a window of its own through an activation change.
+class ActivationWatcher : public QObject {
+public:
+    ActivationWatcher(QWidget *window, std::function<void()> action)
+        : QObject(window), m_window(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show && !m_frame) {
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(m_window->parentWidget())) {
+                m_frame = frame;
+                connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                        [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                            if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
+                                runGuarded(m_action);
+                        });
+            }
+        } else if (event->type() == QEvent::ActivationChange && m_window->isWindow() && m_window->isActiveWindow()) {
+            runGuarded(m_action);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QMdiSubWindow *m_frame = nullptr;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -30,4 +69,9 @@ void ShowChildWindow(QWidget *window, QWidget *beside)
         window->setParent(nullptr, Qt::Window);
     }
     window->show();
+}
+
+void OnWindowActivated(QWidget *window, std::function<void()> action)
+{
+    new ActivationWatcher(window, std::move(action));
 }

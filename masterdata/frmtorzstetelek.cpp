@@ -27,15 +27,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,12 +82,6 @@ QString ErrorClassName(const std::exception &e)
     return QStringLiteral("Exception");
 }
 
-void ShowInfo(const QString &text)
-{
-    dialogs::service().message({QStringLiteral("Figyelem"), text, dialogs::Icon::Information, dialogs::Ok,
-                                dialogs::Ok, dialogs::Ok});
-}
-
 QPushButton *MakeButton(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
@@ -93,6 +89,12 @@ QPushButton *MakeButton(const char *name, const QString &caption, QWidget *paren
     b->setAutoDefault(false);
     return b;
 }
+
+// Closes a select on every path out of the scope.
+struct StatementCloser {
+    db::Statement &q;
+    ~StatementCloser() { q.close(); }
+};
 
 template <class W> W *Named(W *w, const char *name)
 {
@@ -111,13 +113,9 @@ QString SelectedComboId(const QComboBox *combo)
     return item ? item->GetId() : QString();
 }
 
-// Clears the combo, fills it, sorts it and selects the entry of id again.
-void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, const QString &id)
+// Selects the entry whose object has this id; none when there is no such entry.
+void SelectComboId(QComboBox *combo, const QString &id)
 {
-    combo->clear();
-    ComboIdAdapter adapter(combo);
-    fill(adapter);
-    combo->model()->sort(0);
     combo->setCurrentIndex(-1);
     if (id.isEmpty())
         return;
@@ -126,6 +124,16 @@ void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, c
             combo->setCurrentIndex(i);
             return;
         }
+}
+
+// Clears the combo, fills it, sorts it and selects the entry of id again.
+void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, const QString &id)
+{
+    combo->clear();
+    ComboIdAdapter adapter(combo);
+    fill(adapter);
+    combo->model()->sort(0);
+    SelectComboId(combo, id);
 }
 
 void FillPartnerCombo(const TPartnerList &list, IdCombo &combo)
@@ -181,6 +189,7 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     pc_Tulajdonsagok->setTabEnabled(pc_Tulajdonsagok->indexOf(ts_GyujtoTetelek), false);
     connectHandlers();
     FillCombos();
+    OnWindowActivated(this, [this] { FormActivate(); });
 }
 
 TfrmTorzsTetelek::~TfrmTorzsTetelek()
@@ -269,12 +278,20 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     (new QVBoxLayout(ts_Tulajdonsagok))->addWidget(grid_Tulajdonsagok);
 
     memo_Leiras = Named(new QPlainTextEdit(ts_Leiras), "memo_Leiras");
-    connect(memo_Leiras, &QPlainTextEdit::textChanged, this, [this] {
+    // At most 255 characters: an edit that would make it longer is refused
+    // whole (cutting the end off would silently drop what was there).
+    connect(memo_Leiras, &QPlainTextEdit::textChanged, this, [this, accepted = QString()]() mutable {
         const QString text = memo_Leiras->toPlainText();
-        if (text.length() > 255) {
-            memo_Leiras->setPlainText(text.left(255));
-            memo_Leiras->moveCursor(QTextCursor::End);
+        if (text.length() <= 255) {
+            accepted = text;
+            return;
         }
+        const int position = int(memo_Leiras->textCursor().position() - (text.length() - accepted.length()));
+        const QSignalBlocker blocker(memo_Leiras);
+        memo_Leiras->setPlainText(accepted);
+        QTextCursor cursor = memo_Leiras->textCursor();
+        cursor.setPosition(std::clamp(position, 0, int(accepted.length())));
+        memo_Leiras->setTextCursor(cursor);
     });
     (new QVBoxLayout(ts_Leiras))->addWidget(memo_Leiras);
 
@@ -404,26 +421,6 @@ void TfrmTorzsTetelek::OpenLookup(QWidget *list)
 // ---------------------------------------------------------------------------
 // Activation
 
-void TfrmTorzsTetelek::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_frameConnected) {
-        m_frameConnected = true;
-        connect(frame, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
-                        runGuarded([this] { FormActivate(); });
-                });
-    }
-}
-
-void TfrmTorzsTetelek::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
-        runGuarded([this] { FormActivate(); });
-}
-
 void TfrmTorzsTetelek::FormActivate()
 {
     FillCombos();
@@ -431,9 +428,11 @@ void TfrmTorzsTetelek::FormActivate()
     FillNameCombo(cbo_KNev);
 }
 
+// The refill runs at once, with no events in between, so the window is not
+// disabled meanwhile: disabling it would take the focus from the field the
+// user is in (and leaving the stock-code field loads the item again).
 void TfrmTorzsTetelek::FillCombos()
 {
-    DisabledWhile disabled(this);
     for (QComboBox *combo : {cbo_Beszallito, cbo_Gyarto})
         RefillCombo(combo, [this](IdCombo &c) { FillPartnerCombo(*FPartnerList, c); }, SelectedComboId(combo));
     RefillCombo(cbo_Csoport, [this](IdCombo &c) { FCsoportList->FillCombo(c); }, SelectedComboId(cbo_Csoport));
@@ -457,10 +456,7 @@ void TfrmTorzsTetelek::FillNameCombo(QComboBox *combo)
     db::Statement &q = Q("qTorzsNevek");
     q.close();
     combo->clear();
-    struct Closer {
-        db::Statement &q;
-        ~Closer() { q.close(); }
-    } closer{q};
+    const StatementCloser closer{q};
     for (q.open(); !q.eof(); q.next())
         if (!q.field(0).isNull())
             combo->addItem(q.field(0).asString());
@@ -572,25 +568,17 @@ void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
     ShowPicture();
     ed_Beszkod->setText(Item.RendKod);
     cbo_Nev->setEditText(Item.Name);
-    const auto selectId = [](QComboBox *combo, const QString &id) {
-        combo->setCurrentIndex(-1);
-        for (int i = 0; i < combo->count(); ++i)
-            if (const TAbstractIdPtr item = ComboItem(combo, i); item && item->GetId() == id) {
-                combo->setCurrentIndex(i);
-                return;
-            }
-    };
-    selectId(cbo_Beszallito, Item.Beszallito ? Item.Beszallito->GetId() : QString());
-    selectId(cbo_Gyarto, Item.Gyarto ? Item.Gyarto->GetId() : QString());
+    SelectComboId(cbo_Beszallito, Item.Beszallito ? Item.Beszallito->GetId() : QString());
+    SelectComboId(cbo_Gyarto, Item.Gyarto ? Item.Gyarto->GetId() : QString());
     const std::shared_ptr<TCsoport> csoport = Item.CsopTip ? Item.CsopTip->Csoport() : nullptr;
-    selectId(cbo_Csoport, csoport ? csoport->GetId() : QString());
+    SelectComboId(cbo_Csoport, csoport ? csoport->GetId() : QString());
     SetGyujtoTabFor(csoport.get());
     if (csoport)
         RefillCombo(cbo_Tipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); },
                     Item.CsopTip->GetId());
     else
         cbo_Tipus->clear();
-    selectId(cbo_AfaTipusok, Item.AfaTipus ? Item.AfaTipus->GetId() : QString());
+    SelectComboId(cbo_AfaTipusok, Item.AfaTipus ? Item.AfaTipus->GetId() : QString());
     ed_BeszAr->setText(FloatToStrLocale(Item.DefBeszar));
     ed_EladAr->setText(FloatToStrLocale(Item.DefEladar));
     ed_MinKeszlet->setText(FloatToStrLocale(Item.MinKeszlet));
@@ -680,11 +668,14 @@ void TfrmTorzsTetelek::btn_MentClick()
         return;
     const QSize size = FKep.isEmpty() ? QSize(0, 0) : FKep.image().size();
     if (qint64(size.width()) * size.height() > 307200) {
-        ShowInfo(QStringLiteral("A kép mérete túl nagy, kérem válasszon más méretűt!\nMaximális képpontok száma: 640x480!"));
+        ShowWarning(QStringLiteral("A kép mérete túl nagy, kérem válasszon más méretűt!\nMaximális képpontok száma: 640x480!"));
         return;
     }
+    // The numbers as CheckFields read them: a whole number may be written in
+    // hexadecimal ("$10"), which a floating-point reading would turn into 0.
     const QChar sep = applocale::locale().decimalPoint().at(0);
     const auto number = [sep](const QLineEdit *e) { return TryStrToFloat(e->text(), sep).value_or(0); };
+    const auto whole = [](const QLineEdit *e) { return double(TryStrToInt(e->text()).value_or(0)); };
     const auto item = TTorzsElem::CreateFull(
         ed_Raktkod->text().trimmed(), ed_Beszkod->text().trimmed(), cbo_Nev->currentText().trimmed(),
         FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(), FTulajdonsagList.get(),
@@ -692,7 +683,7 @@ void TfrmTorzsTetelek::btn_MentClick()
         std::dynamic_pointer_cast<TPartner>(ComboItem(cbo_Gyarto, cbo_Gyarto->currentIndex())),
         std::dynamic_pointer_cast<TTipus>(ComboItem(cbo_Tipus, cbo_Tipus->currentIndex())),
         std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
-        number(ed_BeszAr), number(ed_EladAr), number(ed_MinKeszlet), number(ed_BeszIdo), ed_Egyseg->text(),
+        number(ed_BeszAr), number(ed_EladAr), whole(ed_MinKeszlet), whole(ed_BeszIdo), ed_Egyseg->text(),
         ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
@@ -779,11 +770,18 @@ void TfrmTorzsTetelek::pc_TulajdonsagokChange(int index)
 
 void TfrmTorzsTetelek::grid_TulajdonsagokSetEditText(int row, int, const QString &text)
 {
-    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(row));
+    CheckTypedValue(*m_propCells, row, text);
+}
+
+// A value being typed into a property row is tried by the property's type;
+// a text that does not fit is reported and stays in the cell.
+void TfrmTorzsTetelek::CheckTypedValue(const TableGridView &grid, int row, const QString &text)
+{
+    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(grid.rowItem(row));
     if (!tulaj)
         return;
     if (const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true))
-        ShowInfo(QStringLiteral("Helytelen formátum: ") + *error);
+        ShowWarning(QStringLiteral("Helytelen formátum: ") + *error);
 }
 
 // ---------------------------------------------------------------------------
@@ -825,10 +823,7 @@ void TfrmTorzsTetelek::btn_GyujtoFrissitClick()
     const auto csoport = SelectedCsoport();
     if (code.isEmpty() || !csoport || csoport->Funkcio != cfEgysegGyujto)
         return;
-    struct Closer {
-        db::Statement &q;
-        ~Closer() { q.close(); }
-    } closer{q};
+    const StatementCloser closer{q};
     q.param(QStringLiteral("RaktKod")).setAsString(code);
     q.open();
     DBGridGyujto->setColumnCount(2);

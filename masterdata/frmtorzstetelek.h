@@ -69,8 +69,6 @@ public:
     TableGridView &searchPropCells() { return *m_searchCells; }
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -93,6 +91,7 @@ private:
     void grid_TulajdonsagokSetEditText(int row, int col, const QString &text);
     bool grid_TulajdKeresGetEditText(int row, int col);
     void grid_TulajdKeresSetEditText(int row, int col, const QString &text);
+    void CheckTypedValue(const TableGridView &grid, int row, const QString &text);
     void SetCellHints(TableGridView &grid);
     void OpenLookup(QWidget *list);
     void RunSearch();
@@ -104,7 +103,6 @@ private:
     std::shared_ptr<TTulajdonsagList> FTulajdonsagList;
     QPointer<QWidget> FOwnerForm;
     TKep FKep;
-    bool m_frameConnected = false;
     bool m_resultsOpen = false;
 
     QTabWidget *pc_TorzsPages;

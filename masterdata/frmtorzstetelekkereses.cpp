@@ -227,12 +227,7 @@ bool TfrmTorzsTetelek::grid_TulajdKeresGetEditText(int row, int col)
 
 void TfrmTorzsTetelek::grid_TulajdKeresSetEditText(int row, int, const QString &text)
 {
-    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_searchCells->rowItem(row));
-    if (!tulaj)
-        return;
-    if (const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true))
-        dialogs::service().message({QStringLiteral("Figyelem"), QStringLiteral("Helytelen formátum: ") + *error,
-                                    dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+    CheckTypedValue(*m_searchCells, row, text);
 }
 
 void TfrmTorzsTetelek::ShowSearchPage()
@@ -280,19 +275,15 @@ void TfrmTorzsTetelek::RunSearch()
         k.Tulajdonsagok.push_back(f);
     }
 
-    const auto info = [](const QString &text) {
-        dialogs::service().message(
-            {QStringLiteral("Figyelem"), text, dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
-    };
     TGeneratedQuery query;
     try {
         query = BuildTorzsKereses(DM->definition(QStringLiteral("qTorzsAlap")).sql, k);
     } catch (const EMinKeszletHiba &e) {
         ed_KMinKeszlet->setFocus();
-        info(e.message());
+        ShowWarning(e.message());
         return;
     } catch (const ETulajdonsagFeltetelHiba &e) {
-        info(QStringLiteral("Helytelen formátum: ") + e.message());
+        ShowWarning(QStringLiteral("Helytelen formátum: ") + e.message());
         pc_Kereses->setCurrentIndex(1);
         grid_TulajdKeres->setCurrentCell(e.Row - 1, e.Col);
         grid_TulajdKeres->setFocus();

@@ -9,6 +9,7 @@
 #include "support/recordingdialogs.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -190,6 +192,106 @@ TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO"), 0);
+}
+
+TEST_F(TorzsTetelek, FieldChecksStopAtTheFirstFailureAndFocusIt)
+{
+    DialogRecorder rec;
+    struct Case {
+        const char *field;
+        QString text;
+        const char *message;   // nullptr: passes
+    };
+    const Case cases[] = {
+        {"ed_Raktkod", " ", "A raktári kód nem lehet üres..."},
+        {"ed_Beszkod", "", "A rendelési kód nem lehet üres..."},
+        {"ed_BeszAr", "0", "Helytelen számformátum..."},
+        {"ed_EladAr", "-1", "Helytelen számformátum..."},
+        {"ed_BeszIdo", "1.5", "Helytelen számformátum..."},
+        {"ed_BeszIdo", "-1", "Helytelen számformátum..."},
+        {"ed_Egyseg", " ", "Az egység nem lehet üres..."},
+        {"ed_MinKeszlet", "x", "Helytelen számformátum..."},
+        {"ed_MinKeszlet", "$10", nullptr},   // a whole number in hexadecimal is stored as its value
+    };
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (const Case &c : cases) {
+        rec.clear();
+        fillItem(w, "CHECK1", false);
+        child<QLineEdit>(w, "ed_Egyseg")->setText("DB");
+        child<QLineEdit>(w, c.field)->setText(c.text);
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        if (c.message) {
+            EXPECT_EQ(rec.texts(), QStringList{QString::fromUtf8(c.message)}) << c.field;
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, c.field)) << c.field;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'CHECK1' AND FMINKESZLET = 16"), 1);
+
+    rec.clear();   // an unchosen drop-down list is checked in its turn
+    child<QComboBox>(w, "cbo_Gyarto")->setCurrentIndex(-1);
+    child<QLineEdit>(w, "ed_BeszAr")->setText("0");
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Válasszon gyártót..."});
+
+    rec.clear();   // 640 x 480 pixels is the most a picture may have
+    fillItem(w, "CHECK1", false);
+    for (const QSize size : {QSize(641, 480), QSize(640, 480)}) {
+        const QString file = s_temp->path() + "/nagy.bmp";
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(file, "BMP"));
+        rec.file(file);
+        w.bnt_KepBetoltClick();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+    }
+    ASSERT_GE(rec.texts().size(), 1);
+    EXPECT_TRUE(rec.texts().first().startsWith("A kép mérete túl nagy")) << rec.texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'CHECK1' AND FIMAGE IS NOT NULL"), 1);
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+TEST_F(TorzsTetelek, ActivationRefillsTheCombosAndKeepsTheFocusedField)
+{
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    fillItem(w, "FOKUSZ1", false);
+    choose(w, "cbo_KCsoport", "Csavarok");
+    w.cbo_KCsoportChange();
+    choose(w, "cbo_KTipus", "M6");
+    auto *field = child<QLineEdit>(w, "ed_BeszAr");
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    w.FormActivate();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->text(), "12.5");
+    EXPECT_EQ(child<QComboBox>(w, "cbo_Tipus")->currentText(), "M6");
+    EXPECT_EQ(child<QComboBox>(w, "cbo_KTipus")->currentText(), "M6");
+    EXPECT_EQ(child<QComboBox>(w, "cbo_KGyarto")->currentText(), "-- Üres --");
+    EXPECT_TRUE(rec.messages().empty());
+}
+
+TEST_F(TorzsTetelek, DescriptionRefusesAnEditPastItsLimitAndKeepsItsText)
+{
+    TfrmTorzsTetelek w(nullptr);
+    auto *memo = child<QPlainTextEdit>(w, "memo_Leiras");
+    const QString full = QString(254, QLatin1Char('a')) + QLatin1Char('z');
+    memo->setPlainText(full);
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(10);
+    memo->setTextCursor(cursor);
+    QTest::keyClicks(memo, "xy");
+    EXPECT_EQ(memo->toPlainText(), full);
+    EXPECT_EQ(memo->textCursor().position(), 10);
+    memo->setPlainText("rövid");
+    QTest::keyClicks(memo, "!");
+    EXPECT_EQ(memo->toPlainText().length(), 6);
 }
 
 TEST_F(TorzsTetelek, SearchByFieldsAndPropertiesBindsEveryValue)
