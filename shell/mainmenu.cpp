@@ -13,6 +13,12 @@
 #include "queries/frmmunkalapanyagquery.h"
 #include "masterdata/frmtorzstetelek.h"
 #include "stock/frmselejtezes.h"
+#include "stock/frmarubeerkezes.h"
+#include "stock/frmarubeerkkonyvel.h"
+#include "stock/frmleltarhiany.h"
+#include "stock/frmleltarinyito.h"
+#include "stock/frmleltartobblet.h"
+#include "stock/frmnyitokonyvel.h"
 
 // Windows of the other menu commands are added here as they are built; until
 // then their items stay in the menu, disabled.
@@ -82,9 +88,9 @@ std::vector<MenuDef> mainMenuTable()
 
     menus.push_back({QStringLiteral("&Raktározás"),
                      {
-                         child("mnuAruBeerkezesClick", "Áru &beérkezés", keys("Ctrl+B")),          // TfrmAruBeerkezes
-                         child("mnuAruBeerkezesKonyveleseClick", "Áru beérkezés &könyvelése",
-                               keys("Ctrl+K")),                                                    // TfrmAruBeerkKonyvel
+                         child("mnuAruBeerkezesClick", "Áru &beérkezés", keys("Ctrl+B"), make<TfrmAruBeerkezes>()),
+                         child("mnuAruBeerkezesKonyveleseClick", "Áru beérkezés &könyvelése", keys("Ctrl+K"),
+                               make<TfrmAruBeerkKonyvel>()),
                          separator(),
                          child("mnuKiadasMunkalapraClick", "Kiadás &raktárból munkalapra",
                                keys("Ctrl+R")),                                                    // TfrmKiadasMunkalapra
@@ -94,12 +100,13 @@ std::vector<MenuDef> mainMenuTable()
                                keys("Ctrl+H")),                                                    // TfrmAthelyezesRaktHelyKozott
                          separator(),
                          child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S"), make<TfrmSelejtezes>()),
-                         child("Leltrhiny1Click", "Leltár&hiány"),                                 // TfrmLeltarHiany (Ctrl+H: see above)
-                         child("leltrtbblet1Click", "Leltár&többlet", keys("Ctrl+T")),             // TfrmLeltarTobblet
+                         child("Leltrhiny1Click", "Leltár&hiány", {}, make<TfrmLeltarHiany>()),   // Ctrl+H: see above
+                         child("leltrtbblet1Click", "Leltár&többlet", keys("Ctrl+T"), make<TfrmLeltarTobblet>()),
                          separator(),
                          child("LeltriegyeztetsNyit1Click", "&Leltári eredmény/Nyitó rögzítése",
-                               keys("Ctrl+L")),                                                    // TfrmLeltariNyito
-                         child("Nyiteredmnyekrgztse1Click", "Nyitó eredmények könyvelése"),        // TfrmNyitoKonyvel
+                               keys("Ctrl+L"), make<TfrmLeltariNyito>()),
+                         child("Nyiteredmnyekrgztse1Click", "Nyitó eredmények könyvelése", {},
+                               make<TfrmNyitoKonyvel>()),
                      }});
 
     menus.push_back({QStringLiteral("Lekérdezések"),

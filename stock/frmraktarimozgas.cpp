@@ -88,6 +88,11 @@ void MakeUpperCase(QLineEdit *edit)
     });
 }
 
+void SwallowBlanks(QWidget *edit)
+{
+    edit->installEventFilter(new NoBlankFilter(edit));
+}
+
 QString FormatQuantity(double value)
 {
     return QString::asprintf("%1.2f", value).replace(QLatin1Char('.'), decimalSeparator());
@@ -282,6 +287,7 @@ void TfrmRaktariMozgas::ed_RaktKodExit()
                 ed_Nev->clear();
                 ed_Csopor->clear();
                 ed_Tipus->clear();
+                ItemNotFound();
                 ed_RaktKod->setFocus(Qt::OtherFocusReason);
                 return;
             }
@@ -535,7 +541,7 @@ void TfrmRaktariMozgas::btn_OkClick()
         const Positions positions = BuildPositions();
         const std::shared_ptr<TTorzsElem> item = LoadItem(StockCode(), true);
         if (!item) {
-            ShowWarning(QStringLiteral("Nem létező raktári kód!"));
+            ShowWarning(OkNotFoundText());
             return;
         }
         PrepareItem(*item);
@@ -560,7 +566,7 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
         try {
             TMozgasokArray ids;
             movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, ValueMode(), 1, ids);
+                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, ValueMode(), Konyvelve(), ids);
             transaction.commit();
         } catch (const std::exception &e) {
             failure = errorText(e);

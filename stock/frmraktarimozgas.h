@@ -114,6 +114,8 @@ protected:
     virtual void PrepareItem(TTorzsElem &item);
     // The value mode passed to the engine.
     virtual bool ValueMode() const { return false; }
+    // The posted flag passed to the engine: 1, or 0 for a line recorded unposted.
+    virtual int Konyvelve() const { return 1; }
     // Partner, date and document number of the movement: none, today, empty.
     struct Document {
         std::shared_ptr<TPartner> partner;
@@ -128,6 +130,10 @@ protected:
     virtual void ResetAfterOk();
     // An item was loaded for display (the box rule of the windows with ed_Doboz).
     virtual void ItemShown(const TTorzsElem &item);
+    // Leaving ed_RaktKod found no item (the display fields are emptied already).
+    virtual void ItemNotFound() {}
+    // The OK protocol's message for a stock code no item has.
+    virtual QString OkNotFoundText() const { return QStringLiteral("Nem létező raktári kód!"); }
     // The grid fill's message for an unknown code.
     virtual QString GridNotFoundText() const { return QStringLiteral("Nem étező anyagkód..."); }
 
@@ -192,6 +198,8 @@ private:
 
 // Makes a line edit show and keep its text in capitals.
 void MakeUpperCase(QLineEdit *edit);
+// Makes an edit swallow a typed blank.
+void SwallowBlanks(QWidget *edit);
 // A number as "%1.2f" with the program locale's decimal separator.
 QString FormatQuantity(double value);
 // The work-sheet number cut from a barcode scan: when enabled and the trimmed

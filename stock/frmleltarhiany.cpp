@@ -1,0 +1,99 @@
+#include "stock/frmleltarhiany.h"
+
+#include "core/mozgas.h"
+#include "widgets/entertonextcontrol.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+TfrmLeltarHiany::TfrmLeltarHiany(QWidget *owner)
+    : TfrmRaktariMozgas(owner),
+      cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
+      grid_Poziciok(CreatePositionsGrid("grid_Poziciok"))
+{
+    setWindowTitle(QStringLiteral("Leltárhiány"));
+    LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);
+
+    auto *fields = new QGridLayout;
+    auto *code = new QHBoxLayout;
+    code->setSpacing(0);
+    code->addWidget(ed_RaktKod);
+    code->addWidget(sbtn_Anyagok);
+    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 0, 0);
+    fields->addLayout(code, 0, 1);
+    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 1, 0);
+    fields->addWidget(ed_Nev, 1, 1);
+    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 2, 0);
+    fields->addWidget(ed_Csopor, 2, 1);
+    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 3, 0);
+    fields->addWidget(ed_Tipus, 3, 1);
+    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 4, 0);
+    fields->addWidget(ed_Mennyiseg, 4, 1);
+    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 5, 0);
+    fields->addWidget(cbo_Raktar, 5, 1);
+
+    auto *positions = new QHBoxLayout;
+    positions->addWidget(label(QStringLiteral("Poziciók:"), grid_Poziciok, this), 0, Qt::AlignTop);
+    positions->addWidget(grid_Poziciok, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Ok);
+    buttons->addWidget(btnKilep);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(positions, 1);
+    layout->addLayout(buttons);
+    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
+
+    setTabOrder(ed_RaktKod, ed_Mennyiseg);
+    setTabOrder(ed_Mennyiseg, cbo_Raktar);
+    setTabOrder(cbo_Raktar, grid_Poziciok);
+    setTabOrder(grid_Poziciok, btn_Ok);
+    setTabOrder(btn_Ok, btnKilep);
+    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
+    EnterKeyChain::link(ed_Mennyiseg, cbo_Raktar);
+    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
+    EnterKeyChain::link(grid_Poziciok, btn_Ok);
+
+    FinishConstruction();
+    ed_RaktKod->setFocus(Qt::OtherFocusReason);
+}
+
+quint8 TfrmLeltarHiany::MovementCode() const
+{
+    return rmkHiany;
+}
+
+bool TfrmLeltarHiany::ValidateInput()
+{
+    return CheckText(ed_RaktKod, QStringLiteral("A raktári kód nem lehet üres...")) &&
+           CheckQuantity(QStringLiteral("Helytelen számformátum..."), true) &&
+           CheckCombo(cbo_Raktar, QStringLiteral("Válasszon raktárat...")) &&
+           CheckRow(grid_Poziciok, QStringLiteral("Ki kell jelölni a raktari poziciót..."));
+}
+
+// The listed position of the selected row: the shortage is taken from it.
+TfrmRaktariMozgas::Positions TfrmLeltarHiany::BuildPositions()
+{
+    return {PositionFromGrid(cbo_Raktar, grid_Poziciok), std::nullopt};
+}

@@ -1,0 +1,318 @@
+#include "stock/frmleltartobblet.h"
+
+#include "core/coreerrors.h"
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/mozgas.h"
+#include "core/mozgasstatements.h"
+#include "core/torzselem.h"
+#include "masterdata/tablegridview.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit *positionEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    MakeUpperCase(edit);
+    return edit;
+}
+
+// A read-only price field in the button colour, skipped by Tab.
+QLineEdit *priceDisplay(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    return edit;
+}
+
+QChar decimalSeparator()
+{
+    const QString sep = applocale::locale().decimalPoint();
+    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
+}
+
+} // namespace
+
+TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
+    : TfrmRaktariMozgas(owner),
+      cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
+      grid_Poziciok(CreatePositionsGrid("grid_Poziciok")),
+      ed_Sor(positionEdit("ed_Sor", this)),
+      ed_Oszlop(positionEdit("ed_Oszlop", this)),
+      ed_Polc(positionEdit("ed_Polc", this)),
+      ed_Doboz(positionEdit("ed_Doboz", this)),
+      ed_MinAr(priceDisplay("ed_MinAr", this)),
+      ed_MaxAr(priceDisplay("ed_MaxAr", this)),
+      ed_AtlagAr(priceDisplay("ed_AtlagAr", this)),
+      ed_NettoAr(new QLineEdit(this))
+{
+    setWindowTitle(QStringLiteral("Leltártöbblet"));
+    ed_Doboz->setMaxLength(20);
+    ed_NettoAr->setObjectName(QStringLiteral("ed_NettoAr"));
+    LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);
+
+    // After the grid reset of the shared change rule. The upper-case rule
+    // rewrites a typed small letter, so one keystroke may report twice:
+    // only the report of the text that stands counts.
+    connect(ed_RaktKod, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == ed_RaktKod->text())
+            runGuarded([this] { ShowReceiptPrices(); });
+    });
+    connect(grid_Poziciok, &QTableWidget::cellPressed, this, [this](int row, int) { grid_PoziciokSelectCell(row + 1); });
+    connect(grid_Poziciok, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_gridKey)
+            grid_PoziciokSelectCell(row + 1);
+    });
+    OnExit(ed_NettoAr, [this] { ed_NettoArExit(); });
+
+    // Layout: the item and the warehouse, the grid, the new position, the prices.
+    auto *fields = new QGridLayout;
+    auto *code = new QHBoxLayout;
+    code->setSpacing(0);
+    code->addWidget(ed_RaktKod);
+    code->addWidget(sbtn_Anyagok);
+    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 0, 0);
+    fields->addLayout(code, 0, 1);
+    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 1, 0);
+    fields->addWidget(ed_Nev, 1, 1);
+    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 2, 0);
+    fields->addWidget(ed_Csopor, 2, 1);
+    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 3, 0);
+    fields->addWidget(ed_Tipus, 3, 1);
+    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 4, 0);
+    fields->addWidget(ed_Mennyiseg, 4, 1);
+    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 5, 0);
+    fields->addWidget(cbo_Raktar, 5, 1);
+
+    auto *positions = new QHBoxLayout;
+    positions->addWidget(label(QStringLiteral("Poziciók:"), grid_Poziciok, this), 0, Qt::AlignTop);
+    positions->addWidget(grid_Poziciok, 1);
+
+    auto *newPosition = new QHBoxLayout;
+    newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
+    newPosition->addWidget(label(QStringLiteral("Sor:"), ed_Sor, this));
+    newPosition->addWidget(ed_Sor);
+    newPosition->addWidget(label(QStringLiteral("Oszlop:"), ed_Oszlop, this));
+    newPosition->addWidget(ed_Oszlop);
+    newPosition->addWidget(label(QStringLiteral("Polc:"), ed_Polc, this));
+    newPosition->addWidget(ed_Polc);
+    newPosition->addWidget(label(QStringLiteral("Doboz:"), ed_Doboz, this));
+    newPosition->addWidget(ed_Doboz);
+
+    auto *prices = new QGridLayout;
+    prices->addWidget(new QLabel(QStringLiteral("Legkisebb:"), this), 0, 1);
+    prices->addWidget(new QLabel(QStringLiteral("Legnagyobb:"), this), 0, 2);
+    prices->addWidget(new QLabel(QStringLiteral("Súlyozott átlag:"), this), 0, 3);
+    prices->addWidget(new QLabel(QStringLiteral("Nettó besz.ár:"), this), 1, 0);
+    prices->addWidget(ed_MinAr, 1, 1);
+    prices->addWidget(ed_MaxAr, 1, 2);
+    prices->addWidget(ed_AtlagAr, 1, 3);
+    prices->addWidget(label(QStringLiteral("Nettó érték:"), ed_NettoAr, this), 2, 0);
+    prices->addWidget(ed_NettoAr, 2, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Ok);
+    buttons->addWidget(btnKilep);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(positions, 1);
+    layout->addLayout(newPosition);
+    layout->addLayout(prices);
+    layout->addLayout(buttons);
+    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
+
+    setTabOrder(ed_RaktKod, ed_Mennyiseg);
+    setTabOrder(ed_Mennyiseg, cbo_Raktar);
+    setTabOrder(cbo_Raktar, grid_Poziciok);
+    setTabOrder(grid_Poziciok, ed_Sor);
+    setTabOrder(ed_Sor, ed_Oszlop);
+    setTabOrder(ed_Oszlop, ed_Polc);
+    setTabOrder(ed_Polc, ed_Doboz);
+    setTabOrder(ed_Doboz, ed_NettoAr);
+    setTabOrder(ed_NettoAr, btn_Ok);
+    setTabOrder(btn_Ok, btnKilep);
+    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
+    EnterKeyChain::link(ed_Mennyiseg, cbo_Raktar);
+    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
+    EnterKeyChain::link(grid_Poziciok, ed_Sor);
+    EnterKeyChain::link(ed_Sor, ed_Oszlop);
+    EnterKeyChain::link(ed_Oszlop, ed_Polc);
+    EnterKeyChain::link(ed_Doboz, ed_NettoAr);
+    EnterKeyChain::link(ed_NettoAr, btn_Ok);
+    ed_Polc->installEventFilter(this);          // Enter: to the box, or past it when it is locked
+    grid_Poziciok->installEventFilter(this);
+
+    FinishConstruction();
+    ed_RaktKod->setFocus(Qt::OtherFocusReason);
+}
+
+TfrmLeltarTobblet::~TfrmLeltarTobblet()
+{
+    ed_Polc->removeEventFilter(this);
+    grid_Poziciok->removeEventFilter(this);
+}
+
+bool TfrmLeltarTobblet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ed_Polc && event->type() == QEvent::KeyPress)
+        return EnterToNextControl(static_cast<QKeyEvent *>(event), ed_Doboz->isEnabled() ? ed_Doboz : ed_NettoAr);
+    if (watched == grid_Poziciok) {
+        if (event->type() == QEvent::KeyPress)
+            m_gridKey = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            m_gridKey = false;
+    }
+    return TfrmRaktariMozgas::eventFilter(watched, event);
+}
+
+quint8 TfrmLeltarTobblet::MovementCode() const
+{
+    return rmkTobblet;
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+void TfrmLeltarTobblet::ShowReceiptPrices()
+{
+    db::Statement &query = DM->stmt(QStringLiteral("qTetelErtekekMozgRaktkod"));
+    query.close();
+    engine::StatementCloser closer(query);
+    query.param(QStringLiteral("Mozgaskod")).setAsInteger(rmkBeerkezes);
+    query.param(QStringLiteral("raktkod")).setAsString(StockCode());
+    query.open();
+    ed_MinAr->clear();
+    ed_MaxAr->clear();
+    ed_AtlagAr->clear();
+    if (query.eof())
+        return;
+    // No receipt: the aggregates are null and read as 0.
+    ed_MinAr->setText(FormatQuantity(query.field(QStringLiteral("MINAR")).asFloat()));
+    ed_MaxAr->setText(FormatQuantity(query.field(QStringLiteral("MAXAR")).asFloat()));
+    ed_AtlagAr->setText(FormatQuantity(query.field(QStringLiteral("ATLAGAR")).asFloat()));
+}
+
+void TfrmLeltarTobblet::ItemShown(const TTorzsElem &item)
+{
+    // A collector's components lie in a box named after the collector.
+    if (item.CsoportFunkcio() == cfEgysegGyujto) {
+        ed_Doboz->setText(item.Id);
+        ed_Doboz->setEnabled(false);
+    } else {
+        ed_Doboz->clear();
+        ed_Doboz->setEnabled(true);
+    }
+}
+
+void TfrmLeltarTobblet::grid_PoziciokSelectCell(int gridRow)
+{
+    TableGridView view(grid_Poziciok);
+    if (gridRow < 1 || gridRow >= view.rowCount())
+        return;
+    // The empty row of a grid that lists nothing holds no position to copy.
+    if (TrimText(view.cell(colSor, gridRow)).isEmpty())
+        return;
+    ed_Sor->setText(view.cell(colSor, gridRow));
+    ed_Oszlop->setText(view.cell(colOszlop, gridRow));
+    ed_Polc->setText(view.cell(colPolc, gridRow));
+    ed_Doboz->setText(view.cell(colDoboz, gridRow));
+}
+
+void TfrmLeltarTobblet::ed_NettoArExit()
+{
+    const QString text = ed_NettoAr->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const auto value = TryStrToFloat(text, decimalSeparator());
+    if (!value) {
+        ShowWarning(QStringLiteral("Helytelen számformátum"));
+        ed_NettoAr->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ed_NettoAr->setText(FormatQuantity(*value));
+}
+
+// ---------------------------------------------------------------------------
+// OK protocol
+
+bool TfrmLeltarTobblet::CheckPositionPart(QLineEdit *field, const QString &message)
+{
+    if (!TrimText(field->text()).isEmpty())
+        return true;
+    dialogs::MessageRequest request;
+    request.caption = QStringLiteral("Figyelem");
+    request.text = message;
+    request.icon = dialogs::Icon::Information;
+    dialogs::service().message(request);
+    field->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TfrmLeltarTobblet::ValidateInput()
+{
+    if (!CheckText(ed_RaktKod, QStringLiteral("A raktári kód nem lehet üres...")) ||
+        !CheckQuantity(QStringLiteral("Helytelen számformátum..."), QuantityPositiveOnly()) ||
+        !CheckCombo(cbo_Raktar, QStringLiteral("Válasszon raktárat...")))
+        return false;
+    const auto ktgh = SelectedKtgh(cbo_Raktar);
+    if (ktgh && ktgh->Tipus == khRaktar &&
+        (!CheckPositionPart(ed_Sor, QStringLiteral("A Sor nem lehet üres...")) ||
+         !CheckPositionPart(ed_Oszlop, QStringLiteral("Az Oszlop nem lehet üres...")) ||
+         !CheckPositionPart(ed_Polc, QStringLiteral("A Polc nem lehet üres..."))))
+        return false;
+    if (!IsValidFloat(ed_NettoAr->text())) {
+        ShowWarning(QStringLiteral("Helytelen számformátum..."));
+        ed_NettoAr->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+// The typed position as typed: the position keeps the first 4 characters of
+// row, column and shelf and trims the box.
+TfrmRaktariMozgas::Positions TfrmLeltarTobblet::BuildPositions()
+{
+    const auto ktgh = SelectedKtgh(cbo_Raktar);
+    if (!ktgh)
+        throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
+    return {std::nullopt, TRaktariHely(ktgh, ed_Sor->text(), ed_Oszlop->text(), ed_Polc->text(), ed_Doboz->text())};
+}
+
+void TfrmLeltarTobblet::PrepareItem(TTorzsElem &item)
+{
+    const auto price = TryStrToFloat(TrimText(ed_NettoAr->text()), decimalSeparator());
+    if (!price)
+        throw EConvertError(QStringLiteral("Helytelen számformátum"));
+    item.DefBeszar = *price;
+}

@@ -1,0 +1,340 @@
+#include "stock/frmnyitokonyvel.h"
+
+#include "core/datamodule.h"
+#include "core/dialoghelpers.h"
+#include "core/keszlet.h"
+#include "core/leltar.h"
+#include "core/mozgas.h"
+#include "core/raktarihely.h"
+#include "core/torzselem.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "platform/waitcursor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int kColumnWidth = 100;
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The error box of this window: caption "Hiba", error icon, one OK button.
+void ShowHiba(const QString &text)
+{
+    dialogs::service().message({QStringLiteral("Hiba"), text, dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok,
+                                dialogs::Ok});
+}
+
+// Grid drawing suspended while a long run of changes goes on.
+class UpdatesSuspended {
+public:
+    explicit UpdatesSuspended(QWidget *widget) : m_widget(widget), m_was(widget->updatesEnabled())
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended() { m_widget->setUpdatesEnabled(m_was); }
+    UpdatesSuspended(const UpdatesSuspended &) = delete;
+    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
+
+private:
+    QWidget *m_widget;
+    bool m_was;
+};
+
+// A field's text as the list shows it: numbers with the locale's decimal
+// separator, times in the locale's short form.
+QString DisplayText(const db::Field &field)
+{
+    if (field.isNull())
+        return QString();
+    switch (field.type()) {
+    case db::FieldType::Float: {
+        const QString sep = applocale::locale().decimalPoint();
+        return field.asString().replace(QLatin1Char('.'), sep.isEmpty() ? QStringLiteral(".") : sep);
+    }
+    case db::FieldType::Timestamp:
+        return applocale::locale().toString(field.asDateTime(), QLocale::ShortFormat);
+    case db::FieldType::Date:
+        return applocale::locale().toString(field.asDateTime().date(), QLocale::ShortFormat);
+    default:
+        return field.asString();
+    }
+}
+
+} // namespace
+
+TfrmNyitoKonyvel::TfrmNyitoKonyvel(QWidget *owner) : QWidget(owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Nyitó készlet könyvelése "));
+
+    // The lists first, in this order: types find their groups.
+    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
+    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
+    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
+    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
+    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
+    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+
+    DBGrid = new QTableWidget(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(DBGrid, &QTableWidget::cellDoubleClicked, this, [this] { DBGridDblClick(); });
+
+    btn_Lezar = button("btn_Lezar", QStringLiteral("Mozgások Lezárása"), this);
+    btn_Konyvel = button("btn_Konyvel", QStringLiteral("Összes könyvel"), this);
+    btn_Frissit = button("btn_Frissit", QStringLiteral("Frissít"), this);
+    btn_Bezar = button("btn_Bezar", QStringLiteral("Bezár"), this);
+    btn_Konyvel->setEnabled(false);
+    connect(btn_Lezar, &QPushButton::clicked, this, [this] { btn_LezarClick(); });
+    connect(btn_Konyvel, &QPushButton::clicked, this, [this] { btn_KonyvelClick(); });
+    connect(btn_Frissit, &QPushButton::clicked, this, [this] { btn_FrissitClick(); });
+    connect(btn_Bezar, &QPushButton::clicked, this, [this] { btn_BezarClick(); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btn_Konyvel);
+    buttons->addWidget(btn_Frissit);
+    buttons->addWidget(btn_Bezar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid, 1);
+    layout->addWidget(btn_Lezar);
+    layout->addLayout(buttons);
+    resize(647, 394);
+}
+
+// ---------------------------------------------------------------------------
+// Activation: a refresh each time the window becomes the active one among the
+// others (not when the program comes back from a message box of its own).
+
+void TfrmNyitoKonyvel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_activeChild = true;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && frame->mdiArea()) {
+        connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow *active) {
+            if (!active)
+                return;   // the program itself lost the focus
+            const bool nowActive = active == frame;
+            if (nowActive && !m_activeChild)
+                FormActivate();
+            m_activeChild = nowActive;
+        });
+    }
+    FormActivate();
+}
+
+void TfrmNyitoKonyvel::FormActivate()
+{
+    runGuarded([this] { Refresh(); });
+    DBGrid->viewport()->update();
+    DBGrid->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+void TfrmNyitoKonyvel::btn_FrissitClick()
+{
+    runGuarded([this] { Refresh(); });
+}
+
+void TfrmNyitoKonyvel::Refresh()
+{
+    WaitCursor wait;
+    UpdatesSuspended suspended(DBGrid);
+    btn_Konyvel->setEnabled(false);
+    m_lines.clear();
+    DBGrid->setRowCount(0);
+
+    db::Statement &query = DM->stmt(QStringLiteral("qAnyagMozgasNyito"));
+    query.close();
+    engine::StatementCloser closer(query);
+    query.param(QStringLiteral("KONYVELVE")).setAsInteger(0);
+    query.param(QStringLiteral("MOZGASKOD")).setAsInteger(rmkNyito);
+    query.open();
+
+    const QStringList names = query.fieldNames();
+    DBGrid->setColumnCount(int(names.size()));
+    for (int col = 0; col < names.size(); ++col) {
+        DBGrid->setHorizontalHeaderItem(col, new QTableWidgetItem(query.fieldTitle(names.at(col))));
+        DBGrid->setColumnWidth(col, kColumnWidth);
+    }
+    for (; !query.eof(); query.next()) {
+        const int row = DBGrid->rowCount();
+        DBGrid->insertRow(row);
+        for (int col = 0; col < names.size(); ++col)
+            DBGrid->setItem(row, col, new QTableWidgetItem(DisplayText(query.field(col))));
+        m_lines.push_back({query.field(QStringLiteral("FAZONOSITO")).asInteger(),
+                           query.field(QStringLiteral("RAKTARIKOD")).asString(),
+                           query.field(QStringLiteral("FKTGH_RE")).asString()});
+    }
+    if (!m_lines.empty())
+        DBGrid->setCurrentCell(0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// "Mozgások Lezárása"
+
+void TfrmNyitoKonyvel::btn_LezarClick()
+{
+    runGuarded([this] { CheckCompleteness(); });
+}
+
+void TfrmNyitoKonyvel::CheckCompleteness()
+{
+    Refresh();
+    TLeltarList leltar;
+    leltar.LoadFromKeszlet();
+    {
+        UpdatesSuspended suspended(DBGrid);
+        for (const Line &line : m_lines) {
+            const QString ktgh = line.ktghRe.trimmed();
+            const QString kod = line.raktKod.trimmed();
+            for (int i = leltar.Count() - 1; i >= 0; --i) {
+                const auto entry = leltar.Items(i);
+                if (entry->Ktgh == ktgh && entry->Anyagkod == kod)
+                    leltar.Delete(i);
+            }
+        }
+    }
+    if (leltar.Count() > 0) {
+        const auto first = leltar.Items(0);
+        const TRaktariHely hely = TRaktariHely::CreateFromCode(first->Ktgh, FAltKtghList);
+        ShowWarning(QStringLiteral("A leltári lista nem teljes! Nyugvó készlet -> Hely:") + hely.GetText() +
+                    QStringLiteral(" tételkód:") + first->Anyagkod);
+    }
+    btn_Konyvel->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// "Összes könyvel"
+
+void TfrmNyitoKonyvel::btn_KonyvelClick()
+{
+    runGuarded([this] { PostAll(); });
+}
+
+void TfrmNyitoKonyvel::PostAll()
+{
+    // An error while a line's stock row or movement is being built stops the
+    // run at that line; the list is refreshed all the same, so the lines
+    // posted before it leave it.
+    try {
+        {
+            UpdatesSuspended suspended(DBGrid);
+            const std::vector<Line> lines = m_lines;
+            for (const Line &line : lines)
+                PostLine(line);
+        }
+        ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
+    } catch (...) {
+        runGuarded([this] { Refresh(); });
+        throw;
+    }
+    Refresh();
+    DBGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNyitoKonyvel::PostLine(const Line &line)
+{
+    const QString raktKod = line.raktKod;
+    const TRaktariHely hely = TRaktariHely::CreateFromCode(line.ktghRe, FAltKtghList);
+    auto item = std::make_shared<TTorzsElem>(raktKod, &FPartnerList, &FCsoportList, &FTipusList, &FAfaTipusokList,
+                                             &FTulajdonsagList);
+    if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")), DM->stmt(QStringLiteral("qTulajErtekekRaktKod")))) {
+        ShowWarning(QStringLiteral("Nem létező raktári kód:") + raktKod + QStringLiteral("!"));
+        return;
+    }
+    auto keszlet = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
+    auto movement = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkNyito, line.azonosito, &FPartnerList, &FCsoportList,
+                                                           &FTipusList, FAltKtghList, &FAfaTipusokList,
+                                                           &FTulajdonsagList);
+    if (movement->Anyag && movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+        movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
+                                    DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                                    DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+    movement->KeszletRe = std::move(keszlet);
+
+    QString failure;
+    db::Transaction transaction(DM->conDB);
+    try {
+        movement->SetKonyvelve();
+        TMozgasokArray ids;
+        movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                      DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (transaction.isActive())
+        transaction.rollback();   // before the dialog: no row stays locked while it waits
+    if (!failure.isEmpty())
+        ShowHiba(failure);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting a line (double click)
+
+void TfrmNyitoKonyvel::DBGridDblClick()
+{
+    runGuarded([this] { DeleteCurrent(); });
+}
+
+void TfrmNyitoKonyvel::DeleteCurrent()
+{
+    const int row = DBGrid->currentRow();
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    const Line line = m_lines.at(size_t(row));
+    const dialogs::Button answer = dialogs::service().message(
+        {QStringLiteral("Figyelem"),
+         QStringLiteral("Törli a kijelölt nyitó tételt: ") + line.raktKod.trimmed() + QStringLiteral("?"),
+         dialogs::Icon::Question, dialogs::Yes | dialogs::No, dialogs::No, dialogs::No});
+    if (answer != dialogs::Yes)
+        return;
+
+    QString failure;
+    {
+        db::Transaction transaction(DM->conDB);
+        try {
+            TRaktariAnyagMozgasAkcio::DeleteUnposted(line.azonosito);
+            transaction.commit();
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+        }
+    }   // rolled back unless committed, before any dialog
+    if (failure.isEmpty())
+        ShowWarning(QStringLiteral("A törlés sikerült!!!!"));
+    else
+        ShowHiba(failure);
+    Refresh();
+}
+
+void TfrmNyitoKonyvel::btn_BezarClick()
+{
+    close();
+}

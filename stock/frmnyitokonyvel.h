@@ -1,0 +1,73 @@
+#pragma once
+
+// TfrmNyitoKonyvel: "Nyitó készlet könyvelése " (menu "Nyitó eredmények
+// könyvelése"). Lists the unposted opening lines recorded by "Leltári nyitó
+// rögzítése". "Mozgások Lezárása" warns about the first stock row holding a
+// quantity that no line covers and then enables "Összes könyvel", which posts
+// every listed line, each in a transaction of its own: the line is marked
+// posted and its position's stock set to the counted quantity, the difference
+// valued at the line's price. A double click deletes a line still unposted.
+//
+// The list is a snapshot taken at the last refresh; every activation of the
+// window among the others refreshes it (and disables "Összes könyvel").
+
+#include "core/masterdataobjects.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QPushButton;
+class QTableWidget;
+
+class TfrmNyitoKonyvel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmNyitoKonyvel(QWidget *owner);
+
+    // User actions (public so that the main window and tests can drive them).
+    void btn_FrissitClick();
+    void FormActivate();
+    void btn_LezarClick();
+    void btn_KonyvelClick();
+    void btn_BezarClick();
+    void DBGridDblClick();
+
+    // One listed opening line.
+    struct Line {
+        int azonosito = 0;
+        QString raktKod;   // as stored
+        QString ktghRe;    // as stored
+    };
+    const std::vector<Line> &Lines() const { return m_lines; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Refresh();
+    void CheckCompleteness();
+    void PostAll();
+    // Posts one line in a transaction of its own; an engine or database error
+    // is shown in the "Hiba" box and rolls that line back.
+    void PostLine(const Line &line);
+    void DeleteCurrent();
+
+    TPartnerList FPartnerList;
+    TAltKtghList FAltKtghList;
+    TCsoportList FCsoportList;
+    TTipusList FTipusList;
+    TAfaTipusokList FAfaTipusokList;
+    TTulajdonsagList FTulajdonsagList;
+
+    QTableWidget *DBGrid;
+    QPushButton *btn_Lezar;
+    QPushButton *btn_Konyvel;
+    QPushButton *btn_Frissit;
+    QPushButton *btn_Bezar;
+
+    std::vector<Line> m_lines;
+    bool m_shown = false;
+    bool m_activeChild = false;
+};
