@@ -13,6 +13,7 @@
 #include "queries/frmmunkalapanyagquery.h"
 #include "masterdata/frmtorzstetelek.h"
 #include "stock/frmselejtezes.h"
+#include "stock/frmathelyezesrakthelykozott.h"
 #include "stock/frmarubeerkezes.h"
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmleltarhiany.h"
@@ -97,7 +98,7 @@ std::vector<MenuDef> mainMenuTable()
                          child("mnuVisszavetMunkalaprolClick", "Visszavétele&zés raktárba munkalapról",
                                keys("Ctrl+Z")),                                                    // TfrmVisszavetMunkalaprol
                          child("mnuAthelyezesKtghKozottClick", "Áthelyezés költség&helyek között",
-                               keys("Ctrl+H")),                                                    // TfrmAthelyezesRaktHelyKozott
+                               keys("Ctrl+H"), make<TfrmAthelyezesRaktHelyKozott>()),
                          separator(),
                          child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S"), make<TfrmSelejtezes>()),
                          child("Leltrhiny1Click", "Leltár&hiány", {}, make<TfrmLeltarHiany>()),   // Ctrl+H: see above
