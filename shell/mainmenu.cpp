@@ -12,14 +12,16 @@
 #include "queries/frmkeszletquery.h"
 #include "queries/frmmunkalapanyagquery.h"
 #include "masterdata/frmtorzstetelek.h"
-#include "stock/frmselejtezes.h"
-#include "stock/frmathelyezesrakthelykozott.h"
+#include "stock/frmleltarinyito.h"
+#include "stock/frmnyitokonyvel.h"
+#include "stock/frmkiadasmunkalapra.h"
+#include "stock/frmleltarhiany.h"
+#include "stock/frmleltartobblet.h"
 #include "stock/frmarubeerkezes.h"
 #include "stock/frmarubeerkkonyvel.h"
-#include "stock/frmleltarhiany.h"
-#include "stock/frmleltarinyito.h"
-#include "stock/frmleltartobblet.h"
-#include "stock/frmnyitokonyvel.h"
+#include "stock/frmathelyezesrakthelykozott.h"
+#include "stock/frmselejtezes.h"
+#include "stock/frmvisszavetmunkalaprol.h"
 
 // Windows of the other menu commands are added here as they are built; until
 // then their items stay in the menu, disabled.
@@ -94,9 +96,9 @@ std::vector<MenuDef> mainMenuTable()
                                make<TfrmAruBeerkKonyvel>()),
                          separator(),
                          child("mnuKiadasMunkalapraClick", "Kiadás &raktárból munkalapra",
-                               keys("Ctrl+R")),                                                    // TfrmKiadasMunkalapra
+                               keys("Ctrl+R"), make<TfrmKiadasMunkalapra>()),
                          child("mnuVisszavetMunkalaprolClick", "Visszavétele&zés raktárba munkalapról",
-                               keys("Ctrl+Z")),                                                    // TfrmVisszavetMunkalaprol
+                               keys("Ctrl+Z"), make<TfrmVisszavetMunkalaprol>()),
                          child("mnuAthelyezesKtghKozottClick", "Áthelyezés költség&helyek között",
                                keys("Ctrl+H"), make<TfrmAthelyezesRaktHelyKozott>()),
                          separator(),

@@ -1,0 +1,267 @@
+#include "stock/frmvisszavetmunkalaprol.h"
+
+#include "core/coreerrors.h"
+#include "core/dialoghelpers.h"
+#include "core/idlist.h"
+#include "core/masterdataobjects.h"
+#include "core/mozgas.h"
+#include "core/torzselem.h"
+#include "masterdata/tablegridview.h"
+#include "platform/clock.h"
+#include "platform/dialogservice.h"
+#include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit *positionEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    MakeUpperCase(edit);
+    return edit;
+}
+
+} // namespace
+
+TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
+    : TfrmMunkalapMozgas(owner),
+      rb_UjErtek(new QRadioButton(QStringLiteral("Új érték"), this)),
+      rb_ErtekCsokkenes(new QRadioButton(QStringLiteral("Értékcsökkenés (%)"), this)),
+      btn_Selejt(new QPushButton(QStringLiteral("Leselejtez"), this)),
+      ed_Ertek(new QLineEdit(QStringLiteral("0"), this)),
+      cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
+      grid_Poziciok(CreatePositionsGrid("grid_Poziciok")),
+      ed_Sor(positionEdit("ed_Sor", this)),
+      ed_Oszlop(positionEdit("ed_Oszlop", this)),
+      ed_Polc(positionEdit("ed_Polc", this)),
+      ed_Doboz(positionEdit("ed_Doboz", this))
+{
+    setWindowTitle(QStringLiteral("Visszavételezés munkalapról"));
+    LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);   // refreshed when ed_RaktKod is left
+    rb_UjErtek->setObjectName(QStringLiteral("rb_UjErtek"));
+    rb_UjErtek->setFocusPolicy(Qt::ClickFocus);   // no tab stop
+    rb_ErtekCsokkenes->setObjectName(QStringLiteral("rb_ErtekCsokkenes"));
+    rb_ErtekCsokkenes->setChecked(true);
+    btn_Selejt->setObjectName(QStringLiteral("btn_Selejt"));
+    btn_Selejt->setAutoDefault(false);
+    connect(btn_Selejt, &QPushButton::clicked, this, [this] { btn_SelejtClick(); });
+    ed_Ertek->setObjectName(QStringLiteral("ed_Ertek"));
+    ed_Doboz->setMaxLength(20);
+
+    // A row the user selects (click or keys) becomes the target; the rows the
+    // window itself selects when it fills the grid do not.
+    connect(grid_Poziciok, &QTableWidget::cellClicked, this, [this](int row) { grid_PoziciokSelectCell(row + 1); });
+    connect(grid_Poziciok, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_gridKeyPress)
+            grid_PoziciokSelectCell(row + 1);
+    });
+    grid_Poziciok->installEventFilter(this);
+
+    auto *fields = new QGridLayout;
+    auto *munkalap = new QHBoxLayout;
+    munkalap->addWidget(ed_Munkalap);
+    munkalap->addWidget(cb_Vonalkod);
+    fields->addWidget(label(QStringLiteral("Munkalap:"), ed_Munkalap, this), 0, 0);
+    fields->addLayout(munkalap, 0, 1);
+    auto *code = new QHBoxLayout;
+    code->setSpacing(0);
+    code->addWidget(ed_RaktKod);
+    code->addWidget(sbtn_Anyagok);
+    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 1, 0);
+    fields->addLayout(code, 1, 1);
+    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 2, 0);
+    fields->addWidget(ed_Nev, 2, 1);
+    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 3, 0);
+    fields->addWidget(ed_Csopor, 3, 1);
+    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 4, 0);
+    fields->addWidget(ed_Tipus, 4, 1);
+    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 5, 0);
+    fields->addWidget(ed_Mennyiseg, 5, 1);
+    auto *ertek = new QHBoxLayout;
+    ertek->addWidget(rb_UjErtek);
+    ertek->addWidget(rb_ErtekCsokkenes);
+    ertek->addStretch();
+    ertek->addWidget(btn_Selejt);
+    fields->addWidget(new QLabel(QStringLiteral("Érték:"), this), 6, 0);
+    fields->addLayout(ertek, 6, 1);
+    fields->addWidget(ed_Ertek, 7, 1);
+    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 8, 0);
+    fields->addWidget(cbo_Raktar, 8, 1);
+    fields->addWidget(label(QStringLiteral("Létező poziciók:"), grid_Poziciok, this), 9, 0, Qt::AlignTop);
+    fields->addWidget(grid_Poziciok, 9, 1);
+    auto *uj = new QHBoxLayout;
+    uj->addWidget(label(QStringLiteral("Sor:"), ed_Sor, this));
+    uj->addWidget(ed_Sor);
+    uj->addWidget(label(QStringLiteral("Oszlop:"), ed_Oszlop, this));
+    uj->addWidget(ed_Oszlop);
+    uj->addWidget(label(QStringLiteral("Polc:"), ed_Polc, this));
+    uj->addWidget(ed_Polc);
+    uj->addWidget(label(QStringLiteral("Doboz:"), ed_Doboz, this));
+    uj->addWidget(ed_Doboz);
+    fields->addWidget(new QLabel(QStringLiteral("Új pozició:"), this), 10, 0);
+    fields->addLayout(uj, 10, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Ok);
+    buttons->addWidget(btnKilep);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
+
+    const QList<QWidget *> tabOrder{ed_Munkalap, cb_Vonalkod, ed_RaktKod, ed_Mennyiseg, rb_ErtekCsokkenes,
+                                    btn_Selejt,  ed_Ertek,    cbo_Raktar, grid_Poziciok, ed_Sor,
+                                    ed_Oszlop,   ed_Polc,     ed_Doboz,   btn_Ok,        btnKilep};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
+    EnterKeyChain::link(rb_UjErtek, ed_Ertek);
+    EnterKeyChain::link(rb_ErtekCsokkenes, ed_Ertek);
+    EnterKeyChain::link(ed_Ertek, cbo_Raktar);
+    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
+    EnterKeyChain::link(grid_Poziciok, ed_Sor);
+    EnterKeyChain::link(ed_Sor, ed_Oszlop);
+    EnterKeyChain::link(ed_Oszlop, ed_Polc);
+    EnterKeyChain::link(ed_Doboz, btn_Ok);
+    ed_Polc->installEventFilter(this);   // Enter: to ed_Doboz when enabled, else to btn_Ok
+    // ed_Mennyiseg carries this window's filter already (its exit rule): Enter to the selected radio button.
+
+    FinishConstruction();
+    rb_ErtekCsokkenes->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmVisszavetMunkalaprol::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == ed_Mennyiseg &&
+            EnterToNextControl(key, rb_UjErtek->isChecked() ? rb_UjErtek : rb_ErtekCsokkenes))
+            return true;
+        if (watched == ed_Polc && EnterToNextControl(key, ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Ok))
+            return true;
+        if (watched == grid_Poziciok)
+            m_gridKeyPress = true;
+    } else if (watched == grid_Poziciok && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)) {
+        m_gridKeyPress = false;
+    }
+    return TfrmMunkalapMozgas::eventFilter(watched, event);
+}
+
+void TfrmVisszavetMunkalaprol::grid_PoziciokSelectCell(int gridRow)
+{
+    if (gridRow < 1)
+        return;
+    TableGridView view(grid_Poziciok);
+    if (gridRow >= view.rowCount())
+        return;
+    ed_Sor->setText(view.cell(colSor, gridRow));
+    ed_Oszlop->setText(view.cell(colOszlop, gridRow));
+    ed_Polc->setText(view.cell(colPolc, gridRow));
+    ed_Doboz->setText(view.cell(colDoboz, gridRow));
+}
+
+// A collector returns into a position whose box is its own code.
+void TfrmVisszavetMunkalaprol::ItemShown(const TTorzsElem &item)
+{
+    const bool gyujto = item.CsoportFunkcio() == cfEgysegGyujto;
+    ed_Doboz->setText(gyujto ? item.Id : QString());
+    ed_Doboz->setEnabled(!gyujto);
+}
+
+bool TfrmVisszavetMunkalaprol::ValidateWorksheetInput()
+{
+    return CheckMunkalap() && CheckText(ed_RaktKod, QStringLiteral("A raktári kód nem lehet üres...")) &&
+           CheckQuantity(QStringLiteral("Helytelen számformátum..."), true);
+}
+
+bool TfrmVisszavetMunkalaprol::ValidateReturnInput()
+{
+    return ValidateWorksheetInput() && CheckCombo(cbo_Raktar, QStringLiteral("Válasszon raktárat...")) &&
+           CheckText(ed_Sor, QStringLiteral("A Sor nem lehet üres...")) &&
+           CheckText(ed_Oszlop, QStringLiteral("Az Oszlop nem lehet üres...")) &&
+           CheckText(ed_Polc, QStringLiteral("A Polc nem lehet üres..."));
+}
+
+bool TfrmVisszavetMunkalaprol::ValidateInput()
+{
+    return m_selejtezes ? ValidateWorksheetInput() : ValidateReturnInput();
+}
+
+// From the work sheet; a return goes to the typed position of the warehouse,
+// scrapping goes nowhere.
+TfrmRaktariMozgas::Positions TfrmVisszavetMunkalaprol::BuildPositions()
+{
+    if (m_selejtezes)
+        return {WorkSheetPosition(), std::nullopt};
+    const std::shared_ptr<TAltKtgh> raktar = SelectedKtgh(cbo_Raktar);
+    if (!raktar)
+        throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
+    return {WorkSheetPosition(), TRaktariHely(raktar, TrimText(ed_Sor->text()), TrimText(ed_Oszlop->text()),
+                                              TrimText(ed_Polc->text()), TrimText(ed_Doboz->text()))};
+}
+
+quint8 TfrmVisszavetMunkalaprol::MovementCode() const
+{
+    return m_selejtezes ? rmkSelejtezes : rmkVisszavet;
+}
+
+QString TfrmVisszavetMunkalaprol::SuccessMessage() const
+{
+    return m_selejtezes ? QStringLiteral("A selejtezés megtörtént...")
+                        : QStringLiteral("A munkalapról a visszavételezés megtörtént...");
+}
+
+// The return's new unit value or percentage; scrapping keeps the item's price.
+void TfrmVisszavetMunkalaprol::PrepareItem(TTorzsElem &item)
+{
+    if (m_selejtezes)
+        return;
+    const QString text = TrimText(ed_Ertek->text());
+    const QString sep = applocale::locale().decimalPoint();
+    const auto value = TryStrToFloat(text, sep.isEmpty() ? QLatin1Char('.') : sep.at(0));
+    if (!value)
+        throw EConvertError(QStringLiteral("'%1' nem érvényes szám").arg(text));
+    item.DefBeszar = *value;
+}
+
+bool TfrmVisszavetMunkalaprol::ValueMode() const
+{
+    return !m_selejtezes && rb_ErtekCsokkenes->isChecked();
+}
+
+void TfrmVisszavetMunkalaprol::btn_SelejtClick()
+{
+    runGuarded([this] {
+        const dialogs::Button answer = dialogs::service().message(
+            {QStringLiteral("Selejtezés"), QStringLiteral("Leselejtezi a következőt: ") + StockCode(),
+             dialogs::Icon::Question, dialogs::Yes | dialogs::No, dialogs::Yes, dialogs::No});
+        if (answer != dialogs::Yes)
+            return;
+        const QScopedValueRollback scrapping(m_selejtezes, true);
+        btn_OkClick();
+    });
+}
