@@ -373,8 +373,10 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
         // so no float dust keeps it open.
         const bool wholeLot = Hundredths(remaining - available) >= 0;
         const double taken = wholeLot ? available : remaining;
+        // The source gives up what the goods were booked at; a return at a
+        // new price (codes 3 and 5) books the new value into the target only.
         const double value = taken * price;
-        source.Decrease(taken, value, UserId);
+        source.Decrease(taken, taken * lot.nettoAr, UserId);
         SetFifo(lot.key, wholeLot ? lot.mennyiseg : lot.fifo + taken);
         if (target)
             target->Increase(UserId, taken, value);

@@ -151,6 +151,7 @@ TEST_F(EngineTest, ReturnFromAWorkSheetPricesByPercentageOrValue)
         ASSERT_EQ(sheet.GetCode(), QStringLiteral("0000MLAP00000000123"));
         w.exec("DELETE FROM TANYAGMOZGAS");
         w.setStock(P1, "A1", 0, 0);
+        w.setStock(sheet.GetCode(), "A1", 0, 0);
         w.addLot("A1", sheet.GetCode(), 2, 100);
         w.addLot("A1", sheet.GetCode(), 3, 110);
 
@@ -162,6 +163,9 @@ TEST_F(EngineTest, ReturnFromAWorkSheetPricesByPercentageOrValue)
         EXPECT_DOUBLE_EQ(rows[1].nettoar, c.price2);
         EXPECT_DOUBLE_EQ(rows[1].mennyiseg, 2);
         EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 2 * c.price1 + 2 * c.price2);
+        // The work sheet keeps the rest of the second lot at its own price.
+        EXPECT_DOUBLE_EQ(w.stock(sheet.GetCode(), "A1").mennyiseg, 1);
+        EXPECT_DOUBLE_EQ(w.stock(sheet.GetCode(), "A1").ertek, 110);
     }
 }
 
