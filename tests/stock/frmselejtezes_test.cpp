@@ -217,6 +217,33 @@ TEST_F(SelejtezesTest, ChecksStopAtTheFirstFailingFieldAndFocusIt)
     EXPECT_EQ(w().movements("FMOZGASKOD = 7").size(), 0u);
 }
 
+// A plain cost centre needs no selected row: the current row's position is
+// used, and where the grid lists nothing, the cost centre's own position.
+TEST_F(SelejtezesTest, PlainCostCentreScrapsWithoutASelectedRow)
+{
+    w().exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Műhely', 0)");   // id 3
+    const QString own = QStringLiteral("0003000000000000");
+    w().addLot("A1", own, 5, 10);
+    DialogRecorder rec;
+    auto window = open();
+    combo(window.get())->setCurrentIndex(combo(window.get())->findText(QStringLiteral("Műhely")));
+    enter(*window, QStringLiteral("A1"), QStringLiteral("2"));
+    grid(window.get())->clearSelection();
+
+    window->btn_OkClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A selejtezés megtörtént..."});
+    EXPECT_DOUBLE_EQ(w().stock(own, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w().stock(own, "A1").ertek, 30);
+
+    rec.clear();
+    enter(*window, QStringLiteral("B"), QStringLiteral("1"));   // listed nowhere: no lot to take
+    window->btn_OkClick();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].icon, dialogs::Icon::Critical);
+    EXPECT_EQ(w().movements("FMOZGASKOD = 7").size(), 1u);
+    w().exec("DELETE FROM TKOLTSEGHELYEK WHERE FNEV = 'Műhely'");
+}
+
 TEST_F(SelejtezesTest, QuantityIsRewrittenWithTwoDecimalsWhenLeft)
 {
     DialogRecorder rec;
