@@ -26,12 +26,6 @@
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QLineEdit *positionEdit(const char *name, QWidget *parent)
 {
@@ -96,36 +90,23 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
 
     // Layout: the item and the warehouse, the grid, the new position, the prices.
     auto *fields = new QGridLayout;
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(ed_RaktKod);
-    code->addWidget(sbtn_Anyagok);
-    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 0, 0);
-    fields->addLayout(code, 0, 1);
-    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 1, 0);
-    fields->addWidget(ed_Nev, 1, 1);
-    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 2, 0);
-    fields->addWidget(ed_Csopor, 2, 1);
-    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 3, 0);
-    fields->addWidget(ed_Tipus, 3, 1);
-    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 4, 0);
-    fields->addWidget(ed_Mennyiseg, 4, 1);
-    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 5, 0);
+    AddItemFields(fields, 0);
+    fields->addWidget(BuddyLabel(QStringLiteral("Raktár:"), cbo_Raktar), 5, 0);
     fields->addWidget(cbo_Raktar, 5, 1);
 
     auto *positions = new QHBoxLayout;
-    positions->addWidget(label(QStringLiteral("Poziciók:"), grid_Poziciok, this), 0, Qt::AlignTop);
+    positions->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 0, Qt::AlignTop);
     positions->addWidget(grid_Poziciok, 1);
 
     auto *newPosition = new QHBoxLayout;
     newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
-    newPosition->addWidget(label(QStringLiteral("Sor:"), ed_Sor, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
     newPosition->addWidget(ed_Sor);
-    newPosition->addWidget(label(QStringLiteral("Oszlop:"), ed_Oszlop, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
     newPosition->addWidget(ed_Oszlop);
-    newPosition->addWidget(label(QStringLiteral("Polc:"), ed_Polc, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
     newPosition->addWidget(ed_Polc);
-    newPosition->addWidget(label(QStringLiteral("Doboz:"), ed_Doboz, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
     newPosition->addWidget(ed_Doboz);
 
     auto *prices = new QGridLayout;
@@ -136,7 +117,7 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
     prices->addWidget(ed_MinAr, 1, 1);
     prices->addWidget(ed_MaxAr, 1, 2);
     prices->addWidget(ed_AtlagAr, 1, 3);
-    prices->addWidget(label(QStringLiteral("Nettó érték:"), ed_NettoAr, this), 2, 0);
+    prices->addWidget(BuddyLabel(QStringLiteral("Nettó érték:"), ed_NettoAr), 2, 0);
     prices->addWidget(ed_NettoAr, 2, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -13,17 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-} // namespace
-
 TfrmSelejtezes::TfrmSelejtezes(QWidget *owner)
     : TfrmRaktariMozgas(owner),
       cbo_Raktar(CreateKtghCombo("cbo_Raktar", false)),
@@ -33,23 +22,10 @@ TfrmSelejtezes::TfrmSelejtezes(QWidget *owner)
     LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);
 
     auto *fields = new QGridLayout;
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(ed_RaktKod);
-    code->addWidget(sbtn_Anyagok);
-    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 0, 0);
-    fields->addLayout(code, 0, 1);
-    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 1, 0);
-    fields->addWidget(ed_Nev, 1, 1);
-    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 2, 0);
-    fields->addWidget(ed_Csopor, 2, 1);
-    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 3, 0);
-    fields->addWidget(ed_Tipus, 3, 1);
-    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 4, 0);
-    fields->addWidget(ed_Mennyiseg, 4, 1);
-    fields->addWidget(label(QStringLiteral("Raktár / Költséghely:"), cbo_Raktar, this), 5, 0);
+    AddItemFields(fields, 0);
+    fields->addWidget(BuddyLabel(QStringLiteral("Raktár / Költséghely:"), cbo_Raktar), 5, 0);
     fields->addWidget(cbo_Raktar, 5, 1);
-    fields->addWidget(label(QStringLiteral("Poziciók:"), grid_Poziciok, this), 6, 0, Qt::AlignTop);
+    fields->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 6, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 6, 1);
 
     auto *buttons = new QHBoxLayout;
