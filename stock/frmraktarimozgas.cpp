@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,6 +159,34 @@ TfrmRaktariMozgas::~TfrmRaktariMozgas()
 {
     for (const auto &rule : m_exitRules)
         rule.first->removeEventFilter(this);
+}
+
+QLabel *TfrmRaktariMozgas::BuddyLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text, this);
+    label->setBuddy(buddy);
+    return label;
+}
+
+int TfrmRaktariMozgas::AddItemFields(QGridLayout *fields, int row)
+{
+    auto *code = new QHBoxLayout;
+    code->setSpacing(0);
+    code->addWidget(ed_RaktKod);
+    code->addWidget(sbtn_Anyagok);
+    fields->addWidget(BuddyLabel(QStringLiteral("Raktári kód:"), ed_RaktKod), row, 0);
+    fields->addLayout(code, row++, 1);
+    const std::pair<QString, QWidget *> rows[] = {
+        {QStringLiteral("Megnevezés:"), ed_Nev},
+        {QStringLiteral("Csoport:"), ed_Csopor},
+        {QStringLiteral("Típus:"), ed_Tipus},
+        {QStringLiteral("Mennyiség:"), ed_Mennyiseg},
+    };
+    for (const auto &[caption, field] : rows) {
+        fields->addWidget(BuddyLabel(caption, field), row, 0);
+        fields->addWidget(field, row++, 1);
+    }
+    return row;
 }
 
 QComboBox *TfrmRaktariMozgas::CreateKtghCombo(const char *name, bool warehousesOnly, bool editable)

@@ -46,6 +46,8 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -93,6 +95,13 @@ protected:
     // fills it, a change of ed_RaktKod resets it. The first source pair is the
     // one refreshed when ed_RaktKod is left.
     void LinkPositionsGrid(QComboBox *combo, QTableWidget *grid, bool source);
+    // A caption whose access key focuses buddy.
+    QLabel *BuddyLabel(const QString &text, QWidget *buddy);
+    // Lays out the item fields every stock window shows, one per row from row
+    // on with their captions in column 0: "Raktári kód:" with its "..."
+    // button, "Megnevezés:", "Csoport:", "Típus:", "Mennyiség:". Returns the
+    // next free row.
+    int AddItemFields(QGridLayout *fields, int row);
     // Runs rule when the focus leaves field for another control of the program
     // (not when a dialog or a popup takes it).
     void OnExit(QWidget *field, std::function<void()> rule);
