@@ -60,6 +60,17 @@ private:
     std::function<QWidget *()> m_next;
 };
 
+// A typed box holds at most 20 characters; a box the window fills in itself
+// (a collector's code, an existing position's box) is kept whole, since
+// QLineEdit::setText would cut it to the length limit.
+constexpr int kBoxLength = 20;
+
+void setBox(QLineEdit *box, const QString &text)
+{
+    box->setMaxLength(qMax(kBoxLength, int(text.size())));
+    box->setText(text);
+}
+
 QChar decimalSeparator()
 {
     const QString sep = applocale::locale().decimalPoint();
@@ -88,7 +99,7 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     rb_ErtekCsokkenes->setObjectName(QStringLiteral("rb_ErtekCsokkenes"));
     rb_ErtekCsokkenes->setChecked(true);
     ed_Erket->setObjectName(QStringLiteral("ed_Erket"));
-    ed_Doboz->setMaxLength(20);
+    ed_Doboz->setMaxLength(kBoxLength);
 
     // The source cost centre may also be typed: only a name of the list
     // selects an entry, and every typed change resets the source grid.
@@ -238,6 +249,7 @@ void TfrmAthelyezesRaktHelyKozott::cbo_RaktRaChange()
     InitPositionsGrid(grid_PoziciokRa);
     for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz})
         edit->clear();
+    ed_Doboz->setMaxLength(kBoxLength);
     if (const auto ktgh = SelectedKtgh(cbo_RaktRa)) {
         const bool warehouse = ktgh->Tipus == khRaktar;
         for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz})
@@ -253,17 +265,18 @@ void TfrmAthelyezesRaktHelyKozott::grid_PoziciokRaSelectCell(int row)
     ed_Sor->setText(view.cell(colSor, row));
     ed_Oszlop->setText(view.cell(colOszlop, row));
     ed_Polc->setText(view.cell(colPolc, row));
-    ed_Doboz->setText(view.cell(colDoboz, row));
+    setBox(ed_Doboz, view.cell(colDoboz, row));
 }
 
 // A collector lies in boxes named after it: the box is its code and fixed.
 void TfrmAthelyezesRaktHelyKozott::ItemShown(const TTorzsElem &item)
 {
     if (item.CsoportFunkcio() == cfEgysegGyujto) {
-        ed_Doboz->setText(item.Id);
+        setBox(ed_Doboz, item.Id);
         ed_Doboz->setEnabled(false);
     } else {
         ed_Doboz->clear();
+        ed_Doboz->setMaxLength(kBoxLength);
         ed_Doboz->setEnabled(true);
     }
 }

@@ -43,6 +43,17 @@ QLineEdit *positionEdit(const char *name, QWidget *parent)
     return edit;
 }
 
+// A typed box holds at most 20 characters; a box the window fills in itself
+// (a collector's code, an existing position's box) is kept whole, since
+// QLineEdit::setText would cut it to the length limit.
+constexpr int kBoxLength = 20;
+
+void setBox(QLineEdit *box, const QString &text)
+{
+    box->setMaxLength(qMax(kBoxLength, int(text.size())));
+    box->setText(text);
+}
+
 } // namespace
 
 TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
@@ -68,7 +79,7 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     btn_Selejt->setAutoDefault(false);
     connect(btn_Selejt, &QPushButton::clicked, this, [this] { btn_SelejtClick(); });
     ed_Ertek->setObjectName(QStringLiteral("ed_Ertek"));
-    ed_Doboz->setMaxLength(20);
+    ed_Doboz->setMaxLength(kBoxLength);
 
     // A row the user selects (click or keys) becomes the target; the rows the
     // window itself selects when it fills the grid do not.
@@ -176,19 +187,20 @@ void TfrmVisszavetMunkalaprol::grid_PoziciokSelectCell(int gridRow)
     if (gridRow < 1)
         return;
     TableGridView view(grid_Poziciok);
-    if (gridRow >= view.rowCount())
+    // The empty row of a grid without positions must not wipe a typed position.
+    if (gridRow >= view.rowCount() || TrimText(view.cell(colSor, gridRow)).isEmpty())
         return;
     ed_Sor->setText(view.cell(colSor, gridRow));
     ed_Oszlop->setText(view.cell(colOszlop, gridRow));
     ed_Polc->setText(view.cell(colPolc, gridRow));
-    ed_Doboz->setText(view.cell(colDoboz, gridRow));
+    setBox(ed_Doboz, view.cell(colDoboz, gridRow));
 }
 
 // A collector returns into a position whose box is its own code.
 void TfrmVisszavetMunkalaprol::ItemShown(const TTorzsElem &item)
 {
     const bool gyujto = item.CsoportFunkcio() == cfEgysegGyujto;
-    ed_Doboz->setText(gyujto ? item.Id : QString());
+    setBox(ed_Doboz, gyujto ? item.Id : QString());
     ed_Doboz->setEnabled(!gyujto);
 }
 

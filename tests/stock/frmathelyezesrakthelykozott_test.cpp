@@ -225,7 +225,9 @@ TEST_F(AthelyezesTest, PlainCostCentreTargetHasNoTypedPosition)
 TEST_F(AthelyezesTest, SelectedTargetRowBecomesTheNewPosition)
 {
     w().addLot("A1", P1, 5, 10);
-    const QString existing = w().position(2, "3", "K").GetCode();
+    // A box longer than a typed one may be (20) is copied whole.
+    const QString box = QStringLiteral("KOSAR-0123456789-ABCDEFGH");
+    const QString existing = w().position(2, "3", box).GetCode();
     w().addLot("A1", existing, 1, 20);
     DialogRecorder rec;
     auto window = open();
@@ -233,11 +235,11 @@ TEST_F(AthelyezesTest, SelectedTargetRowBecomesTheNewPosition)
     target(*window, QStringLiteral("Mellékraktár"), {});
     window->KtghComboExit(ra(window.get()));
     auto *grid = get<QTableWidget>(window.get(), "grid_PoziciokRa");
-    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRa"), QStringList{"0003|0001|0001|K|1,00"});
+    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRa"), QStringList{"0003|0001|0001|" + box + "|1,00"});
     EXPECT_EQ(typedPosition(window.get()), (QStringList{"", "", "", ""}));   // filling copies nothing
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
-    EXPECT_EQ(typedPosition(window.get()), (QStringList{"0003", "0001", "0001", "K"}));
+    EXPECT_EQ(typedPosition(window.get()), (QStringList{"0003", "0001", "0001", box}));
 
     window->btn_OkClick();
 

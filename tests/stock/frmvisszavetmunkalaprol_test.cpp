@@ -124,6 +124,8 @@ TEST_F(VisszavetMunkalaprolTest, ReturnsOldestLotFirstPricedByPercentageOrNewVal
         EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 4);
         EXPECT_DOUBLE_EQ(w().stock(P1, "A1").ertek, 2 * c.price1 + 2 * c.price2);
         EXPECT_DOUBLE_EQ(w().stock(WS, "A1").mennyiseg, 1);
+        // The work sheet gives up the lots' booked value, not the new one.
+        EXPECT_DOUBLE_EQ(w().stock(WS, "A1").ertek, 110);
 
         // Code and quantity emptied; the rest stays for the next line.
         EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());
@@ -292,6 +294,32 @@ TEST_F(VisszavetMunkalaprolTest, PickingAnExistingPositionMakesItTheTarget)
     const QString target = w().position(1, "7", "X").GetCode();
     EXPECT_DOUBLE_EQ(w().stock(target, "A1").mennyiseg, 3);
     EXPECT_DOUBLE_EQ(w().stock(target, "A1").ertek, 90 + 2 * 100);
+}
+
+TEST_F(VisszavetMunkalaprolTest, PickedBoxIsKeptWholeAndTheEmptyRowCopiesNothing)
+{
+    w().addLot("A1", WS, 2, 100);
+    DialogRecorder rec;
+    auto window = open();
+
+    // No position holds the item yet: clicking the empty row keeps the typed position.
+    enter(*window, QStringLiteral("A1"), QStringLiteral("1"), {"5", "5", "5", "Q"});
+    QTest::mouseClick(grid(window.get())->viewport(), Qt::LeftButton, {},
+                      grid(window.get())->visualRect(grid(window.get())->model()->index(0, 0)).center());
+    EXPECT_EQ(position(window.get()), (QStringList{"5", "5", "5", "Q"}));
+
+    // A box longer than a typed one may be (20) is copied whole.
+    const QString box = QStringLiteral("KOSAR-0123456789-ABCDEFGH");
+    const QString existing = w().position(1, "7", box).GetCode();
+    w().addLot("A1", existing, 1, 90);
+    enter(*window, QStringLiteral("A1"), QStringLiteral("2"), {"5", "5", "5", "Q"});
+    QTest::mouseClick(grid(window.get())->viewport(), Qt::LeftButton, {},
+                      grid(window.get())->visualRect(grid(window.get())->model()->index(0, 0)).center());
+    EXPECT_EQ(position(window.get()), (QStringList{"0007", "0001", "0001", box}));
+
+    window->btn_OkClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A munkalapról a visszavételezés megtörtént..."});
+    EXPECT_DOUBLE_EQ(w().stock(existing, "A1").mennyiseg, 3);
 }
 
 TEST_F(VisszavetMunkalaprolTest, CollectorReturnsIntoTheBoxOfItsOwnCode)
