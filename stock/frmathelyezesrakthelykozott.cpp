@@ -25,12 +25,6 @@
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QLineEdit *upperEdit(const char *name, QWidget *parent)
 {
@@ -166,51 +160,38 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
 void TfrmAthelyezesRaktHelyKozott::buildLayout()
 {
     auto *item = new QGridLayout;
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(ed_RaktKod);
-    code->addWidget(sbtn_Anyagok);
-    item->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 0, 0);
-    item->addLayout(code, 0, 1);
-    item->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 1, 0);
-    item->addWidget(ed_Nev, 1, 1);
-    item->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 2, 0);
-    item->addWidget(ed_Csopor, 2, 1);
-    item->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 3, 0);
-    item->addWidget(ed_Tipus, 3, 1);
-    item->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 4, 0);
-    item->addWidget(ed_Mennyiseg, 4, 1);
+    AddItemFields(item, 0);
     auto *modes = new QHBoxLayout;
     modes->addWidget(rb_UjErtek);
     modes->addWidget(rb_ErtekCsokkenes);
     modes->addStretch();
-    item->addWidget(label(QStringLiteral("Érték:"), ed_Erket, this), 5, 0);
+    item->addWidget(BuddyLabel(QStringLiteral("Érték:"), ed_Erket), 5, 0);
     item->addLayout(modes, 5, 1);
     item->addWidget(ed_Erket, 6, 1);
 
     auto *source = new QGridLayout;
-    source->addWidget(label(QStringLiteral("Raktár/Ktgh.-RŐL:"), cbo_RaktRol, this), 0, 0);
+    source->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RŐL:"), cbo_RaktRol), 0, 0);
     source->addWidget(cbo_RaktRol, 0, 1);
-    source->addWidget(label(QStringLiteral("Poziciók:"), grid_PoziciokRol, this), 1, 0, Qt::AlignTop);
+    source->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRol), 1, 0, Qt::AlignTop);
     source->addWidget(grid_PoziciokRol, 1, 1);
     source->setRowStretch(1, 1);
 
     auto *target = new QGridLayout;
-    target->addWidget(label(QStringLiteral("Raktár/Ktgh.-RE:"), cbo_RaktRa, this), 0, 0);
+    target->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RE:"), cbo_RaktRa), 0, 0);
     target->addWidget(cbo_RaktRa, 0, 1);
-    target->addWidget(label(QStringLiteral("Poziciók:"), grid_PoziciokRa, this), 1, 0, Qt::AlignTop);
+    target->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRa), 1, 0, Qt::AlignTop);
     target->addWidget(grid_PoziciokRa, 1, 1);
     target->setRowStretch(1, 1);
 
     auto *newPosition = new QHBoxLayout;
     newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
-    newPosition->addWidget(label(QStringLiteral("Sor:"), ed_Sor, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
     newPosition->addWidget(ed_Sor);
-    newPosition->addWidget(label(QStringLiteral("Oszlop:"), ed_Oszlop, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
     newPosition->addWidget(ed_Oszlop);
-    newPosition->addWidget(label(QStringLiteral("Polc:"), ed_Polc, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
     newPosition->addWidget(ed_Polc);
-    newPosition->addWidget(label(QStringLiteral("Doboz:"), ed_Doboz, this));
+    newPosition->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
     newPosition->addWidget(ed_Doboz);
 
     auto *buttons = new QHBoxLayout;

@@ -15,17 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-} // namespace
-
 TfrmKiadasMunkalapra::TfrmKiadasMunkalapra(QWidget *owner)
     : TfrmMunkalapMozgas(owner),
       cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
@@ -39,25 +28,12 @@ TfrmKiadasMunkalapra::TfrmKiadasMunkalapra(QWidget *owner)
     auto *munkalap = new QHBoxLayout;
     munkalap->addWidget(ed_Munkalap);
     munkalap->addWidget(cb_Vonalkod);
-    fields->addWidget(label(QStringLiteral("Munkalap:"), ed_Munkalap, this), 0, 0);
+    fields->addWidget(BuddyLabel(QStringLiteral("Munkalap:"), ed_Munkalap), 0, 0);
     fields->addLayout(munkalap, 0, 1);
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(ed_RaktKod);
-    code->addWidget(sbtn_Anyagok);
-    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 1, 0);
-    fields->addLayout(code, 1, 1);
-    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 2, 0);
-    fields->addWidget(ed_Nev, 2, 1);
-    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 3, 0);
-    fields->addWidget(ed_Csopor, 3, 1);
-    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 4, 0);
-    fields->addWidget(ed_Tipus, 4, 1);
-    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 5, 0);
-    fields->addWidget(ed_Mennyiseg, 5, 1);
-    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 6, 0);
+    AddItemFields(fields, 1);
+    fields->addWidget(BuddyLabel(QStringLiteral("Raktár:"), cbo_Raktar), 6, 0);
     fields->addWidget(cbo_Raktar, 6, 1);
-    fields->addWidget(label(QStringLiteral("Poziciók:"), grid_Poziciok, this), 7, 0, Qt::AlignTop);
+    fields->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 7, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 7, 1);
 
     auto *buttons = new QHBoxLayout;

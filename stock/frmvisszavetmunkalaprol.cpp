@@ -28,12 +28,6 @@
 
 namespace {
 
-QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QLineEdit *positionEdit(const char *name, QWidget *parent)
 {
@@ -94,22 +88,9 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     auto *munkalap = new QHBoxLayout;
     munkalap->addWidget(ed_Munkalap);
     munkalap->addWidget(cb_Vonalkod);
-    fields->addWidget(label(QStringLiteral("Munkalap:"), ed_Munkalap, this), 0, 0);
+    fields->addWidget(BuddyLabel(QStringLiteral("Munkalap:"), ed_Munkalap), 0, 0);
     fields->addLayout(munkalap, 0, 1);
-    auto *code = new QHBoxLayout;
-    code->setSpacing(0);
-    code->addWidget(ed_RaktKod);
-    code->addWidget(sbtn_Anyagok);
-    fields->addWidget(label(QStringLiteral("Raktári kód:"), ed_RaktKod, this), 1, 0);
-    fields->addLayout(code, 1, 1);
-    fields->addWidget(label(QStringLiteral("Megnevezés:"), ed_Nev, this), 2, 0);
-    fields->addWidget(ed_Nev, 2, 1);
-    fields->addWidget(label(QStringLiteral("Csoport:"), ed_Csopor, this), 3, 0);
-    fields->addWidget(ed_Csopor, 3, 1);
-    fields->addWidget(label(QStringLiteral("Típus:"), ed_Tipus, this), 4, 0);
-    fields->addWidget(ed_Tipus, 4, 1);
-    fields->addWidget(label(QStringLiteral("Mennyiség:"), ed_Mennyiseg, this), 5, 0);
-    fields->addWidget(ed_Mennyiseg, 5, 1);
+    AddItemFields(fields, 1);
     auto *ertek = new QHBoxLayout;
     ertek->addWidget(rb_UjErtek);
     ertek->addWidget(rb_ErtekCsokkenes);
@@ -118,18 +99,18 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     fields->addWidget(new QLabel(QStringLiteral("Érték:"), this), 6, 0);
     fields->addLayout(ertek, 6, 1);
     fields->addWidget(ed_Ertek, 7, 1);
-    fields->addWidget(label(QStringLiteral("Raktár:"), cbo_Raktar, this), 8, 0);
+    fields->addWidget(BuddyLabel(QStringLiteral("Raktár:"), cbo_Raktar), 8, 0);
     fields->addWidget(cbo_Raktar, 8, 1);
-    fields->addWidget(label(QStringLiteral("Létező poziciók:"), grid_Poziciok, this), 9, 0, Qt::AlignTop);
+    fields->addWidget(BuddyLabel(QStringLiteral("Létező poziciók:"), grid_Poziciok), 9, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 9, 1);
     auto *uj = new QHBoxLayout;
-    uj->addWidget(label(QStringLiteral("Sor:"), ed_Sor, this));
+    uj->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
     uj->addWidget(ed_Sor);
-    uj->addWidget(label(QStringLiteral("Oszlop:"), ed_Oszlop, this));
+    uj->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
     uj->addWidget(ed_Oszlop);
-    uj->addWidget(label(QStringLiteral("Polc:"), ed_Polc, this));
+    uj->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
     uj->addWidget(ed_Polc);
-    uj->addWidget(label(QStringLiteral("Doboz:"), ed_Doboz, this));
+    uj->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
     uj->addWidget(ed_Doboz);
     fields->addWidget(new QLabel(QStringLiteral("Új pozició:"), this), 10, 0);
     fields->addLayout(uj, 10, 1);

@@ -1,7 +1,7 @@
 // The inventory shortage window against a real database: the booking from the
 // selected position, the engine's refusal, the field checks and a collector.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -20,40 +20,14 @@ namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
 
-class LeltarHianyTest : public ::testing::Test {
+class LeltarHianyTest : public StockWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("leltarhiany"));
+        StockWindowTest::SetUpTestSuite();
         s_world->exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Műhely', 0)");   // no warehouse
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
     }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmLeltarHiany> open()
-    {
-        auto window = std::make_unique<TfrmLeltarHiany>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmLeltarHiany> open() { return openWindow<TfrmLeltarHiany>(); }
     static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
     static QComboBox *combo(QWidget *w) { return w->findChild<QComboBox *>("cbo_Raktar"); }
     static QTableWidget *grid(QWidget *w) { return w->findChild<QTableWidget *>("grid_Poziciok"); }
@@ -77,8 +51,6 @@ protected:
         window.ed_RaktKodExit();
         edit(&window, "ed_Mennyiseg")->setText(qty);
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(LeltarHianyTest, OffersWarehousesOnlyWithTheDefaultSelected)

@@ -2,7 +2,7 @@
 // unposted line of code 10 ("NYITO") and leaves the stock alone; 0 and
 // negative counts; a collector is recorded as its components.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -19,38 +19,9 @@ namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
 
-class LeltariNyitoTest : public ::testing::Test {
+class LeltariNyitoTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("leltarinyito"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmLeltariNyito> open()
-    {
-        auto window = std::make_unique<TfrmLeltariNyito>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmLeltariNyito> open() { return openWindow<TfrmLeltariNyito>(); }
     static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
 
     // Item, count, position row 1 / column 1 / shelf 1 and price typed.
@@ -75,8 +46,6 @@ protected:
         q.close();
         return text;
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(LeltariNyitoTest, RecordsAnUnpostedLineAndLeavesTheStockAlone)

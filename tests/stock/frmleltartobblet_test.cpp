@@ -2,7 +2,7 @@
 // the booking into the typed position, the field checks, the grid copy and
 // the collector's box.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -21,39 +21,9 @@ namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
 
-class LeltarTobbletTest : public ::testing::Test {
+class LeltarTobbletTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("leltartobblet"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmLeltarTobblet> open()
-    {
-        auto window = std::make_unique<TfrmLeltarTobblet>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmLeltarTobblet> open() { return openWindow<TfrmLeltarTobblet>(); }
     static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
     static QComboBox *combo(QWidget *w) { return w->findChild<QComboBox *>("cbo_Raktar"); }
     static QTableWidget *grid(QWidget *w) { return w->findChild<QTableWidget *>("grid_Poziciok"); }
@@ -98,8 +68,6 @@ protected:
                 edit(&window, names[i])->setText(position.value(i));
         edit(&window, "ed_NettoAr")->setText(price);
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(LeltarTobbletTest, ReceiptPricesFollowEveryChangeOfTheCode)

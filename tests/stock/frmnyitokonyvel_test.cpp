@@ -2,7 +2,7 @@
 // unposted lines, the completeness check, posting every line in a transaction
 // of its own (stock set to the counted quantity), and the guarded delete.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -22,29 +22,8 @@ namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
 
-class NyitoKonyvelTest : public ::testing::Test {
+class NyitoKonyvelTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("nyitokonyvel"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-    static StockWorld &w() { return *s_world; }
-
     std::unique_ptr<TfrmNyitoKonyvel> open()
     {
         auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
@@ -76,8 +55,6 @@ protected:
         const auto rows = w().movements(QStringLiteral("FAZONOSITO = %1").arg(key));
         return rows.empty() ? -1 : rows[0].konyvelve;
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(NyitoKonyvelTest, ListsTheUnpostedLinesWithTheirTitles)

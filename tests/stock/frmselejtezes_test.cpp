@@ -1,7 +1,7 @@
 // The scrapping window against a real database: its position grid, the
 // movement it runs, the engine's refusal, its field checks and the picked code.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "core/formmessage.h"
@@ -21,56 +21,13 @@ namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
 
-class SelejtezesTest : public ::testing::Test {
+class SelejtezesTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("selejtezes"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmSelejtezes> open()
-    {
-        auto window = std::make_unique<TfrmSelejtezes>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
-    static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
+    std::unique_ptr<TfrmSelejtezes> open() { return openWindow<TfrmSelejtezes>(); }
     static QComboBox *combo(QWidget *w) { return w->findChild<QComboBox *>("cbo_Raktar"); }
     static QTableWidget *grid(QWidget *w) { return w->findChild<QTableWidget *>("grid_Poziciok"); }
 
-    // Data rows of the position grid, each as its five cells joined by "|".
-    static QStringList gridRows(QWidget *w)
-    {
-        QStringList rows;
-        QTableWidget *g = grid(w);
-        for (int r = 0; r < g->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g->columnCount(); ++c)
-                cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
+    static QStringList gridRows(QWidget *w) { return StockWindowTest::gridRows(grid(w)); }
 
     // Code and quantity typed, the item and its positions loaded.
     void enter(TfrmSelejtezes &window, const QString &code, const QString &qty)
@@ -79,8 +36,6 @@ protected:
         window.ed_RaktKodExit();
         edit(&window, "ed_Mennyiseg")->setText(qty);
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(SelejtezesTest, GridListsTheItemsPositionsInTheChosenWarehouse)

@@ -3,7 +3,7 @@
 // engine's refusal, the field checks, picking an existing position and the
 // collector's box.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -25,39 +25,9 @@ namespace {
 const QString P1 = QStringLiteral("0001000100010001");
 const QString WS = QStringLiteral("0000MLAP00000000123");
 
-class VisszavetMunkalaprolTest : public ::testing::Test {
+class VisszavetMunkalaprolTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("visszavetmunkalaprol"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
-    void SetUp() override
-    {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
-    }
-
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmVisszavetMunkalaprol> open()
-    {
-        auto window = std::make_unique<TfrmVisszavetMunkalaprol>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmVisszavetMunkalaprol> open() { return openWindow<TfrmVisszavetMunkalaprol>(); }
     static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
     static QTableWidget *grid(QWidget *w) { return w->findChild<QTableWidget *>("grid_Poziciok"); }
     static QStringList position(QWidget *w)
@@ -80,8 +50,6 @@ protected:
         if (edit(&window, "ed_Doboz")->isEnabled())
             edit(&window, "ed_Doboz")->setText(target.value(3));
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(VisszavetMunkalaprolTest, ReturnsOldestLotFirstPricedByPercentageOrNewValue)
