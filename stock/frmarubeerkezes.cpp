@@ -145,10 +145,7 @@ TfrmAruBeerkezes::TfrmAruBeerkezes(QWidget *owner)
     row(QStringLiteral("Mennyiség:"), ed_Mennyiseg);
     row(QStringLiteral("Raktár:"), cbo_Raktar);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

@@ -194,10 +194,7 @@ void TfrmAthelyezesRaktHelyKozott::buildLayout()
     newPosition->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
     newPosition->addWidget(ed_Doboz);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(item);

@@ -36,10 +36,7 @@ TfrmKiadasMunkalapra::TfrmKiadasMunkalapra(QWidget *owner)
     fields->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 7, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 7, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -47,15 +44,7 @@ TfrmKiadasMunkalapra::TfrmKiadasMunkalapra(QWidget *owner)
     grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     setTabOrder(ed_Munkalap, ed_RaktKod);
-    setTabOrder(ed_RaktKod, ed_Mennyiseg);
-    setTabOrder(ed_Mennyiseg, cbo_Raktar);
-    setTabOrder(cbo_Raktar, grid_Poziciok);
-    setTabOrder(grid_Poziciok, btn_Ok);
-    setTabOrder(btn_Ok, btnKilep);
-    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
-    EnterKeyChain::link(ed_Mennyiseg, cbo_Raktar);
-    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
-    EnterKeyChain::link(grid_Poziciok, btn_Ok);
+    ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});
 
     FinishConstruction();
     ed_Munkalap->setFocus(Qt::OtherFocusReason);

@@ -30,10 +30,7 @@ TfrmLeltarHiany::TfrmLeltarHiany(QWidget *owner)
     positions->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 0, Qt::AlignTop);
     positions->addWidget(grid_Poziciok, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -41,15 +38,7 @@ TfrmLeltarHiany::TfrmLeltarHiany(QWidget *owner)
     layout->addLayout(buttons);
     grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
-    setTabOrder(ed_RaktKod, ed_Mennyiseg);
-    setTabOrder(ed_Mennyiseg, cbo_Raktar);
-    setTabOrder(cbo_Raktar, grid_Poziciok);
-    setTabOrder(grid_Poziciok, btn_Ok);
-    setTabOrder(btn_Ok, btnKilep);
-    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
-    EnterKeyChain::link(ed_Mennyiseg, cbo_Raktar);
-    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
-    EnterKeyChain::link(grid_Poziciok, btn_Ok);
+    ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});
 
     FinishConstruction();
     ed_RaktKod->setFocus(Qt::OtherFocusReason);

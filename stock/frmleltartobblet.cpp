@@ -120,10 +120,7 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
     prices->addWidget(BuddyLabel(QStringLiteral("Nettó érték:"), ed_NettoAr), 2, 0);
     prices->addWidget(ed_NettoAr, 2, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);

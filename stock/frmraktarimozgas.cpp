@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/errordisplay.h"
+#include "widgets/entertonextcontrol.h"
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
 
@@ -187,6 +188,29 @@ int TfrmRaktariMozgas::AddItemFields(QGridLayout *fields, int row)
         fields->addWidget(field, row++, 1);
     }
     return row;
+}
+
+QHBoxLayout *TfrmRaktariMozgas::OkExitButtons()
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Ok);
+    buttons->addWidget(btnKilep);
+    return buttons;
+}
+
+void TfrmRaktariMozgas::ChainFields(std::initializer_list<QWidget *> fields)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *field : fields) {
+        if (previous) {
+            setTabOrder(previous, field);
+            EnterKeyChain::link(previous, field);
+        }
+        previous = field;
+    }
+    if (previous)
+        setTabOrder(previous, btnKilep);
 }
 
 QComboBox *TfrmRaktariMozgas::CreateKtghCombo(const char *name, bool warehousesOnly, bool editable)

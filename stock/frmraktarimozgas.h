@@ -40,6 +40,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -102,6 +104,11 @@ protected:
     // button, "Megnevezés:", "Csoport:", "Típus:", "Mennyiség:". Returns the
     // next free row.
     int AddItemFields(QGridLayout *fields, int row);
+    // btn_Ok and btnKilep, right-aligned in a row.
+    QHBoxLayout *OkExitButtons();
+    // Tab and Enter both walk fields in this order; Tab goes on from the last
+    // field to btnKilep.
+    void ChainFields(std::initializer_list<QWidget *> fields);
     // Runs rule when the focus leaves field for another control of the program
     // (not when a dialog or a popup takes it).
     void OnExit(QWidget *field, std::function<void()> rule);

@@ -28,25 +28,14 @@ TfrmSelejtezes::TfrmSelejtezes(QWidget *owner)
     fields->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_Poziciok), 6, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 6, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
     grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
-    setTabOrder(ed_RaktKod, ed_Mennyiseg);
-    setTabOrder(ed_Mennyiseg, cbo_Raktar);
-    setTabOrder(cbo_Raktar, grid_Poziciok);
-    setTabOrder(grid_Poziciok, btn_Ok);
-    setTabOrder(btn_Ok, btnKilep);
-    EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
-    EnterKeyChain::link(ed_Mennyiseg, cbo_Raktar);
-    EnterKeyChain::link(cbo_Raktar, grid_Poziciok);
-    EnterKeyChain::link(grid_Poziciok, btn_Ok);
+    ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});
 
     FinishConstruction();
     setFixedSize(sizeHint());

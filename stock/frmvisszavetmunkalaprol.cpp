@@ -115,10 +115,7 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     fields->addWidget(new QLabel(QStringLiteral("Új pozició:"), this), 10, 0);
     fields->addLayout(uj, 10, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btnKilep);
+    QHBoxLayout *buttons = OkExitButtons();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
