@@ -2,7 +2,7 @@
 // the typed or copied target, the engine's refusal, the same position, a plain
 // cost centre as target, a collector, its field checks and its Enter chain.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -27,41 +27,20 @@ const QString P2 = QStringLiteral("0002000100010001");
 
 using Window = TfrmAthelyezesRaktHelyKozott;
 
-class AthelyezesTest : public ::testing::Test {
+class AthelyezesTest : public StockWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("athelyezes"));
+        StockWindowTest::SetUpTestSuite();
         s_world->exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Karbantartás', 0)");
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
     }
     void SetUp() override
     {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
+        StockWindowTest::SetUp();
         w().exec("UPDATE TTORZS SET FMINKESZLET = 0");
     }
 
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<Window> open()
-    {
-        auto window = std::make_unique<Window>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<Window> open() { return openWindow<Window>(); }
     template <class T = QLineEdit> static T *get(QWidget *w, const char *name) { return w->findChild<T *>(name); }
     static QComboBox *rol(QWidget *w) { return get<QComboBox>(w, "cbo_RaktRol"); }
     static QComboBox *ra(QWidget *w) { return get<QComboBox>(w, "cbo_RaktRa"); }
@@ -99,8 +78,6 @@ protected:
         for (int i = 0; i < pos.size(); ++i)
             get(&window, names[i])->setText(pos[i]);
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(AthelyezesTest, MovesOldestLotsFirstAtTheirPricesAndWarnsForTheSource)

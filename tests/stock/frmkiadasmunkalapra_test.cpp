@@ -2,7 +2,7 @@
 // the work-sheet number kept for the next line, the minimum-stock warning,
 // the engine's refusal, the field checks and the barcode cut.
 
-#include "support/stock/engine_support.h"
+#include "stockwindow_fixture.h"
 
 #include "core/beallitasok.h"
 #include "platform/clock.h"
@@ -24,40 +24,15 @@ namespace {
 const QString P1 = QStringLiteral("0001000100010001");
 const QString ML1 = QStringLiteral("0000MLAP00000000ML-1");
 
-class KiadasMunkalapraTest : public ::testing::Test {
+class KiadasMunkalapraTest : public StockWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_world = std::make_unique<StockWorld>(QStringLiteral("kiadasmunkalapra"));
-        DM = s_world->dm.get();
-        CurrentUser = QStringLiteral("tellam");
-        CegAdatok.DefRaktar = 1;
-        applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));   // decimal comma
-    }
-    static void TearDownTestSuite()
-    {
-        applocale::resetLocale();
-        DM = nullptr;
-        s_world.reset();
-    }
     void SetUp() override
     {
-        w().exec("DELETE FROM TANYAGMOZGAS");
-        w().exec("DELETE FROM TKESZLET");
+        StockWindowTest::SetUp();
         w().exec("UPDATE TTORZS SET FMINKESZLET = 0");
     }
 
-    static StockWorld &w() { return *s_world; }
-
-    std::unique_ptr<TfrmKiadasMunkalapra> open()
-    {
-        auto window = std::make_unique<TfrmKiadasMunkalapra>(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return window;
-    }
+    std::unique_ptr<TfrmKiadasMunkalapra> open() { return openWindow<TfrmKiadasMunkalapra>(); }
     static QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(name); }
 
     // Work sheet, code and quantity typed; the item and its positions loaded.
@@ -68,8 +43,6 @@ protected:
         window.ed_RaktKodExit();
         edit(&window, "ed_Mennyiseg")->setText(qty);
     }
-
-    static inline std::unique_ptr<StockWorld> s_world;
 };
 
 TEST_F(KiadasMunkalapraTest, IssuesFromTheSelectedPositionToTheWorkSheetLineAfterLine)
