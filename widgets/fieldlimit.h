@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QComboBox;
+
+// A text field that feeds a database column: it takes at most the column's
+// length, and a character the database's character set (ISO-8859-2) cannot
+// hold is refused where it is typed or pasted, with a warning that names the
+// field by its label. Nothing is cut or replaced silently: a paste that does
+// not fit is refused whole, with the reason.
+void LimitToColumn(QLineEdit *edit, int columnLength, const QString &label);
+void LimitToColumn(QComboBox *editableCombo, int columnLength, const QString &label);
+
+// The same rule for a text that reaches a column by another way (a grid cell,
+// a text built by the window): the Hungarian reason, or an empty string when
+// the text can be stored.
+QString ColumnTextProblem(const QString &text, int columnLength, const QString &label);
