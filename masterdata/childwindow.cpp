@@ -53,6 +53,22 @@ private:
     std::function<void()> m_action;
 };
 
+// Gives the frame the size its window asked for (a frame would otherwise take
+// the layout's preferred size), kept inside the visible part of the main window.
+void fitFrame(QMdiSubWindow *frame, QMdiArea *area, QSize wanted)
+{
+    const QSize decoration = frame->size() - frame->widget()->size();
+    const QSize room = area->viewport()->size();
+    QSize size = (wanted + decoration).expandedTo(frame->minimumSizeHint());
+    if (room.isValid() && !room.isEmpty())
+        size = size.boundedTo(room);
+    frame->resize(size);
+    QPoint at = frame->pos();
+    at.setX(qMax(0, qMin(at.x(), room.width() - size.width())));
+    at.setY(qMax(0, qMin(at.y(), room.height() - size.height())));
+    frame->move(at);
+}
+
 } // namespace
 
 void ShowChildWindow(QWidget *window, QWidget *beside)
@@ -60,14 +76,19 @@ void ShowChildWindow(QWidget *window, QWidget *beside)
     if (!window)
         return;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize wanted = window->size();
     if (QMdiArea *area = frameOf(beside)) {
         QMdiSubWindow *frame = area->addSubWindow(window);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->deleteLater(); });
         frame->show();
-    } else {
-        window->setParent(nullptr, Qt::Window);
+        window->show();
+        if (sized)
+            fitFrame(frame, area, wanted);
+        return;
     }
+    window->setParent(nullptr, Qt::Window);
     window->show();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/errordisplay.h"
 #include "shell/frmjelszo.h"
 #include "shell/logo.h"
+#include "masterdata/childwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -288,13 +289,7 @@ void TmdiMain::openChild(const WindowFactory &create)
     QWidget *window = create(this);
     if (!window)
         return;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *frame = m_mdi->addSubWindow(window);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that closes itself takes its frame with it.
-    connect(window, &QObject::destroyed, frame, [frame] { frame->deleteLater(); });
-    frame->show();
-    window->show();
+    ShowChildWindow(window, m_mdi);
 }
 
 void TmdiMain::openModal(const WindowFactory &create)

@@ -384,6 +384,43 @@ TEST_F(MainWindowTest, EachTriggerOpensAnIndependentChildWindow)
     EXPECT_EQ(m_dialogs.texts(), QStringList{"Hiba történt"});
 }
 
+// Every child window of the menu opens at the size it gives itself, not at
+// its layout's preferred size; in a small main window it is fitted inside.
+TEST_F(MainWindowTest, ChildWindowsOpenAtTheirOwnSize)
+{
+    writeConfig(QString());
+    ASSERT_EQ(create(), 0);
+    m_window->resize(1400, 1000);
+    m_window->show();
+    QCoreApplication::processEvents();
+
+    const std::vector<std::pair<const char *, QSize>> windows = {
+        {"Munkalaplistalekrdezse1Click", {639, 439}},
+        {"Mozgsok1Click", {593, 475}},
+        {"Kszlet1Click", {653, 431}},
+        {"Nyiteredmnyekrgztse1Click", {647, 394}},
+        {"mnuAruBeerkezesKonyveleseClick", {697, 369}},
+        {"mnuPartnerekClick", {640, 400}},
+    };
+    for (const auto &[handler, size] : windows) {
+        SCOPED_TRACE(handler);
+        m_window->menuAction(handler)->trigger();
+        QMdiSubWindow *frame = m_window->mdiArea()->activeSubWindow();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->widget()->size(), size);
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    m_window->resize(500, 400);
+    QCoreApplication::processEvents();
+    m_window->menuAction("Kszlet1Click")->trigger();
+    QMdiSubWindow *frame = m_window->mdiArea()->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    const QRect room(QPoint(0, 0), m_window->mdiArea()->viewport()->size());
+    EXPECT_TRUE(room.contains(frame->geometry())) << frame->geometry().width() << "x" << frame->geometry().height();
+}
+
 TEST_F(MainWindowTest, StatusBarClockAndCentredLogo)
 {
     writeConfig(QString());
