@@ -1,6 +1,7 @@
 #include "core/beallitasok.h"
 
 #include "core/datamodule.h"
+#include "core/keszlet.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 
@@ -11,10 +12,11 @@ RBeallitasok CegAdatok;
 namespace {
 
 // Null texts read as empty, null numbers as 0; an integer column read into a
-// text gives its decimal form.
+// text gives its decimal form; a single-precision number reads as the decimal
+// it was stored from.
 void readInto(const db::Field &f, QString &value) { value = f.asString(); }
 void readInto(const db::Field &f, qint32 &value) { value = f.asInteger(); }
-void readInto(const db::Field &f, double &value) { value = f.asFloat(); }
+void readInto(const db::Field &f, double &value) { value = FromSingle(f.asFloat()); }
 
 // Copies the settings row field by field, in column order, into a
 // TBeallitasok or an RBeallitasok (the same field names in both).

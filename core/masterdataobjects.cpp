@@ -1,5 +1,6 @@
 #include "core/masterdataobjects.h"
 
+#include "core/keszlet.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
@@ -589,7 +590,8 @@ void TTipusList::FillComboByCsoport(IdCombo &combo, const TCsoport &Csoport) con
 void TAfaTipusokList::LoadFromDB(db::Statement &Table)
 {
     loadRows(*this, Table, [](const db::Statement &t) {
-        return std::make_shared<TAfaTipus>(idField(t), nameField(t), t.field(QStringLiteral("FAFA")).asFloat(), false);
+        return std::make_shared<TAfaTipus>(idField(t), nameField(t),
+                                           FromSingle(t.field(QStringLiteral("FAFA")).asFloat()), false);
     });
 }
 
@@ -612,7 +614,8 @@ void TPartnerList::LoadFromDB(db::Statement &Table)
             textField(t, QStringLiteral("FUTCA")), textField(t, QStringLiteral("FTELEFON")),
             textField(t, QStringLiteral("FFAX")), textField(t, QStringLiteral("FEMAIL")),
             textField(t, QStringLiteral("FADOSZAM")), textField(t, QStringLiteral("FBANKSZLA")),
-            textField(t, QStringLiteral("FKARTYASZAM")), t.field(QStringLiteral("FKEDVEZMENY")).asFloat(), false);
+            textField(t, QStringLiteral("FKARTYASZAM")),
+            FromSingle(t.field(QStringLiteral("FKEDVEZMENY")).asFloat()), false);
     });
 }
 

@@ -3,8 +3,16 @@
 //
 //   korvel-mkdb DATABASE --schema sql/schema.sql --admin-password-file FILE
 //               [--user NAME] [--password-file FILE] [--demo sql/demo.sql]
+//
+// With --upgrade it brings a database of the older layout up to the one the
+// program needs (see core/databaselayout.h), one transaction per step:
+//
+//   korvel-mkdb --upgrade DATABASE --schema sql/schema.sql [--widen-floats]
+//               [--user NAME] [--password-file FILE]
 
+#include "core/databaselayout.h"
 #include "platform/database.h"
+#include "platform/latin2.h"
 #include "platform/passwordhash.h"
 #include "platform/sqlscript.h"
 
@@ -28,8 +36,48 @@ QString firstLineOf(const QString &path)
 int usage()
 {
     std::fprintf(stderr, "használat: korvel-mkdb ADATBÁZIS --schema SÉMA.sql --admin-password-file FÁJL "
-                         "[--user NÉV] [--password-file FÁJL] [--demo DEMO.sql]\n");
+                         "[--user NÉV] [--password-file FÁJL] [--demo DEMO.sql]\n"
+                         "          korvel-mkdb --upgrade ADATBÁZIS --schema SÉMA.sql [--widen-floats] "
+                         "[--user NÉV] [--password-file FÁJL]\n");
     return 2;
+}
+
+QString latin2File(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(path));
+    return latin2::decode(f.readAll());
+}
+
+void upgrade(const db::ConnectionParams &params, const QString &schema, bool widenFloats)
+{
+    const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
+    db::Connection c;
+    c.open(params);
+    for (const QString &line : dblayout::Upgrade(c, pieces, widenFloats))
+        QTextStream(stdout) << line << '\n';
+    c.close();
+}
+
+void create(const db::ConnectionParams &params, const QString &schema, const QString &adminFile, const QString &demo)
+{
+    const QString adminPassword = firstLineOf(adminFile);
+    if (adminPassword.isEmpty())
+        throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
+    db::Connection c;
+    c.createDatabase(params);
+    sqlscript::runFile(c, schema);
+    db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
+                                          "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
+    admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));
+    admin.param(QStringLiteral("PASSWORD")).setAsString(passwordhash::hash(adminPassword));
+    admin.param(QStringLiteral("TIPUS")).setAsString(QStringLiteral("Administrator"));
+    admin.param(QStringLiteral("IDO")).setAsDateTime(QDateTime(QDate(2003, 1, 1), QTime(20, 0)));
+    admin.execute();
+    if (!demo.isEmpty())
+        sqlscript::runFile(c, demo);
+    c.close();
 }
 
 } // namespace
@@ -38,49 +86,47 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool upgrading = !args.isEmpty() && args.first() == QLatin1String("--upgrade");
+    if (upgrading)
+        args.removeFirst();
     if (args.isEmpty())
         return usage();
     db::ConnectionParams params;
     params.database = args.takeFirst();
     params.userName = QStringLiteral("SYSDBA");
-    QString schema, adminFile, demo;
+    QString schema, adminFile, demo, passwordFile;
+    bool widenFloats = false;
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
+        if (upgrading && opt == QLatin1String("--widen-floats")) {
+            widenFloats = true;
+            continue;
+        }
         if (args.isEmpty())
             return usage();
         const QString value = args.takeFirst();
         if (opt == QLatin1String("--schema"))
             schema = value;
-        else if (opt == QLatin1String("--admin-password-file"))
+        else if (opt == QLatin1String("--admin-password-file") && !upgrading)
             adminFile = value;
         else if (opt == QLatin1String("--user"))
             params.userName = value;
         else if (opt == QLatin1String("--password-file"))
-            params.password = firstLineOf(value);
-        else if (opt == QLatin1String("--demo"))
+            passwordFile = value;
+        else if (opt == QLatin1String("--demo") && !upgrading)
             demo = value;
         else
             return usage();
     }
-    if (schema.isEmpty() || adminFile.isEmpty())
+    if (schema.isEmpty() || (!upgrading && adminFile.isEmpty()))
         return usage();
     try {
-        const QString adminPassword = firstLineOf(adminFile);
-        if (adminPassword.isEmpty())
-            throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
-        db::Connection c;
-        c.createDatabase(params);
-        sqlscript::runFile(c, schema);
-        db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
-                                              "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
-        admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));
-        admin.param(QStringLiteral("PASSWORD")).setAsString(passwordhash::hash(adminPassword));
-        admin.param(QStringLiteral("TIPUS")).setAsString(QStringLiteral("Administrator"));
-        admin.param(QStringLiteral("IDO")).setAsDateTime(QDateTime(QDate(2003, 1, 1), QTime(20, 0)));
-        admin.execute();
-        if (!demo.isEmpty())
-            sqlscript::runFile(c, demo);
-        c.close();
+        if (!passwordFile.isEmpty())
+            params.password = firstLineOf(passwordFile);
+        if (upgrading)
+            upgrade(params, schema, widenFloats);
+        else
+            create(params, schema, adminFile, demo);
     } catch (const db::Error &e) {
         QTextStream(stderr) << e.message() << '\n';
         return 1;

@@ -1,6 +1,7 @@
 #include "shell/mdimain.h"
 
 #include "core/beallitasok.h"
+#include "core/databaselayout.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
 #include "core/inifile.h"
@@ -155,7 +156,7 @@ int TmdiMain::FormCreate()
     if (!checkStartup() || !readConfiguration())
         return 1;
     m_appearance->build();
-    if (!connectDatabase())
+    if (!connectDatabase() || !dblayout::CheckAfterConnect(DM->conDB, m_connection.database))
         return 1;
     m_created = true;   // from here on SKIN is written back at close
 

@@ -2,7 +2,15 @@
    This file is ISO-8859-2 encoded: texts are stored as the bytes given here.
    Run it after SET SQL DIALECT 1; CREATE DATABASE ...; e.g. in isql-fb. */
 
-/* String helpers used by the statements on position codes (1-based positions). */
+/* String helpers used by the statements on position codes (1-based positions).
+   They take the place of the server's external function library (ib_udf),
+   which this server is not allowed to run; korvel-mkdb --upgrade swaps an older
+   database's external declarations for these. Two differences from the
+   external functions: a NULL argument gives NULL here where the external
+   function gave an empty text (so the position columns of the movement query
+   read NULL for a movement without a source or target position; both show
+   empty), and texts of up to 100 characters are taken, where the external
+   function cut at 80. */
 SET TERM ^ ;
 
 CREATE FUNCTION SUBSTR (S VARCHAR(100), M SMALLINT, N SMALLINT) RETURNS VARCHAR(100)

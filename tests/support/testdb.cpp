@@ -21,6 +21,11 @@ bool TestDatabase::throughServer()
 }
 
 TestDatabase::TestDatabase(const QString &name)
+    : TestDatabase(name, [](db::Connection &c) { sqlscript::runFile(c, schemaFile()); })
+{
+}
+
+TestDatabase::TestDatabase(const QString &name, const std::function<void(db::Connection &)> &build)
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/korvel-tests");
     QDir().mkpath(dir);
@@ -39,7 +44,7 @@ TestDatabase::TestDatabase(const QString &name)
     }
     db::Connection c;
     c.createDatabase(m_params);
-    sqlscript::runFile(c, schemaFile());
+    build(c);
     db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
                                           "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
     admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));

@@ -11,11 +11,15 @@
 
 #include <QString>
 
+#include <functional>
+
 class TestDatabase {
 public:
     // Creates <tmp>/korvel-tests/<name>-<pid>.fdb from the schema and adds the
     // administrator row "tellam" with the password adminPassword() (hashed).
     explicit TestDatabase(const QString &name);
+    // The same, with the tables made by build instead of the schema script.
+    TestDatabase(const QString &name, const std::function<void(db::Connection &)> &build);
     ~TestDatabase();   // drops the database file
 
     const db::ConnectionParams &params() const { return m_params; }

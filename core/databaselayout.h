@@ -1,0 +1,71 @@
+#pragma once
+
+// What our statements need from a database beyond its tables, and the upgrade
+// that brings a database of the older layout up to it.
+//
+// The older layout declared SUBSTR, RTRIM and LTRIM from the server's external
+// function library (which our server refuses to run), had no index over open
+// lots and kept every number in single-precision FLOAT columns. The program
+// needs the first two mended; FLOAT columns are read cleanly as they are, and
+// widening them to DOUBLE PRECISION is optional.
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace db {
+class Connection;
+}
+
+namespace dblayout {
+
+// The string functions the statements on position codes call.
+const QStringList &StringFunctions();
+// The index the stock engine's lot look-up uses.
+QString OpenLotsIndex();
+
+// What a database has of the pieces above.
+struct Findings {
+    QStringList externalFunctions;   // declared from an external library (or engine)
+    QStringList missingFunctions;    // not declared at all
+    bool openLotsIndexMissing = false;
+    QStringList singleColumns;       // "TABLE.COLUMN" of every FLOAT column of the user tables
+
+    bool upgradeNeeded() const
+    {
+        return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing;
+    }
+};
+Findings Inspect(db::Connection &connection);
+
+// The command that upgrades the given database.
+QString UpgradeCommand(const QString &database);
+// "az adatbázis frissítése szükséges: ..." with what is lacking and the
+// command to run; empty when nothing is needed.
+QString UpgradeNeededMessage(const Findings &findings, const QString &database);
+
+// Run right after connecting: when the database needs the upgrade (or cannot
+// be inspected) the reason is shown in a warning box captioned with the
+// application's title and the result is false: the program must not go on.
+bool CheckAfterConnect(db::Connection &connection, const QString &database);
+
+// The pieces of the schema script that the upgrade brings over.
+struct SchemaPieces {
+    std::map<QString, QString> functions;   // name -> CREATE FUNCTION statement
+    QString openLotsIndex;                  // its CREATE INDEX statement
+    QStringList doubleColumns;              // "TABLE.COLUMN" declared DOUBLE PRECISION
+};
+// Reads them from the text of the schema script; a missing piece throws db::Error.
+SchemaPieces PiecesOf(const QString &schemaScript);
+
+// The upgrade, one transaction per step, rows left as they are; a step with
+// nothing to do changes nothing, so running it again is harmless:
+//  1. the external string functions are dropped and ours created in their place;
+//  2. with widenFloats, FLOAT columns become DOUBLE PRECISION as the schema has them;
+//  3. the index over open lots is created (or switched back on).
+// Returns one Hungarian line per step. A failing step throws db::Error naming
+// the step; the steps before it stay committed.
+QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats);
+
+} // namespace dblayout
