@@ -489,13 +489,16 @@ TEST_F(MasterDataDb, AnUpdateWritesOnlyOverTheRowAsItWasLoaded)
     EXPECT_TRUE(save(*a));
 
     // The other copy was loaded before: refused, nothing written.
+    const auto conflict = [&save](TAfaTipus &item) -> QString {
+        try {
+            save(item);
+        } catch (const EStaleRowError &e) {
+            return e.message();
+        }
+        return QStringLiteral("no conflict");
+    };
     b->Afa = 5;
-    try {
-        save(*b);
-        ADD_FAILURE() << "no conflict";
-    } catch (const EStaleRowError &e) {
-        EXPECT_TRUE(e.message().contains("módosította")) << e.message().toStdString();
-    }
+    EXPECT_TRUE(conflict(*b).contains("módosította"));
     EXPECT_FALSE(DM->conDB.inTransaction());
     EXPECT_EQ(count("SELECT COUNT(*) FROM TAFATIPUSOK WHERE FNEV = 'Átnevezett kulcs' AND FAFA = 18"), 1);
 
@@ -507,12 +510,7 @@ TEST_F(MasterDataDb, AnUpdateWritesOnlyOverTheRowAsItWasLoaded)
     EXPECT_TRUE(save(*plain));
     exec("DELETE FROM TAFATIPUSOK WHERE FNEV = 'Bélyegzetlen'");
     plain->Afa = 8;
-    try {
-        save(*plain);
-        ADD_FAILURE() << "no conflict";
-    } catch (const EStaleRowError &e) {
-        EXPECT_TRUE(e.message().contains("törölte")) << e.message().toStdString();
-    }
+    EXPECT_TRUE(conflict(*plain).contains("törölte"));
     exec("DELETE FROM TAFATIPUSOK WHERE FNEV = 'Átnevezett kulcs'");
 }
 
