@@ -2,6 +2,7 @@
 
 #include "core/keszlet.h"
 #include "platform/clock.h"
+#include "platform/collation.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 
@@ -50,59 +51,7 @@ bool confirmed(const QString &caption, const QString &text)
     return dialogs::service().message(request) != dialogs::No;
 }
 
-using ParamFill = std::function<void(db::Statement &)>;
-
-// The save of every kind: ask, insert and read the new id back by name, or
-// ask and update by id. Returns true when a row was written.
-bool saveItem(TIntID &item, db::Statement &insQ, db::Statement &updQ, db::Statement &azonQ, bool silent,
-              const QString &userId, const ParamFill &fillParams, const ParamFill &fillLookup,
-              const ParamFill &fillUpdateParams = {})
-{
-    int rows = 0;
-    const QDateTime now = appclock::now();
-    if (item.IntId() == 0) {
-        if (!silent && !confirmed(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + item.Name))
-            return false;
-        insQ.close();
-        fillParams(insQ);
-        insQ.param(QStringLiteral("USERID")).setAsString(userId);
-        insQ.param(QStringLiteral("IDO")).setAsDateTime(now);
-        rows = insQ.execute();
-
-        azonQ.close();
-        fillLookup(azonQ);
-        azonQ.open();
-        if (azonQ.eof()) {
-            azonQ.close();
-            throw ECoreError(QStringLiteral("Hibás mentés: tétel nincs az adatbázisban!"));
-        }
-        const db::Field &id = azonQ.field(QStringLiteral("FAZONOSITO"));
-        if (!id.isNull())
-            item.Id = QString::number(id.asInteger());
-        azonQ.close();
-    } else {
-        if (!silent
-            && !confirmed(QStringLiteral("Frissít"),
-                          QStringLiteral("Felülírja az eredetit erre \"") + item.Name + QStringLiteral("\"?")))
-            return false;
-        updQ.close();
-        updQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
-        (fillUpdateParams ? fillUpdateParams : fillParams)(updQ);
-        updQ.param(QStringLiteral("USERID")).setAsString(userId);
-        updQ.param(QStringLiteral("IDO")).setAsDateTime(now);
-        rows = updQ.execute();
-    }
-    return rows > 0;
-}
-
-void deleteById(const TIntID &item, db::Statement &query)
-{
-    query.close();
-    query.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
-    query.execute();
-}
-
-// Closes the statement however the load ends.
+// Closes the statement however the caller's work ends.
 class ClosingGuard {
 public:
     explicit ClosingGuard(db::Statement &s) : m_s(s) {}
@@ -120,28 +69,156 @@ private:
     db::Statement &m_s;
 };
 
+// The row's time stamp as a statement returns it; invalid for null.
+QDateTime idoOf(const db::Statement &q)
+{
+    const db::Field &f = q.field(QStringLiteral("FIDO"));
+    return f.isNull() ? QDateTime() : f.asDateTime();
+}
+
+bool sameIdo(const QDateTime &a, const QDateTime &b)
+{
+    return a.isValid() == b.isValid() && (!a.isValid() || a == b);
+}
+
+// Locks the item's row and reads its time stamp; EStaleRowError when the row
+// is gone or carries another time stamp than the item was loaded with.
+void lockUnchangedRow(const TMasterDataItem &item, db::Statement &idoQ)
+{
+    idoQ.close();
+    idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    idoQ.open();
+    ClosingGuard guard(idoQ);
+    if (idoQ.eof())
+        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más törölte, ezért nem menthető. "
+                                            "A lista újratöltődik."));
+    if (!sameIdo(idoOf(idoQ), item.Ido))
+        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más módosította, ezért a változtatás "
+                                            "nem lett mentve. A lista újratöltődik; szerkessze újra a friss adatokon."));
+}
+
+QDateTime rereadIdo(const TMasterDataItem &item, db::Statement &idoQ)
+{
+    idoQ.close();
+    idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    idoQ.open();
+    ClosingGuard guard(idoQ);
+    return idoQ.eof() ? QDateTime() : idoOf(idoQ);
+}
+
+using ParamFill = std::function<void(db::Statement &)>;
+
+// The save of every kind: ask, insert and read the new id back by name, or
+// ask and update by id (over the row as loaded, when idoQ is given). Returns
+// true when a row was written.
+bool saveItem(TMasterDataItem &item, db::Statement &insQ, db::Statement &updQ, db::Statement &azonQ, bool silent,
+              const QString &userId, db::Statement *idoQ, const ParamFill &fillParams, const ParamFill &fillLookup,
+              const ParamFill &fillUpdateParams = {})
+{
+    int rows = 0;
+    const QDateTime now = appclock::now();
+    if (item.IntId() == 0) {
+        if (!silent && !confirmed(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + item.Name))
+            return false;
+        insQ.close();
+        fillParams(insQ);
+        insQ.param(QStringLiteral("USERID")).setAsString(userId);
+        insQ.param(QStringLiteral("IDO")).setAsDateTime(now);
+        rows = insQ.execute();
+
+        azonQ.close();
+        fillLookup(azonQ);
+        azonQ.open();
+        ClosingGuard guard(azonQ);
+        if (azonQ.eof())
+            throw ECoreError(QStringLiteral("Hibás mentés: tétel nincs az adatbázisban!"));
+        const db::Field &id = azonQ.field(QStringLiteral("FAZONOSITO"));
+        if (!id.isNull())
+            item.Id = QString::number(id.asInteger());
+        item.Ido = idoOf(azonQ);
+    } else {
+        if (!silent
+            && !confirmed(QStringLiteral("Frissít"),
+                          QStringLiteral("Felülírja az eredetit erre \"") + item.Name + QStringLiteral("\"?")))
+            return false;
+        if (idoQ)
+            lockUnchangedRow(item, *idoQ);
+        updQ.close();
+        updQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+        (fillUpdateParams ? fillUpdateParams : fillParams)(updQ);
+        updQ.param(QStringLiteral("USERID")).setAsString(userId);
+        updQ.param(QStringLiteral("IDO")).setAsDateTime(now);
+        rows = updQ.execute();
+        if (rows > 0)
+            item.Ido = idoQ ? rereadIdo(item, *idoQ) : now;
+    }
+    return rows > 0;
+}
+
+void deleteById(const TIntID &item, db::Statement &query)
+{
+    query.close();
+    query.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    query.execute();
+}
+
+// The first column of the first row of a count statement whose parameter name is set.
+int countRows(db::Statement &q, const QString &param, const QVariant &value)
+{
+    q.close();
+    if (value.typeId() == QMetaType::QString)
+        q.param(param).setAsString(value.toString());
+    else
+        q.param(param).setAsInteger(value.toInt());
+    q.open();
+    ClosingGuard guard(q);
+    return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+[[noreturn]] void throwInUse(const QString &name, const QStringList &uses)
+{
+    throw EInUseError(QStringLiteral("A(z) \"%1\" nem törölhető, mert használatban van: %2.")
+                          .arg(name, uses.join(QStringLiteral(", "))));
+}
+
 using RowReader = std::function<std::shared_ptr<TIntID>(const db::Statement &)>;
 
 // Reads every row; a row whose id is already a key of the list is passed over.
-// The reader may return nullptr to skip a row.
+// The reader may return nullptr to skip a row. The rows read are appended in
+// Hungarian name order (the server's ORDER BY compares bytes); when a row ends
+// the load with an error, the rows read before it are still appended.
 void loadRows(TIntIDList &list, db::Statement &table, const RowReader &read)
 {
     QSet<QString> keys;   // the list's keys, so that a large table loads in linear time
     for (int i = 0; i < list.Count(); ++i)
         keys.insert(list.Key(i));
+    std::vector<std::shared_ptr<TIntID>> rows;
+    const auto append = [&list, &rows] {
+        collation::sortBy(rows.begin(), rows.end(), [](const std::shared_ptr<TIntID> &item) { return item->Name; });
+        for (const auto &item : rows)
+            list.AddItem(item);
+    };
     table.close();
     table.open();
     ClosingGuard guard(table);
-    for (; !table.eof(); table.next()) {
-        std::shared_ptr<TIntID> item = read(table);
-        if (!item)
-            continue;
-        const QString key = QString::number(item->IntId());
-        if (keys.contains(key))
-            continue;
-        list.AddItem(item);
-        keys.insert(key);
+    try {
+        for (; !table.eof(); table.next()) {
+            std::shared_ptr<TIntID> item = read(table);
+            if (!item)
+                continue;
+            const QString key = QString::number(item->IntId());
+            if (keys.contains(key))
+                continue;
+            if (auto *stamped = dynamic_cast<TMasterDataItem *>(item.get()))
+                stamped->Ido = idoOf(table);
+            rows.push_back(std::move(item));
+            keys.insert(key);
+        }
+    } catch (...) {
+        append();
+        throw;
     }
+    append();
 }
 
 // Appends, in list order, every item whose Tipus equals tipus exactly.
@@ -197,10 +274,20 @@ QString FormatRate(double value)
 }
 
 // ---------------------------------------------------------------------------
+// TMasterDataItem
+
+void TMasterDataItem::AssignTo(TAbstractId &dest) const
+{
+    TIntID::AssignTo(dest);
+    if (auto *d = dynamic_cast<TMasterDataItem *>(&dest))
+        d->Ido = Ido;
+}
+
+// ---------------------------------------------------------------------------
 // TAltKtgh
 
 TAltKtgh::TAltKtgh(quint8 Tipus, int IntId, QString Name, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted), Tipus(Tipus)
+    : TMasterDataItem(IntId, std::move(Name), Deleted), Tipus(Tipus)
 {
 }
 
@@ -211,23 +298,23 @@ QString TAltKtgh::TipusNev() const
 
 void TAltKtgh::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     EnsureGridCell(grid, ACol + 1, ARow);
     grid.setCell(ACol + 1, ARow, TipusNev());
 }
 
 void TAltKtgh::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TAltKtgh *>(&dest))
         d->Tipus = Tipus;
 }
 
 bool TAltKtgh::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                        const QString &UserId)
+                        const QString &UserId, db::Statement *IdoQ)
 {
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(Name);
             q.param(QStringLiteral("TIPUS")).setAsInteger(Tipus);
@@ -240,11 +327,41 @@ void TAltKtgh::DeleteFromDB(db::Statement &Query)
     deleteById(*this, Query);
 }
 
+QString TAltKtgh::PositionCodePrefix() const
+{
+    return QString::number(IntId()).rightJustified(4, QLatin1Char('0'));
+}
+
+void TAltKtgh::CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const
+{
+    QStringList uses;
+    const QString prefix = PositionCodePrefix();
+    if (const int n = countRows(KeszletQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
+        uses << QStringLiteral("%1 készletsor").arg(n);
+    if (const int n = countRows(MozgasQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
+        uses << QStringLiteral("%1 anyagmozgás").arg(n);
+    BeallitQ.close();
+    BeallitQ.open();
+    {
+        ClosingGuard guard(BeallitQ);
+        for (; !BeallitQ.eof(); BeallitQ.next()) {
+            if (!BeallitQ.field(QStringLiteral("FDEFRAKTAR")).isNull()
+                && BeallitQ.field(QStringLiteral("FDEFRAKTAR")).asInteger() == IntId())
+                uses << QStringLiteral("a beállítások alapértelmezett raktára");
+            if (!BeallitQ.field(QStringLiteral("FDEFKTGH")).isNull()
+                && BeallitQ.field(QStringLiteral("FDEFKTGH")).asInteger() == IntId())
+                uses << QStringLiteral("a beállítások alapértelmezett költséghelye");
+        }
+    }
+    if (!uses.isEmpty())
+        throwInUse(Name, uses);
+}
+
 // ---------------------------------------------------------------------------
 // TCsoport
 
 TCsoport::TCsoport(int IntId, QString Name, quint8 Funkcio, QString Leiras, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted), Funkcio(Funkcio), Leiras(std::move(Leiras))
+    : TMasterDataItem(IntId, std::move(Name), Deleted), Funkcio(Funkcio), Leiras(std::move(Leiras))
 {
 }
 
@@ -255,7 +372,7 @@ QString TCsoport::FunkcioNev() const
 
 void TCsoport::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     EnsureGridCell(grid, ACol + 2, ARow);
     grid.setCell(ACol + 1, ARow, Leiras);
     grid.setCell(ACol + 2, ARow, FunkcioNev());
@@ -264,7 +381,7 @@ void TCsoport::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 
 void TCsoport::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TCsoport *>(&dest)) {
         d->Funkcio = Funkcio;
         d->Leiras = Leiras;
@@ -272,10 +389,10 @@ void TCsoport::AssignTo(TAbstractId &dest) const
 }
 
 bool TCsoport::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                        const QString &UserId)
+                        const QString &UserId, db::Statement *IdoQ)
 {
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(Name);
             q.param(QStringLiteral("LEIRAS")).setAsString(Leiras);
@@ -293,7 +410,7 @@ void TCsoport::DeleteFromDB(db::Statement &Query)
 // TTipus
 
 TTipus::TTipus(int IntId, QString Name, const TAbstractIdPtr &Csoport, QString Leiras, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted), Leiras(std::move(Leiras))
+    : TMasterDataItem(IntId, std::move(Name), Deleted), Leiras(std::move(Leiras))
 {
     if (Csoport)
         SetCsoport(Csoport);
@@ -312,7 +429,7 @@ void TTipus::SetCsoport(const TAbstractIdPtr &value)
 
 void TTipus::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     EnsureGridCell(grid, ACol + 2, ARow);
     if (m_csoport)
         grid.setCell(ACol + 1, ARow, m_csoport->Name);
@@ -321,7 +438,7 @@ void TTipus::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 
 void TTipus::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TTipus *>(&dest)) {
         d->Leiras = Leiras;
         d->m_csoport = m_csoport;
@@ -329,13 +446,13 @@ void TTipus::AssignTo(TAbstractId &dest) const
 }
 
 bool TTipus::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                      const QString &UserId)
+                      const QString &UserId, db::Statement *IdoQ)
 {
     if (!m_csoport)
         throw ECoreError(QStringLiteral("A típushoz nincs csoport megadva!"));
     const int csoport = m_csoport->IntId();
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this, csoport](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(Name);
             q.param(QStringLiteral("CSOPORT")).setAsInteger(csoport);
@@ -356,29 +473,29 @@ void TTipus::DeleteFromDB(db::Statement &Query)
 // TAfaTipus
 
 TAfaTipus::TAfaTipus(int IntId, QString Name, double Afa, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted), Afa(Afa)
+    : TMasterDataItem(IntId, std::move(Name), Deleted), Afa(Afa)
 {
 }
 
 void TAfaTipus::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     EnsureGridCell(grid, ACol + 1, ARow);
     grid.setCell(ACol + 1, ARow, FormatRate(Afa));
 }
 
 void TAfaTipus::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TAfaTipus *>(&dest))
         d->Afa = Afa;
 }
 
 bool TAfaTipus::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                         const QString &UserId)
+                         const QString &UserId, db::Statement *IdoQ)
 {
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(Name);
             q.param(QStringLiteral("AFA")).setAsFloat(Afa);
@@ -395,7 +512,7 @@ void TAfaTipus::DeleteFromDB(db::Statement &Query)
 // TTulajdonsag
 
 TTulajdonsag::TTulajdonsag(int IntId, QString Name, quint8 Tipus, QString Leiras, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted), Leiras(std::move(Leiras)), m_tipus(Tipus)
+    : TMasterDataItem(IntId, std::move(Name), Deleted), Leiras(std::move(Leiras)), m_tipus(Tipus)
 {
 }
 
@@ -412,7 +529,7 @@ QString TTulajdonsag::TipusNev() const
 
 void TTulajdonsag::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     EnsureGridCell(grid, ACol + 2, ARow);
     grid.setCell(ACol + 1, ARow, TipusNev());
     grid.setCell(ACol + 2, ARow, Leiras);
@@ -420,7 +537,7 @@ void TTulajdonsag::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 
 void TTulajdonsag::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TTulajdonsag *>(&dest)) {
         d->Leiras = Leiras;
         d->m_tipus = m_tipus;
@@ -428,12 +545,12 @@ void TTulajdonsag::AssignTo(TAbstractId &dest) const
 }
 
 bool TTulajdonsag::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                            const QString &UserId)
+                            const QString &UserId, db::Statement *IdoQ)
 {
     // A new definition is stored under its trimmed name and found again by it;
     // an update writes the name as it is.
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(TrimText(Name));
             q.param(QStringLiteral("LEIRAS")).setAsString(TrimText(Leiras));
@@ -461,7 +578,7 @@ void TTulajdonsag::DeleteFromDB(db::Statement &Query, db::Statement &ValuesQuery
 TPartner::TPartner(int IntId, QString Name, quint8 Tipus, QString Orszag, QString Irsz, QString Telepules,
                    QString Utca, QString Telefon, QString Fax, QString Email, QString Adoszam, QString Bankszla,
                    QString Kartyaszam, double Kedvezmeny, bool Deleted)
-    : TIntID(IntId, std::move(Name), Deleted),
+    : TMasterDataItem(IntId, std::move(Name), Deleted),
       Tipus(Tipus),
       Orszag(std::move(Orszag)),
       Irsz(std::move(Irsz)),
@@ -484,7 +601,7 @@ QString TPartner::TipusNev() const
 
 void TPartner::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 {
-    TIntID::ShowInGrid(grid, ARow, ACol);
+    TMasterDataItem::ShowInGrid(grid, ARow, ACol);
     const QStringList cells{TipusNev(), Telepules, Irsz,     Orszag,     Utca,
                             Telefon,    Fax,       Email,    Adoszam,    Bankszla,
                             Kartyaszam, FormatRate(Kedvezmeny)};
@@ -495,7 +612,7 @@ void TPartner::ShowInGrid(IdGrid &grid, int ARow, int ACol)
 
 void TPartner::AssignTo(TAbstractId &dest) const
 {
-    TIntID::AssignTo(dest);
+    TMasterDataItem::AssignTo(dest);
     if (auto *d = dynamic_cast<TPartner *>(&dest)) {
         d->Tipus = Tipus;
         d->Orszag = Orszag;
@@ -513,10 +630,10 @@ void TPartner::AssignTo(TAbstractId &dest) const
 }
 
 bool TPartner::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent,
-                        const QString &UserId)
+                        const QString &UserId, db::Statement *IdoQ)
 {
     return saveItem(
-        *this, InsQ, UpdQ, AzonQ, Silent, UserId,
+        *this, InsQ, UpdQ, AzonQ, Silent, UserId, IdoQ,
         [this](db::Statement &q) {
             q.param(QStringLiteral("NEV")).setAsString(Name);
             q.param(QStringLiteral("TIPUS")).setAsInteger(Tipus);
@@ -538,6 +655,17 @@ bool TPartner::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement 
 void TPartner::DeleteFromDB(db::Statement &Query)
 {
     deleteById(*this, Query);
+}
+
+void TPartner::CheckNotInUse(db::Statement &MozgasQ, db::Statement &TorzsQ) const
+{
+    QStringList uses;
+    if (const int n = countRows(MozgasQ, QStringLiteral("AZONOSITO"), IntId()); n > 0)
+        uses << QStringLiteral("%1 anyagmozgás").arg(n);
+    if (const int n = countRows(TorzsQ, QStringLiteral("AZONOSITO"), IntId()); n > 0)
+        uses << QStringLiteral("%1 törzstétel szállítóként vagy gyártóként").arg(n);
+    if (!uses.isEmpty())
+        throwInUse(Name, uses);
 }
 
 // ---------------------------------------------------------------------------

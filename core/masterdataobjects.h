@@ -6,6 +6,11 @@
 // themselves through the insert / update / look-up statements handed to them
 // (asking "Ment" or "Frissít" first) and delete themselves through the delete
 // statement; the callers own the transaction.
+//
+// SaveToDB's IdoQ, when given, is the kind's "SELECT FIDO ... WITH LOCK" by id:
+// an update then first locks its row and goes on only when the row's time stamp
+// is still the one the item was loaded with; otherwise EStaleRowError, nothing
+// written. After a save the item holds the row's new time stamp.
 
 #include "core/idlist.h"
 
@@ -34,9 +39,35 @@ const QStringList &PartnerTipusNevek();
 // A number as "%8.2f" trimmed, with the run-time decimal separator.
 QString FormatRate(double value);
 
+// A save that found its row changed or deleted by someone else since it was
+// loaded; nothing has been written.
+class EStaleRowError : public ECoreError {
+public:
+    using ECoreError::ECoreError;
+};
+
+// A delete refused because other data still uses the row; the message names
+// what uses it. Nothing has been deleted.
+class EInUseError : public ECoreError {
+public:
+    using ECoreError::ECoreError;
+};
+
+// Every master-data item: an integer id, a name and the time stamp (FIDO) of
+// its row as it was loaded or last saved by this item. An update writes only
+// over the row it was loaded from (see SaveToDB).
+class TMasterDataItem : public TIntID {
+public:
+    using TIntID::TIntID;
+    QString ClassName() const override { return QStringLiteral("TMasterDataItem"); }
+    void AssignTo(TAbstractId &dest) const override;
+
+    QDateTime Ido;   // invalid: the row has no time stamp (or the item is new)
+};
+
 // ---------------------------------------------------------------------------
 
-class TAltKtgh : public TIntID {
+class TAltKtgh : public TMasterDataItem {
 public:
     TAltKtgh(quint8 Tipus, int IntId, QString Name, bool Deleted = false);
     QString ClassName() const override { return QStringLiteral("TAltKtgh"); }
@@ -46,11 +77,18 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     virtual void DeleteFromDB(db::Statement &Query);
+    // Refuses (EInUseError) while stock rows or movements lie at its positions
+    // (KeszletQ, MozgasQ: counts by KTGHKOD) or the company settings name it as
+    // default warehouse or cost centre (BeallitQ: FDEFRAKTAR, FDEFKTGH).
+    void CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const;
+    // The beginning of the position codes of this cost centre.
+    QString PositionCodePrefix() const;
 };
 
-class TCsoport : public TIntID {
+class TCsoport : public TMasterDataItem {
 public:
     TCsoport(int IntId, QString Name, quint8 Funkcio, QString Leiras, bool Deleted = false);
     QString ClassName() const override { return QStringLiteral("TCsoport"); }
@@ -61,11 +99,12 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     virtual void DeleteFromDB(db::Statement &Query);
 };
 
-class TTipus : public TIntID {
+class TTipus : public TMasterDataItem {
 public:
     // A given group goes through SetCsoport (its class check applies).
     TTipus(int IntId, QString Name, const TAbstractIdPtr &Csoport, QString Leiras, bool Deleted = false);
@@ -79,14 +118,15 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     virtual void DeleteFromDB(db::Statement &Query);
 
 private:
     std::shared_ptr<TCsoport> m_csoport;
 };
 
-class TAfaTipus : public TIntID {
+class TAfaTipus : public TMasterDataItem {
 public:
     TAfaTipus(int IntId, QString Name, double Afa, bool Deleted = false);
     QString ClassName() const override { return QStringLiteral("TAfaTipus"); }
@@ -95,11 +135,12 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     virtual void DeleteFromDB(db::Statement &Query);
 };
 
-class TTulajdonsag : public TIntID {
+class TTulajdonsag : public TMasterDataItem {
 public:
     TTulajdonsag(int IntId, QString Name, quint8 Tipus, QString Leiras, bool Deleted = false);
     QString ClassName() const override { return QStringLiteral("TTulajdonsag"); }
@@ -112,7 +153,8 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     // Removes every stored value of this property (ValuesQuery), then the definition (Query).
     virtual void DeleteFromDB(db::Statement &Query, db::Statement &ValuesQuery);
 
@@ -120,7 +162,7 @@ private:
     quint8 m_tipus;
 };
 
-class TPartner : public TIntID {
+class TPartner : public TMasterDataItem {
 public:
     TPartner(int IntId, QString Name, quint8 Tipus, QString Orszag, QString Irsz, QString Telepules,
              QString Utca, QString Telefon, QString Fax, QString Email, QString Adoszam, QString Bankszla,
@@ -134,8 +176,12 @@ public:
 
     void ShowInGrid(IdGrid &grid, int ARow, int ACol) override;
     void AssignTo(TAbstractId &dest) const override;
-    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId);
+    bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, bool Silent, const QString &UserId,
+                  db::Statement *IdoQ = nullptr);
     virtual void DeleteFromDB(db::Statement &Query);
+    // Refuses (EInUseError) while movements name it as partner (MozgasQ) or
+    // master items as supplier or manufacturer (TorzsQ); both count by AZONOSITO.
+    void CheckNotInUse(db::Statement &MozgasQ, db::Statement &TorzsQ) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -41,8 +41,12 @@ public:
     void add(const char *name, const char *sql, std::initializer_list<TypeOf> typed = {},
              std::vector<std::pair<QString, QString>> titles = {})
     {
-        const QString text = QString::fromUtf8(sql);
-        m_dm.registerStatement(StatementDef{QString::fromLatin1(name), text, declare(text, typed), std::move(titles)});
+        add(name, QString::fromUtf8(sql), typed, std::move(titles));
+    }
+    void add(const char *name, const QString &sql, std::initializer_list<TypeOf> typed = {},
+             std::vector<std::pair<QString, QString>> titles = {})
+    {
+        m_dm.registerStatement(StatementDef{QString::fromLatin1(name), sql, declare(sql, typed), std::move(titles)});
     }
 
 private:
@@ -88,6 +92,35 @@ void registerSettingsAndUsers(Catalogue &c)
           "UPDATE TUSERS  SET FPASSWORD = :PASSWORD, FTIPUS = :TIPUS, FIDO = :IDO, FUSER = :USER WHERE FUSERID = :USERID",
           {{"IDO", TS}});
     c.add("dUser", "DELETE FROM  TUSERS WHERE FUSERID = :USERID");
+    // Names and types only: the users tab and the rules that keep an administrator.
+    c.add("tUsers", "SELECT FUSERID, FTIPUS FROM TUSERS");
+}
+
+// What the list windows need beyond the family of five statements per table:
+// the row's time stamp under a lock before an update (an update writes only
+// over the row as it was loaded), and what still uses a row before a delete.
+void registerMasterDataGuards(Catalogue &c)
+{
+    const struct {
+        const char *name;
+        const char *table;
+    } stamps[] = {{"qKtghIdo", "TKOLTSEGHELYEK"}, {"qCsoportIdo", "TCSOPORTOK"},      {"qTipusIdo", "TTIPUSOK"},
+                  {"qAfaTipusIdo", "TAFATIPUSOK"}, {"qTulajdonsagIdo", "TTULAJDONSAGOK"}, {"qPartnerIdo", "TPARTNEREK"}};
+    for (const auto &s : stamps)
+        c.add(s.name,
+              QStringLiteral("SELECT FIDO FROM %1 WHERE FAZONOSITO = :AZONOSITO WITH LOCK")
+                  .arg(QLatin1String(s.table)),
+              {{"AZONOSITO", I}});
+
+    // A cost centre's positions: the position codes that begin with its id.
+    c.add("qKtghKeszletDb", "SELECT COUNT(*) FROM TKESZLET WHERE FKTGH STARTING WITH :KTGHKOD");
+    c.add("qKtghMozgasDb",
+          "SELECT COUNT(*) FROM TANYAGMOZGAS WHERE FKTGH_ROL STARTING WITH :KTGHKOD OR FKTGH_RE STARTING WITH "
+          ":KTGHKOD");
+    c.add("qKtghBeallit", "SELECT FDEFRAKTAR, FDEFKTGH FROM TBEALLIT");
+    c.add("qPartnerMozgasDb", "SELECT COUNT(*) FROM TANYAGMOZGAS WHERE FCEG = :AZONOSITO", {{"AZONOSITO", I}});
+    c.add("qPartnerTorzsDb", "SELECT COUNT(*) FROM TTORZS WHERE FBESZALLITO = :AZONOSITO OR FGYARTO = :AZONOSITO",
+          {{"AZONOSITO", I}});
 }
 
 void registerMasterData(Catalogue &c)
@@ -267,5 +300,6 @@ void registerMasterDataStatements(TDM &dm)
     Catalogue c(dm);
     registerSettingsAndUsers(c);
     registerMasterData(c);
+    registerMasterDataGuards(c);
     registerItems(c);
 }

@@ -48,4 +48,70 @@ QString PasswordToStore(const QString &password)
     return passwordhash::hash(password);
 }
 
+bool IsAdministratorType(const QString &userType)
+{
+    const QString type = userType.trimmed();
+    return type == QStringLiteral("Administrátor") || type == QStringLiteral("Administrator");
+}
+
+bool MayManageUsers(bool adminMode, const QString &currentUserType)
+{
+    return adminMode && IsAdministratorType(currentUserType);
+}
+
+std::vector<UserRow> LoadUsers(TDM &dm)
+{
+    std::vector<UserRow> users;
+    db::Statement &q = dm.stmt(QStringLiteral("tUsers"));
+    q.close();
+    q.open();
+    for (; !q.eof(); q.next())
+        users.push_back({q.field(QStringLiteral("FUSERID")).asString(), q.field(QStringLiteral("FTIPUS")).asString()});
+    q.close();
+    return users;
+}
+
+namespace {
+
+// The other users of administrator type than userId.
+int otherAdministrators(const std::vector<UserRow> &users, const QString &userId)
+{
+    int n = 0;
+    for (const UserRow &u : users)
+        if (u.userId != userId && IsAdministratorType(u.userType))
+            ++n;
+    return n;
+}
+
+const UserRow *findUser(const std::vector<UserRow> &users, const QString &userId)
+{
+    for (const UserRow &u : users)
+        if (u.userId == userId)
+            return &u;
+    return nullptr;
+}
+
+} // namespace
+
+QString DeleteUserProblem(const std::vector<UserRow> &users, const QString &userId, const QString &currentUser)
+{
+    if (userId == currentUser)
+        return QStringLiteral("A bejelentkezett felhasználó (\"%1\") nem törölhető!").arg(userId);
+    const UserRow *user = findUser(users, userId);
+    if (user && IsAdministratorType(user->userType) && otherAdministrators(users, userId) == 0)
+        return QStringLiteral("\"%1\" az utolsó adminisztrátor típusú felhasználó, ezért nem törölhető!").arg(userId);
+    return {};
+}
+
+QString TypeChangeProblem(const std::vector<UserRow> &users, const QString &userId, const QString &newType)
+{
+    const UserRow *user = findUser(users, userId);
+    if (user && IsAdministratorType(user->userType) && !IsAdministratorType(newType)
+        && otherAdministrators(users, userId) == 0)
+        return QStringLiteral("\"%1\" az utolsó adminisztrátor típusú felhasználó, ezért a típusa nem "
+                              "változtatható meg!")
+            .arg(userId);
+    return {};
+}
+
 } // namespace usercheck

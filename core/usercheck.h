@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TDM;
 
 namespace usercheck {
@@ -22,5 +24,32 @@ LoginResult CheckLogin(TDM &dm, const QString &userId, const QString &password);
 
 // The value iUser / uUser store for a password typed in the users tab.
 QString PasswordToStore(const QString &password);
+
+// ---------------------------------------------------------------------------
+// Users of administrator type ("Administrátor", or "Administrator" as the
+// initial row has it) manage the users. The rules below keep at least one of
+// them and never remove the user who is logged in.
+
+struct UserRow {
+    QString userId;
+    QString userType;
+};
+
+// True for "Administrátor" and "Administrator" (blanks around ignored).
+bool IsAdministratorType(const QString &userType);
+
+// The users tab is offered in administrator mode to a user of administrator type.
+bool MayManageUsers(bool adminMode, const QString &currentUserType);
+
+// Every user with its type (tUsers), in the order the server returns them.
+std::vector<UserRow> LoadUsers(TDM &dm);
+
+// Why userId may not be deleted ("" when it may): the logged-in user, or the
+// last user of administrator type.
+QString DeleteUserProblem(const std::vector<UserRow> &users, const QString &userId, const QString &currentUser);
+
+// Why userId may not get newType ("" when it may): the last user of
+// administrator type would lose it.
+QString TypeChangeProblem(const std::vector<UserRow> &users, const QString &userId, const QString &newType);
 
 } // namespace usercheck

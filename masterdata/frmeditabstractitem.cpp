@@ -2,16 +2,20 @@
 
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/masterdataobjects.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "widgets/fieldlimit.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +32,30 @@ public:
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
     }
+};
+
+// The value cells' editor: a text cell takes at most its column's length.
+class LimitedCellDelegate : public QStyledItemDelegate {
+public:
+    // limitOf: the column length and label of a table row (0: no limit).
+    LimitedCellDelegate(QObject *parent, std::function<std::pair<int, QString>(int tableRow)> limitOf)
+        : QStyledItemDelegate(parent), m_limitOf(std::move(limitOf))
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+            const auto [length, label] = m_limitOf(index.row());
+            if (length > 0)
+                LimitToColumn(edit, length, label);
+        }
+        return editor;
+    }
+
+private:
+    std::function<std::pair<int, QString>(int)> m_limitOf;
 };
 
 } // namespace
@@ -64,6 +92,11 @@ TfrmEditAbstractItem::TfrmEditAbstractItem(QWidget *owner)
     grid_Tulajdonsagok->horizontalHeader()->setStretchLastSection(true);
     grid_Tulajdonsagok->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Tulajdonsagok->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_Tulajdonsagok->setItemDelegate(new LimitedCellDelegate(grid_Tulajdonsagok, [this](int tableRow) {
+        const auto it = m_rowLengths.find(tableRow + 1);
+        return it == m_rowLengths.end() ? std::pair<int, QString>{0, QString()}
+                                        : std::pair<int, QString>{it->second, m_cells.cell(0, tableRow + 1)};
+    }));
     m_cells.setColCount(2);
     m_cells.setRowCount(2);
 
@@ -127,10 +160,32 @@ void TfrmEditAbstractItem::ItemToGrid()
 
 bool TfrmEditAbstractItem::CheckGrid()
 {
-    if (!value(1).trimmed().isEmpty())
-        return true;
-    rejectRow(1);
-    return false;
+    if (value(1).trimmed().isEmpty()) {
+        rejectRow(1);
+        return false;
+    }
+    return CheckRowLengths();
+}
+
+void TfrmEditAbstractItem::LimitRow(int row, int columnLength)
+{
+    m_rowLengths[row] = columnLength;
+}
+
+bool TfrmEditAbstractItem::CheckRowLengths()
+{
+    for (const auto &[row, length] : m_rowLengths) {
+        if (row >= m_cells.rowCount())
+            continue;
+        const QString problem = ColumnTextProblem(value(row), length, m_cells.cell(0, row));
+        if (!problem.isEmpty()) {
+            focusRow(row);
+            dialogs::service().message({QStringLiteral("Ellenőrzés"), problem, dialogs::Icon::Information,
+                                        dialogs::Ok, dialogs::Ok, dialogs::Ok});
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TfrmEditAbstractItem::SaveItem()
@@ -152,15 +207,31 @@ void TfrmEditAbstractItem::grid_TulajdonsagokExit()
 
 // "Ment" checks the grid, then hands its values to the item (as leaving the
 // grid does); a value that does not convert stops here with its message and
-// the editor stays open.
+// the editor stays open. A save that fails keeps the editor open with what
+// was typed; the item's id and time stamp stay those of its stored row.
 void TfrmEditAbstractItem::btn_MentClick()
 {
     finishCellEditing();
     if (!CheckGrid())
         return;
     grid_TulajdonsagokExit();
-    if (SaveItem())
+    auto *stamped = dynamic_cast<TMasterDataItem *>(FItem.get());
+    const QString id = FItem ? FItem->Id : QString();
+    const QDateTime ido = stamped ? stamped->Ido : QDateTime();
+    m_saveOutcome = SaveOutcome::Declined;
+    if (SaveItem()) {
         accept();
+        return;
+    }
+    if (FItem && (m_saveOutcome == SaveOutcome::Failed || m_saveOutcome == SaveOutcome::Stale)) {
+        FItem->Id = id;
+        if (stamped)
+            stamped->Ido = ido;
+    }
+    if (m_saveOutcome == SaveOutcome::Failed)
+        return;
+    if (m_saveOutcome == SaveOutcome::Stale)
+        done(StaleResult);
     else
         reject();
 }
@@ -211,15 +282,20 @@ bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save)
         db::Transaction transaction(DM->conDB);
         const bool result = save();
         transaction.commit();
+        m_saveOutcome = result ? SaveOutcome::Saved : SaveOutcome::Declined;
         return result;
     } catch (const std::exception &e) {   // the transaction has been rolled back
+        m_saveOutcome = dynamic_cast<const EStaleRowError *>(&e) ? SaveOutcome::Stale : SaveOutcome::Failed;
         dialogs::service().message(
             {QStringLiteral("Hiba"), errorText(e), dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         return false;
     }
 }
 
+// A drop-down still open over its cell hands its choice over as leaving it does.
 void TfrmEditAbstractItem::finishCellEditing()
 {
     static_cast<EditorGrid *>(grid_Tulajdonsagok)->finish();
+    for (GridCellCombo *combo : PanelItems->findChildren<GridCellCombo *>())
+        combo->leave();
 }

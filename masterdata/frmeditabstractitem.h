@@ -14,6 +14,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QPushButton;
@@ -24,6 +25,10 @@ class TfrmEditAbstractItem : public QDialog {
 public:
     explicit TfrmEditAbstractItem(QWidget *owner);
     ~TfrmEditAbstractItem() override;
+
+    // The modal result when a save found the item's row changed or deleted by
+    // someone else since it was loaded: nothing was written, the caller reloads.
+    static constexpr int StaleResult = 2;
 
     // The item being edited; the editor never owns it beyond the edit.
     void SetItem(TAbstractIdPtr item) { FItem = std::move(item); }
@@ -59,8 +64,15 @@ protected:
 
     // The save protocol: one transaction on the data module's connection,
     // committed when save returns; on any error the transaction is rolled
-    // back, a "Hiba" box shows the message and the result is false.
-    static bool SaveInTransaction(const std::function<bool()> &save);
+    // back, a "Hiba" box shows the message and the result is false. After an
+    // error the editor stays open with its values; after a stale row it closes
+    // with StaleResult.
+    bool SaveInTransaction(const std::function<bool()> &save);
+
+    // The value of row goes into a text column of columnLength characters:
+    // its cell editor takes no more, and "Ment" refuses a longer text that
+    // reached the cell another way.
+    void LimitRow(int row, int columnLength);
 
     // A hidden drop-down list of the grid's panel that edits the value cell of
     // row; its entries are the given names, each trimmed.
@@ -88,8 +100,12 @@ protected:
     TAbstractIdPtr FItem;
 
 private:
-    // Hands an open cell editor's text to the grid.
+    enum class SaveOutcome { Saved, Declined, Failed, Stale };
+
+    // Hands an open cell editor's text and an open drop-down's choice to the grid.
     void finishCellEditing();
+    // The first limited row whose text does not fit its column: shown like a failed check.
+    bool CheckRowLengths();
 
     QWidget *PanelItems;
     QTableWidget *grid_Tulajdonsagok;
@@ -98,6 +114,8 @@ private:
     QPushButton *btn_Bezar;
     TableGridView m_cells;
     QMetaObject::Connection m_focusWatch;
+    std::map<int, int> m_rowLengths;   // grid row -> column length
+    SaveOutcome m_saveOutcome = SaveOutcome::Declined;
 };
 
 // Converts an edited number cell; the run-time conversion error when it is not a number.

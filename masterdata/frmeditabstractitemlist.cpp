@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/masterdataobjects.h"
 #include "masterdata/frmeditabstractitem.h"
 #include "masterdata/listexport.h"
 #include "platform/database.h"
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include "platform/waitcursor.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +79,6 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     grid_Items->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Items->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    PanelButtons->setFixedWidth(101);
     auto *buttons = new QVBoxLayout(PanelButtons);
     for (QPushButton *b : {btn_Uj, btn_Szerk, btn_Torol, btn_Kivalaszt})
         buttons->addWidget(b);
@@ -90,6 +92,12 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     buttons->addStretch();
     buttons->addWidget(btn_Bezar);
     btn_Kivalaszt->setEnabled(false);
+    // 101 pixels wide, or as wide as the style needs for the longest caption.
+    int widest = 0;
+    for (const QPushButton *b : PanelButtons->findChildren<QPushButton *>())
+        widest = std::max(widest, b->sizeHint().width());
+    const QMargins margins = buttons->contentsMargins();
+    PanelButtons->setFixedWidth(std::max(101, widest + margins.left() + margins.right()));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +151,15 @@ void TfrmEditAbstractItemList::Construct()
     InitGrid();
     LoadList();
     FillGrid();
+    clearCurrentRow();
+}
+
+// No row is current until the user picks one; the grid would otherwise make
+// its first row current when it gets the focus.
+void TfrmEditAbstractItemList::clearCurrentRow()
+{
+    grid_Items->setCurrentIndex(QModelIndex());
+    FCurrentItem.reset();
 }
 
 void TfrmEditAbstractItemList::OpenList(const std::shared_ptr<TAbstractIdList> &AList, QComboBox *AOwnerCombo)
@@ -150,6 +167,7 @@ void TfrmEditAbstractItemList::OpenList(const std::shared_ptr<TAbstractIdList> &
     FSelectedId.clear();
     if (!AList) {
         LoadList();
+        clearCurrentRow();
         FOwnerCombo = nullptr;
         m_sharedList = false;
         btn_Kivalaszt->setEnabled(false);
@@ -267,6 +285,8 @@ void TfrmEditAbstractItemList::btn_SzerkClick()
         backup->AssignTo(*obj);
     ShowItemInGrid(obj);
     FCurrentItem.reset();
+    if (result == TfrmEditAbstractItem::StaleResult)   // someone else changed or deleted the row
+        btn_FrissitClick();
 }
 
 void TfrmEditAbstractItemList::btn_TorolClick()
@@ -285,15 +305,18 @@ void TfrmEditAbstractItemList::btn_TorolClick()
     FillGrid();
 }
 
+// A refused delete leaves the list (in selection mode the caller's) as it was.
 void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbstractId &)> &del,
                                                    bool doubledClassName)
 {
     const TAbstractIdPtr item = FCurrentItem;
-    FList->Clear();
     try {
         db::Transaction transaction(DM->conDB);
         del(*item);
         transaction.commit();
+    } catch (const EInUseError &e) {   // names what uses the item
+        ShowWarning(e.message());
+        return;
     } catch (const std::exception &e) {   // the transaction has been rolled back
         const QString cls = errorClassName(e);
         ShowWarning(cls + QStringLiteral(": ") + (doubledClassName ? cls + QLatin1Char(' ') : QString())
@@ -302,6 +325,7 @@ void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbs
                                      "nem törölhető!"));
         return;
     }
+    FList->Clear();
     LoadList();
 }
 

@@ -76,11 +76,11 @@ protected:
     // InitGrid, then the columns and headers (column 0 "Név" is written by the base).
     void SetHeaders(const QStringList &headersAfterName);
 
-    // The delete protocol: the list is emptied, del runs on the current item in
-    // one transaction, the list is reloaded. On an error the transaction is
-    // rolled back and the "Figyelem" warning names the error; the list stays
-    // empty until the next refresh. doubledClassName: the item groups' variant
-    // of the warning.
+    // The delete protocol: del runs on the current item in one transaction,
+    // then the list is emptied and reloaded. On an error the transaction is
+    // rolled back and the "Figyelem" warning names the error (an item still in
+    // use: what uses it); the list and the grid stay as they were.
+    // doubledClassName: the item groups' variant of the warning.
     void DeleteInTransaction(const std::function<void(TAbstractId &)> &del, bool doubledClassName = false);
 
     // Runs an editor modally on Item: its result (QDialog::Accepted when saved).
@@ -94,6 +94,7 @@ protected:
 
 private:
     void grid_ItemsSelectCell(int row);
+    void clearCurrentRow();
     void refillOwnerCombo();
 
     QWidget *PanelLista;

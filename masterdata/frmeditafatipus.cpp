@@ -11,6 +11,7 @@ const int kAfaRow = 2;
 TfrmEditAfaTipus::TfrmEditAfaTipus(QWidget *owner) : TfrmEditAbstractItem(owner)
 {
     setWindowTitle(QStringLiteral("ÁFA-típus"));
+    LimitRow(1, 70);   // TAFATIPUSOK.FNEV
 }
 
 void TfrmEditAfaTipus::ItemToGrid()
@@ -46,6 +47,7 @@ bool TfrmEditAfaTipus::SaveItem()
     const auto afa = ItemAs<TAfaTipus>();
     return SaveInTransaction([&] {
         return afa->SaveToDB(DM->stmt(QStringLiteral("iAfaTipusok")), DM->stmt(QStringLiteral("uAfaTipusok")),
-                             DM->stmt(QStringLiteral("qAfaTipusAzon")), false, CurrentUser);
+                             DM->stmt(QStringLiteral("qAfaTipusAzon")), false, CurrentUser,
+                             &DM->stmt(QStringLiteral("qAfaTipusIdo")));
     });
 }

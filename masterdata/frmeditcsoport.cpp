@@ -15,6 +15,8 @@ TfrmEditCsoport::TfrmEditCsoport(QWidget *owner) : TfrmEditAbstractItem(owner)
     setWindowTitle(QStringLiteral("Csoport"));
     m_funkcio = AddCellCombo(QStringLiteral("cbo_Funkcio"), CsoportFunkcioNevek(), kFunkcioRow,
                              EnumCellHandlers(kFunkcioRow, cfEgysegGyujto, &TCsoport::Funkcio, &TCsoport::FunkcioNev));
+    LimitRow(1, 70);            // TCSOPORTOK.FNEV
+    LimitRow(kLeirasRow, 255);  // FLEIRAS
 }
 
 QComboBox *TfrmEditCsoport::cbo_Funkcio() const
@@ -46,6 +48,7 @@ bool TfrmEditCsoport::SaveItem()
     const auto csoport = ItemAs<TCsoport>();
     return SaveInTransaction([&] {
         return csoport->SaveToDB(DM->stmt(QStringLiteral("iCsoportok")), DM->stmt(QStringLiteral("uCsoportok")),
-                                 DM->stmt(QStringLiteral("qCsoportAzon")), false, CurrentUser);
+                                 DM->stmt(QStringLiteral("qCsoportAzon")), false, CurrentUser,
+                                 &DM->stmt(QStringLiteral("qCsoportIdo")));
     });
 }

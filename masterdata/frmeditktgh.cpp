@@ -14,6 +14,7 @@ TfrmEditKtgh::TfrmEditKtgh(QWidget *owner) : TfrmEditAbstractItem(owner)
     setWindowTitle(QStringLiteral("Költséghely"));
     m_tipus = AddCellCombo(QStringLiteral("cbo_KtghTipus"), KtghTipusNevek(), kTipusRow,
                            EnumCellHandlers(kTipusRow, khRaktar, &TAltKtgh::Tipus, &TAltKtgh::TipusNev));
+    LimitRow(1, 100);   // TKOLTSEGHELYEK.FNEV
 }
 
 QComboBox *TfrmEditKtgh::cbo_KtghTipus() const
@@ -37,6 +38,7 @@ bool TfrmEditKtgh::SaveItem()
     const auto ktgh = ItemAs<TAltKtgh>();
     return SaveInTransaction([&] {
         return ktgh->SaveToDB(DM->stmt(QStringLiteral("iKoltseghely")), DM->stmt(QStringLiteral("uKoltseghely")),
-                              DM->stmt(QStringLiteral("qKtghAzon")), false, CurrentUser);
+                              DM->stmt(QStringLiteral("qKtghAzon")), false, CurrentUser,
+                              &DM->stmt(QStringLiteral("qKtghIdo")));
     });
 }

@@ -29,8 +29,13 @@ void TfrmEditKtghList::LoadList()
 
 void TfrmEditKtghList::DeleteItem()
 {
+    // Nothing refers to a cost centre by a foreign key: stock rows, movements
+    // and the settings' defaults are checked here.
     DeleteInTransaction([](TAbstractId &item) {
-        dynamic_cast<TAltKtgh &>(item).DeleteFromDB(DM->stmt(QStringLiteral("dKoltseghelyek")));
+        auto &ktgh = dynamic_cast<TAltKtgh &>(item);
+        ktgh.CheckNotInUse(DM->stmt(QStringLiteral("qKtghKeszletDb")), DM->stmt(QStringLiteral("qKtghMozgasDb")),
+                           DM->stmt(QStringLiteral("qKtghBeallit")));
+        ktgh.DeleteFromDB(DM->stmt(QStringLiteral("dKoltseghelyek")));
     });
 }
 

@@ -34,6 +34,10 @@ TfrmEditPartner::TfrmEditPartner(QWidget *owner) : TfrmEditAbstractItem(owner)
     setWindowTitle(QStringLiteral("Partner"));
     m_tipus = AddCellCombo(QStringLiteral("cbo_PartnerTipusok"), PartnerTipusNevek(), kTipusRow,
                            EnumCellHandlers(kTipusRow, ptVevo, &TPartner::Tipus, &TPartner::TipusNev));
+    // The columns of TPARTNEREK: FNEV and the ten texts of rows 3 to 12 (FIRSZ is the shorter).
+    LimitRow(1, 100);
+    for (int row = 3; row < kDiscountRow; ++row)
+        LimitRow(row, row == 4 ? 70 : 100);
 }
 
 QComboBox *TfrmEditPartner::cbo_PartnerTipusok() const
@@ -75,6 +79,7 @@ bool TfrmEditPartner::SaveItem()
     const auto partner = ItemAs<TPartner>();
     return SaveInTransaction([&] {
         return partner->SaveToDB(DM->stmt(QStringLiteral("iPartnerek")), DM->stmt(QStringLiteral("uPartnerek")),
-                                 DM->stmt(QStringLiteral("qPartnerekAzon")), false, CurrentUser);
+                                 DM->stmt(QStringLiteral("qPartnerekAzon")), false, CurrentUser,
+                                 &DM->stmt(QStringLiteral("qPartnerIdo")));
     });
 }

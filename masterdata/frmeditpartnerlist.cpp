@@ -32,8 +32,12 @@ void TfrmEditPartnerList::LoadList()
 
 void TfrmEditPartnerList::DeleteItem()
 {
+    // Movements name their partner without a foreign key; the items' references
+    // are refused by the server too, but named here first.
     DeleteInTransaction([](TAbstractId &item) {
-        dynamic_cast<TPartner &>(item).DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
+        auto &partner = dynamic_cast<TPartner &>(item);
+        partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")), DM->stmt(QStringLiteral("qPartnerTorzsDb")));
+        partner.DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
     });
 }
 

@@ -29,6 +29,8 @@ TfrmEditTipus::TfrmEditTipus(QWidget *owner) : TfrmEditAbstractItem(owner)
                                   cells().setCellData(1, kCsoportRow, QVariant::fromValue(group));
                                   return true;
                               }});
+    LimitRow(1, 70);            // TTIPUSOK.FNEV
+    LimitRow(kLeirasRow, 255);  // FLEIRAS
 }
 
 QComboBox *TfrmEditTipus::cbo_Csoportok() const
@@ -102,6 +104,7 @@ bool TfrmEditTipus::SaveItem()
     const auto tipus = ItemAs<TTipus>();
     return SaveInTransaction([&] {
         return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
-                               DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser);
+                               DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser,
+                               &DM->stmt(QStringLiteral("qTipusIdo")));
     });
 }

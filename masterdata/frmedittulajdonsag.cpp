@@ -28,6 +28,8 @@ TfrmEditTulajdonsag::TfrmEditTulajdonsag(QWidget *owner) : TfrmEditAbstractItem(
                                 cells().setCell(1, kTipusRow, tulajdonsag->TipusNev());
                                 return true;
                             }});
+    LimitRow(1, 70);            // TTULAJDONSAGOK.FNEV
+    LimitRow(kLeirasRow, 255);  // FLEIRAS
 }
 
 QComboBox *TfrmEditTulajdonsag::cbo_TujadTipusok() const
@@ -61,6 +63,7 @@ bool TfrmEditTulajdonsag::SaveItem()
     return SaveInTransaction([&] {
         return tulajdonsag->SaveToDB(DM->stmt(QStringLiteral("iTulajdonsgok")),
                                      DM->stmt(QStringLiteral("uTulajdonsgok")),
-                                     DM->stmt(QStringLiteral("qTulajdonsagAzon")), false, CurrentUser);
+                                     DM->stmt(QStringLiteral("qTulajdonsagAzon")), false, CurrentUser,
+                                     &DM->stmt(QStringLiteral("qTulajdonsagIdo")));
     });
 }

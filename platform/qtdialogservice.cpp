@@ -59,6 +59,8 @@ Button QtDialogService::message(const MessageRequest &request)
 {
     QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // Names and typed texts are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     for (const auto &b : kButtons) {
         if (request.buttons & b.ours) {
             QPushButton *button = box.addButton(b.qt);

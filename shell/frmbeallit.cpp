@@ -10,6 +10,7 @@
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 
 #include <QComboBox>
@@ -35,11 +36,14 @@ const QStringList &userTypes()
     return types;
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength = 32767)
+// A text field of a column takes at most the column's length (label: the
+// field's name in the warning); a number field takes what is typed.
+QLineEdit *lineEdit(QWidget *parent, const char *name, int columnLength = 0, const QString &label = {})
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
+    if (columnLength > 0)
+        LimitToColumn(edit, columnLength, label);
     return edit;
 }
 
@@ -125,16 +129,16 @@ void TfrmBeallit::buildCompanyTab()
     TabSheetCompany->setObjectName(QStringLiteral("TabSheetCompany"));
     auto *form = new QFormLayout(TabSheetCompany);
     // Lengths: the columns of TBEALLIT.
-    ed_FCegNev = lineEdit(TabSheetCompany, "ed_FCegNev", 100);
-    ed_FCegOrszag = lineEdit(TabSheetCompany, "ed_FCegOrszag", 100);
-    ed_FCegIrsz = lineEdit(TabSheetCompany, "ed_FCegIrsz", 70);
-    ed_FCegTelep = lineEdit(TabSheetCompany, "ed_FCegTelep", 100);
-    ed_FCegUtca = lineEdit(TabSheetCompany, "ed_FCegUtca", 100);
-    ed_FCegTel = lineEdit(TabSheetCompany, "ed_FCegTel", 70);
-    ed_FCegFax = lineEdit(TabSheetCompany, "ed_FCegFax", 70);
-    ed_FCegEmail = lineEdit(TabSheetCompany, "ed_FCegEmail", 100);
-    ed_FCegBankSzla = lineEdit(TabSheetCompany, "ed_FCegBankSzla", 100);
-    ed_FCegAdoszam = lineEdit(TabSheetCompany, "ed_FCegAdoszam", 100);
+    ed_FCegNev = lineEdit(TabSheetCompany, "ed_FCegNev", 100, QStringLiteral("Cégnév"));
+    ed_FCegOrszag = lineEdit(TabSheetCompany, "ed_FCegOrszag", 100, QStringLiteral("Ország"));
+    ed_FCegIrsz = lineEdit(TabSheetCompany, "ed_FCegIrsz", 70, QStringLiteral("Irányítószám"));
+    ed_FCegTelep = lineEdit(TabSheetCompany, "ed_FCegTelep", 100, QStringLiteral("Település"));
+    ed_FCegUtca = lineEdit(TabSheetCompany, "ed_FCegUtca", 100, QStringLiteral("Utca/házszám"));
+    ed_FCegTel = lineEdit(TabSheetCompany, "ed_FCegTel", 70, QStringLiteral("Telefon"));
+    ed_FCegFax = lineEdit(TabSheetCompany, "ed_FCegFax", 70, QStringLiteral("Fax"));
+    ed_FCegEmail = lineEdit(TabSheetCompany, "ed_FCegEmail", 100, QStringLiteral("E-mail"));
+    ed_FCegBankSzla = lineEdit(TabSheetCompany, "ed_FCegBankSzla", 100, QStringLiteral("Bankszámla"));
+    ed_FCegAdoszam = lineEdit(TabSheetCompany, "ed_FCegAdoszam", 100, QStringLiteral("Adószám"));
     form->addRow(QStringLiteral("Cégnév:"), ed_FCegNev);
     form->addRow(QStringLiteral("Ország:"), ed_FCegOrszag);
     form->addRow(QStringLiteral("Irányítószám:"), ed_FCegIrsz);
@@ -166,10 +170,10 @@ void TfrmBeallit::buildDefaultsTab()
     memo_Megjegyz = new QPlainTextEdit(TabSheetDefaults);
     memo_Megjegyz->setObjectName(QStringLiteral("memo_Megjegyz"));
     memo_Megjegyz->setTabChangesFocus(true);
-    ed_Valuta = lineEdit(TabSheetDefaults, "ed_Valuta", 10);
+    ed_Valuta = lineEdit(TabSheetDefaults, "ed_Valuta", 10, QStringLiteral("Valutanem"));
     ed_Arres = lineEdit(TabSheetDefaults, "ed_Arres");
     ed_SzlaPeldany = lineEdit(TabSheetDefaults, "ed_SzlaPeldany");
-    ed_Emblema = lineEdit(TabSheetDefaults, "ed_Emblema", 255);
+    ed_Emblema = lineEdit(TabSheetDefaults, "ed_Emblema", 255, QStringLiteral("Embléma"));
     btn_Emblema = button(TabSheetDefaults, "btn_Emblema", QStringLiteral("..."));
     connect(btn_Emblema, &QPushButton::clicked, this, &TfrmBeallit::btn_EmblemaClick);
 
@@ -204,7 +208,7 @@ void TfrmBeallit::buildUsersTab()
     gridUsers->verticalHeader()->hide();
     connect(gridUsers, &QTableWidget::currentCellChanged, this, [this] { cdsUsersAfterScroll(); });
 
-    ed_User = lineEdit(TabSheeUsers, "ed_User", 70);
+    ed_User = lineEdit(TabSheeUsers, "ed_User", kUserColumnLength, QStringLiteral("Felhasználónév"));
     cbo_Tipus = new QComboBox(TabSheeUsers);
     cbo_Tipus->setObjectName(QStringLiteral("cbo_Tipus"));
     cbo_Tipus->addItems(userTypes());
@@ -275,13 +279,14 @@ void TfrmBeallit::connectChanges()
     connect(memo_Megjegyz, &QPlainTextEdit::textChanged, this, &TfrmBeallit::GeneralChange);
 }
 
-// The users tab is offered in administrator mode only.
+// The users tab is offered in administrator mode to a user of administrator type.
 void TfrmBeallit::applyAccess()
 {
+    const bool allowed = usercheck::MayManageUsers(AdminMode, CurrentUserType);
     const int index = PageControlSettings->indexOf(TabSheeUsers);
-    PageControlSettings->setTabVisible(index, AdminMode);
-    PageControlSettings->setTabEnabled(index, AdminMode);
-    TabSheeUsers->setEnabled(AdminMode);
+    PageControlSettings->setTabVisible(index, allowed);
+    PageControlSettings->setTabEnabled(index, allowed);
+    TabSheeUsers->setEnabled(allowed);
 }
 
 void TfrmBeallit::showEvent(QShowEvent *event)
@@ -347,8 +352,8 @@ void TfrmBeallit::SettingsToControls()
     ed_FCegBankSzla->setText(s.CegBankszla);
     ed_FCegAdoszam->setText(s.CegAdoszam);
 
-    // A default that names no entry of the combo box leaves it without a
-    // selection, so that "Mégsem" also takes back a choice never saved.
+    // A default that names no entry of the combo box (none yet, or a cost
+    // centre deleted since) leaves the selection as it is.
     const auto selectDefault = [](QComboBox *combo, qint32 id) {
         const QString key = QString::number(id);
         for (int i = 0; i < combo->count(); ++i) {
@@ -358,7 +363,6 @@ void TfrmBeallit::SettingsToControls()
                 return;
             }
         }
-        combo->setCurrentIndex(-1);
     };
     selectDefault(cbo_Rakt, s.DefRaktar);
     selectDefault(cbo_Ktgh, s.DefKtgh);
@@ -396,6 +400,12 @@ bool TfrmBeallit::ControlsToSettings(TBeallitasok &target)
     if (!peldany) {
         warnAndFocus(ed_SzlaPeldany, QStringLiteral("A számla példányszáma nem érvényes egész szám: \"%1\"!")
                                          .arg(ed_SzlaPeldany->text()));
+        return false;
+    }
+    // A picture's path comes from the file dialog, past the field's own limit.
+    if (const QString problem = ColumnTextProblem(ed_Emblema->text(), 255, QStringLiteral("Embléma"));
+        !problem.isEmpty()) {
+        warnAndFocus(ed_Emblema, problem);
         return false;
     }
 
@@ -491,19 +501,15 @@ void TfrmBeallit::PageControlSettingsChange(int index)
 // The user list holds names and types only: stored passwords never reach the window.
 void TfrmBeallit::reloadUsers()
 {
-    if (!m_users)
-        m_users = std::make_unique<db::Statement>(DM->conDB, QStringLiteral("SELECT FUSERID, FTIPUS FROM TUSERS"));
+    const std::vector<usercheck::UserRow> users = usercheck::LoadUsers(*DM);
     QSignalBlocker block(gridUsers);
     gridUsers->setRowCount(0);
-    m_users->close();
-    m_users->open();
-    for (int row = 0; !m_users->eof(); m_users->next(), ++row) {
-        auto *item = new QTableWidgetItem(m_users->field(QStringLiteral("FUSERID")).asString());
-        item->setData(Qt::UserRole, m_users->field(QStringLiteral("FTIPUS")).asString());
+    for (int row = 0; row < int(users.size()); ++row) {
+        auto *item = new QTableWidgetItem(users[size_t(row)].userId);
+        item->setData(Qt::UserRole, users[size_t(row)].userType);
         gridUsers->insertRow(row);
         gridUsers->setItem(row, 0, item);
     }
-    m_users->close();
     if (gridUsers->rowCount() > 0)
         gridUsers->setCurrentCell(0, 0);
     block.unblock();
@@ -528,7 +534,7 @@ void TfrmBeallit::cdsUsersAfterScroll()
 
 void TfrmBeallit::btn_UserMentClick()
 {
-    if (!AdminMode)
+    if (!usercheck::MayManageUsers(AdminMode, CurrentUserType))
         return;
     if (ed_Passwd->text() != ed_PasswdRe->text()) {
         dialogs::service().message({QStringLiteral("Figyelmeztetés"), QStringLiteral("A jelszó hitelesítés hibás!"),
@@ -545,7 +551,9 @@ void TfrmBeallit::btn_UserMentClick()
 }
 
 // Stores a typed password as its hash; both password fields left empty on an
-// existing user keep the stored value as it is, and so does no type chosen.
+// existing user keep the stored value as it is, and so does no type chosen
+// (the initial user's "Administrator" is none of the entries and must not be
+// blanked by a save that only changes the password).
 void TfrmBeallit::saveUser(const QString &userId)
 {
     db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
@@ -559,15 +567,21 @@ void TfrmBeallit::saveUser(const QString &userId)
     exist.close();
 
     const bool keepPassword = exists && ed_Passwd->text().isEmpty() && ed_PasswdRe->text().isEmpty();
+    const QString tipus = cbo_Tipus->currentIndex() >= 0 ? cbo_Tipus->currentText() : storedTipus;
+    const auto typeProblem = [&] { return usercheck::TypeChangeProblem(usercheck::LoadUsers(*DM), userId, tipus); };
+    if (const QString problem = typeProblem(); !problem.isEmpty()) {
+        warnAndFocus(cbo_Tipus, problem);
+        return;
+    }
     if (exists && ask(QStringLiteral("Felülírja a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
         return;
 
     const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
-    // A type that is none of the entries (the initial user's "Administrator")
-    // shows no selection; saving without choosing one keeps it.
-    const QString tipus = cbo_Tipus->currentIndex() >= 0 ? cbo_Tipus->currentText() : storedTipus;
-
     db::Transaction transaction(DM->conDB);
+    if (const QString problem = typeProblem(); !problem.isEmpty()) {   // another window was quicker
+        warnAndFocus(cbo_Tipus, problem);
+        return;
+    }
     db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
     write.param(QStringLiteral("USERID")).setAsString(userId);
     write.param(QStringLiteral("PASSWORD")).setAsString(password);
@@ -578,18 +592,28 @@ void TfrmBeallit::saveUser(const QString &userId)
     transaction.commit();
 }
 
-// Deletes the user of the selected row, whatever the name field holds.
+// Deletes the user of the selected row, whatever the name field holds. The
+// logged-in user and the last user of administrator type stay.
 void TfrmBeallit::btn_UserTorolClick()
 {
-    if (!AdminMode)
+    if (!usercheck::MayManageUsers(AdminMode, CurrentUserType))
         return;
     const QString userId = selectedUser();
     if (userId.isEmpty())
         return;
+    const auto deleteProblem = [&] { return usercheck::DeleteUserProblem(usercheck::LoadUsers(*DM), userId, CurrentUser); };
+    if (const QString problem = deleteProblem(); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
     if (ask(QStringLiteral("Törli a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
         return;
     {
         db::Transaction transaction(DM->conDB);
+        if (const QString problem = deleteProblem(); !problem.isEmpty()) {   // another window was quicker
+            ShowWarning(problem);
+            return;
+        }
         db::Statement &del = DM->stmt(QStringLiteral("dUser"));
         del.param(QStringLiteral("USERID")).setAsString(userId);
         del.execute();

@@ -83,6 +83,8 @@ public:
 
     // The longest invoice note the settings row holds.
     static constexpr int kMaxMegjegyzes = 255;
+    // TUSERS.FUSERID.
+    static constexpr int kUserColumnLength = 70;
 
     void btnMentesClick();
     void btnMegsemClick();
@@ -121,5 +123,4 @@ private:
 
     std::unique_ptr<TBeallitasok> FBeallitasok;
     std::unique_ptr<TAltKtghList> FKtghList;
-    std::unique_ptr<db::Statement> m_users;   // the users tab's whole-table reader
 };

@@ -433,6 +433,170 @@ TEST_F(MasterDataDb, CompanySettings)
     CegAdatok = RBeallitasok();
 }
 
+TEST_F(MasterDataDb, ListsAreInHungarianNameOrder)
+{
+    const QStringList names{"Zsák", "Ásó", "Olló", "Csap", "Öntöző", "Alma", "Cukor"};
+    for (const QString &n : names)
+        exec(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('%1', 0)").arg(n));
+    TCsoportList list;
+    list.LoadFromDB(st("tCsoportok"));
+    QStringList loaded;
+    for (int i = 0; i < list.Count(); ++i)
+        if (names.contains(list.Items(i)->Name))
+            loaded << list.Items(i)->Name;
+    EXPECT_EQ(loaded, (QStringList{"Alma", "Ásó", "Cukor", "Csap", "Olló", "Öntöző", "Zsák"}));
+
+    // A row added later is appended behind the rows already in the list.
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Aba', 0)");
+    list.LoadFromDB(st("tCsoportok"));
+    EXPECT_EQ(list.Items(list.Count() - 1)->Name, "Aba");
+    exec("DELETE FROM TCSOPORTOK WHERE FNEV IN ('Zsák', 'Ásó', 'Olló', 'Csap', 'Öntöző', 'Alma', 'Cukor', 'Aba')");
+}
+
+TEST_F(MasterDataDb, AnUpdateWritesOnlyOverTheRowAsItWasLoaded)
+{
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA, FIDO) VALUES ('Közös kulcs', 27, '2020-01-02 03:04:05')");
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('Bélyegzetlen', 5)");
+    auto load = [] {
+        auto list = std::make_unique<TAfaTipusokList>();
+        list->LoadFromDB(st("tAfaTipusok"));
+        return list;
+    };
+    auto find = [](TAfaTipusokList &list, const QString &name) {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.Items(i)->Name == name)
+                return list.Items(i);
+        return std::shared_ptr<TAfaTipus>();
+    };
+    auto save = [](TAfaTipus &item) {
+        db::Transaction tr(DM->conDB);
+        const bool saved = item.SaveToDB(st("iAfaTipusok"), st("uAfaTipusok"), st("qAfaTipusAzon"), true,
+                                         CurrentUser, &st("qAfaTipusIdo"));
+        tr.commit();
+        return saved;
+    };
+    auto first = load();
+    auto second = load();
+    const auto a = find(*first, "Közös kulcs");
+    const auto b = find(*second, "Közös kulcs");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Ido, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+
+    // The first save goes through and the item takes the row's new stamp: a second save of it works too.
+    a->SetName("Átnevezett kulcs");
+    EXPECT_TRUE(save(*a));
+    a->Afa = 18;
+    EXPECT_TRUE(save(*a));
+
+    // The other copy was loaded before: refused, nothing written.
+    const auto conflict = [&save](TAfaTipus &item) -> QString {
+        try {
+            save(item);
+        } catch (const EStaleRowError &e) {
+            return e.message();
+        }
+        return QStringLiteral("no conflict");
+    };
+    b->Afa = 5;
+    EXPECT_TRUE(conflict(*b).contains("módosította"));
+    EXPECT_FALSE(DM->conDB.inTransaction());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAFATIPUSOK WHERE FNEV = 'Átnevezett kulcs' AND FAFA = 18"), 1);
+
+    // A row without a time stamp saves as loaded; a deleted row is reported.
+    const auto plain = find(*first, "Bélyegzetlen");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->Ido.isValid());
+    plain->Afa = 7;
+    EXPECT_TRUE(save(*plain));
+    exec("DELETE FROM TAFATIPUSOK WHERE FNEV = 'Bélyegzetlen'");
+    plain->Afa = 8;
+    EXPECT_TRUE(conflict(*plain).contains("törölte"));
+    exec("DELETE FROM TAFATIPUSOK WHERE FNEV = 'Átnevezett kulcs'");
+}
+
+TEST_F(MasterDataDb, CostCentresAndPartnersInUseAreNotDeleted)
+{
+    exec("DELETE FROM TBEALLIT");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Zrt.', 1)");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Vevő Bt.', 2)");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szabad Kft.', 0)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Használati csoport', 0)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) SELECT 'Használati típus', FAZONOSITO FROM TCSOPORTOK "
+         "WHERE FNEV = 'Használati csoport'");
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('Használati áfa', 27)");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS) "
+         "SELECT 'HASZN-1', 'R1', 'Csavar', p.FAZONOSITO, p.FAZONOSITO, t.FAZONOSITO, a.FAZONOSITO "
+         "FROM TPARTNEREK p, TTIPUSOK t, TAFATIPUSOK a WHERE p.FNEV = 'Szállító Zrt.' "
+         "AND t.FNEV = 'Használati típus' AND a.FNEV = 'Használati áfa'");
+    for (const char *n : {"Készletes raktár", "Mozgásos műhely", "Alapértelmezett raktár", "Üres raktár"})
+        exec(QStringLiteral("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('%1', 1)").arg(QString::fromUtf8(n)));
+    TAltKtghList ktgh;
+    ktgh.LoadFromDB(st("tKoltseghelyek"));
+    TPartnerList partners;
+    partners.LoadFromDB(st("tPartnerek"));
+    auto ktghNamed = [&ktgh](const char *name) {
+        for (int i = 0; i < ktgh.Count(); ++i)
+            if (ktgh.Items(i)->Name == QString::fromUtf8(name))
+                return ktgh.Items(i);
+        return std::shared_ptr<TAltKtgh>();
+    };
+    auto partnerNamed = [&partners](const char *name) {
+        for (int i = 0; i < partners.Count(); ++i)
+            if (partners.Items(i)->Name == QString::fromUtf8(name))
+                return partners.Items(i);
+        return std::shared_ptr<TPartner>();
+    };
+    const QString stock = ktghNamed("Készletes raktár")->PositionCodePrefix();
+    const QString moves = ktghNamed("Mozgásos műhely")->PositionCodePrefix();
+    exec(QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG) VALUES ('%1000100010001', 'HASZN-1', 3)")
+             .arg(stock));
+    exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_RE, FCEG, "
+                        "FELOZMENY, FKONYVELVE) SELECT '2024-05-06', 1, 'HASZN-1', 10, 2, '%1000100010001', "
+                        "FAZONOSITO, 0, 0 FROM TPARTNEREK WHERE FNEV = 'Vevő Bt.'")
+             .arg(moves));
+    exec(QStringLiteral("INSERT INTO TBEALLIT (FDEFRAKTAR, FDEFKTGH) VALUES (%1, 0)")
+             .arg(ktghNamed("Alapértelmezett raktár")->IntId()));
+
+    const auto ktghProblem = [](const TAltKtgh &k) -> QString {
+        try {
+            k.CheckNotInUse(st("qKtghKeszletDb"), st("qKtghMozgasDb"), st("qKtghBeallit"));
+        } catch (const EInUseError &e) {
+            return e.message();
+        }
+        return {};
+    };
+    const auto partnerProblem = [](const TPartner &p) -> QString {
+        try {
+            p.CheckNotInUse(st("qPartnerMozgasDb"), st("qPartnerTorzsDb"));
+        } catch (const EInUseError &e) {
+            return e.message();
+        }
+        return {};
+    };
+    const struct {
+        QString problem;
+        QString expected;
+    } cases[] = {
+        {ktghProblem(*ktghNamed("Készletes raktár")),
+         "A(z) \"Készletes raktár\" nem törölhető, mert használatban van: 1 készletsor."},
+        {ktghProblem(*ktghNamed("Mozgásos műhely")),
+         "A(z) \"Mozgásos műhely\" nem törölhető, mert használatban van: 1 anyagmozgás."},
+        {ktghProblem(*ktghNamed("Alapértelmezett raktár")),
+         "A(z) \"Alapértelmezett raktár\" nem törölhető, mert használatban van: a beállítások alapértelmezett "
+         "raktára."},
+        {ktghProblem(*ktghNamed("Üres raktár")), ""},
+        {partnerProblem(*partnerNamed("Vevő Bt.")),
+         "A(z) \"Vevő Bt.\" nem törölhető, mert használatban van: 1 anyagmozgás."},
+        {partnerProblem(*partnerNamed("Szállító Zrt.")),
+         "A(z) \"Szállító Zrt.\" nem törölhető, mert használatban van: 1 törzstétel szállítóként vagy "
+         "gyártóként."},
+        {partnerProblem(*partnerNamed("Szabad Kft.")), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.problem, c.expected);
+    exec("DELETE FROM TBEALLIT");
+}
+
 } // namespace
 
 int main(int argc, char **argv)

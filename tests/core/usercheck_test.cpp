@@ -102,6 +102,78 @@ TEST_F(UserCheck, PlainTextRowIsUpgradedOnTheFirstRightLogin)
     EXPECT_FALSE(usercheck::CheckLogin(*s_dm, QStringLiteral("regi"), stored).ok);
 }
 
+TEST(UserRules, AdministratorTypesAndTheRightToManageUsers)
+{
+    EXPECT_TRUE(usercheck::IsAdministratorType("Administrátor"));
+    EXPECT_TRUE(usercheck::IsAdministratorType("Administrator"));
+    EXPECT_TRUE(usercheck::IsAdministratorType(" Administrator "));
+    EXPECT_FALSE(usercheck::IsAdministratorType("Raktáros"));
+    EXPECT_FALSE(usercheck::IsAdministratorType("administrator"));
+    EXPECT_FALSE(usercheck::IsAdministratorType(""));
+
+    const struct {
+        bool adminMode;
+        const char *type;
+        bool allowed;
+    } cases[] = {
+        {true, "Administrátor", true}, {true, "Administrator", true}, {true, "Raktáros", false},
+        {true, "Lekérdező", false},    {true, "", false},             {false, "Administrátor", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(usercheck::MayManageUsers(c.adminMode, QString::fromUtf8(c.type)), c.allowed)
+            << c.adminMode << " " << c.type;
+}
+
+TEST(UserRules, TheLoggedInUserAndTheLastAdministratorStay)
+{
+    const std::vector<usercheck::UserRow> oneAdmin{
+        {"tellam", "Administrator"}, {"anna", "Raktáros"}, {"bela", "Lekérdező"}};
+    const std::vector<usercheck::UserRow> twoAdmins{
+        {"tellam", "Administrator"}, {"anna", "Administrátor"}, {"bela", "Lekérdező"}};
+
+    const struct {
+        const char *label;
+        const std::vector<usercheck::UserRow> &users;
+        const char *user;
+        const char *current;
+        const char *problem;   // the start of the message; "" when allowed
+    } deletes[] = {
+        {"self", twoAdmins, "tellam", "tellam", "A bejelentkezett felhasználó (\"tellam\") nem törölhető!"},
+        {"last admin", oneAdmin, "tellam", "anna", "\"tellam\" az utolsó adminisztrátor típusú felhasználó"},
+        {"one of two admins", twoAdmins, "tellam", "anna", ""},
+        {"not an admin", oneAdmin, "anna", "tellam", ""},
+        {"unknown user", oneAdmin, "senki", "tellam", ""},
+    };
+    for (const auto &c : deletes) {
+        const QString problem = usercheck::DeleteUserProblem(c.users, c.user, c.current);
+        if (*c.problem)
+            EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problem))) << c.label << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.isEmpty()) << c.label << ": " << problem.toStdString();
+    }
+
+    const struct {
+        const char *label;
+        const std::vector<usercheck::UserRow> &users;
+        const char *user;
+        const char *type;
+        bool refused;
+    } changes[] = {
+        {"last admin to Raktáros", oneAdmin, "tellam", "Raktáros", true},
+        {"last admin to empty", oneAdmin, "tellam", "", true},
+        {"last admin keeps an admin type", oneAdmin, "tellam", "Administrátor", false},
+        {"one of two admins", twoAdmins, "anna", "Raktáros", false},
+        {"a user becomes admin", oneAdmin, "anna", "Administrátor", false},
+        {"a new user", oneAdmin, "cili", "Raktáros", false},
+    };
+    for (const auto &c : changes) {
+        const QString problem = usercheck::TypeChangeProblem(c.users, c.user, QString::fromUtf8(c.type));
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << c.label << ": " << problem.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(problem.contains("típusa nem változtatható meg")) << problem.toStdString();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -22,6 +22,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
+#include <QValidator>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
@@ -286,7 +290,7 @@ TEST_F(MasterDataWindows, PropertyValueTypeIsKeptOnceSet)
     w->btn_SzerkClick();
 }
 
-TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndEmptiesTheList)
+TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndKeepsTheList)
 {
     exec("INSERT INTO TCSOPORTOK (FAZONOSITO, FNEV, FLEIRAS, FFUNKCIO) VALUES (0, 'Használt', '', 0)");
     exec("INSERT INTO TTIPUSOK (FAZONOSITO, FNEV, FLEIRAS, FCSOPORT) "
@@ -306,12 +310,10 @@ TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndEmptiesTheList)
     EXPECT_TRUE(warning.text.endsWith(
         "\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: nem törölhető!"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV = 'Használt'"), 1);
-    EXPECT_EQ(w->List()->Count(), 0);
+    EXPECT_EQ(w->List()->Count(), rows - 1);
     EXPECT_EQ(w->cells().rowCount(), rows);
     EXPECT_EQ(w->cells().cell(0, row), "Használt");
-    w->btn_FrissitClick();
-    EXPECT_GE(rowOfName(*w, "Használt"), 1);
-    EXPECT_EQ(w->List()->Count(), rows - 1);
+    EXPECT_EQ(w->cells().rowItem(row), w->List()->FindById(w->cells().rowItem(row)->Id));
 
     // A blank row carries no item.
     auto *types = new TfrmEditTipusList(nullptr);
@@ -327,6 +329,217 @@ TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndEmptiesTheList)
     ListPtr fresh(NewListWindow<TfrmEditCsoportList>(nullptr));
     fresh->btn_TorolClick();
     EXPECT_EQ(rec.texts().last(), "Nem jelölt ki elemet!");
+}
+
+// A warehouse holding stock, a partner named by a movement (and the item the
+// movement moves, with its own supplier).
+void addDataInUse()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const auto exec = [](const QString &sql) { DM->conDB.executeImmediate(sql); };
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Teli raktár', 1)");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Gyártó Zrt.', 1)");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Mozgó Bt.', 2)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) SELECT 'Használt típus', FAZONOSITO FROM TCSOPORTOK "
+         "WHERE FNEV = 'Csavarok'");
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('Használt áfa', 27)");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS) "
+         "SELECT 'MOZGO-1', 'R1', 'Anyacsavar', p.FAZONOSITO, p.FAZONOSITO, t.FAZONOSITO, a.FAZONOSITO "
+         "FROM TPARTNEREK p, TTIPUSOK t, TAFATIPUSOK a WHERE p.FNEV = 'Gyártó Zrt.' "
+         "AND t.FNEV = 'Használt típus' AND a.FNEV = 'Használt áfa'");
+    exec("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG) SELECT LPAD(FAZONOSITO, 4, '0') || '000100010001', "
+         "'MOZGO-1', 5 FROM TKOLTSEGHELYEK WHERE FNEV = 'Teli raktár'");
+    exec("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FCEG, FELOZMENY, "
+         "FKONYVELVE) SELECT '2024-05-06', 1, 'MOZGO-1', 10, 2, FAZONOSITO, 0, 0 FROM TPARTNEREK "
+         "WHERE FNEV = 'Mozgó Bt.'");
+}
+
+TEST_F(MasterDataWindows, DeletingWhatIsInUseIsRefusedNamingTheUse)
+{
+    addDataInUse();
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> open;
+        QString name;
+        QString table;
+        QString use;
+    } cases[] = {
+        {"warehouse with stock", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Teli raktár",
+         "TKOLTSEGHELYEK", "1 készletsor"},
+        {"partner of a movement", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }, "Mozgó Bt.",
+         "TPARTNEREK", "1 anyagmozgás"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        DialogRecorder rec;
+        ListPtr w(c.open());
+        const int items = w->List()->Count();
+        const int row = rowOfName(*w, c.name);
+        ASSERT_GE(row, 1);
+        select(*w, row);
+        rec.answer(dialogs::Yes);
+        w->btn_TorolClick();
+        ASSERT_EQ(rec.messages().size(), 2u);
+        EXPECT_EQ(rec.messages()[1].caption, "Figyelem");
+        EXPECT_EQ(rec.messages()[1].text,
+                  QStringLiteral("A(z) \"%1\" nem törölhető, mert használatban van: %2.").arg(c.name, c.use));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FNEV = '%2'").arg(c.table, c.name)), 1);
+        EXPECT_EQ(w->List()->Count(), items);
+        EXPECT_EQ(rowOfName(*w, c.name), row);
+    }
+}
+
+TEST_F(MasterDataWindows, ARefusedDeleteInAPickerLeavesTheCallersComboAsItWas)
+{
+    addDataInUse();
+    DialogRecorder rec;
+    auto list = std::make_shared<TPartnerList>();
+    list->LoadFromDB(DM->stmt("tPartnerek"));
+    QComboBox combo;
+    ComboIdAdapter adapter(&combo);
+    list->FillCombo(adapter);
+    combo.setCurrentIndex(combo.findText("Mozgó Bt."));
+    const int entries = combo.count();
+    ASSERT_GT(entries, 1);
+
+    QPointer<TfrmEditAbstractItemList> w = new TfrmEditPartnerList(nullptr);
+    w->OpenList(list, &combo);
+    select(*w, rowOfName(*w, "Mozgó Bt."));
+    rec.answer(dialogs::Yes);
+    w->btn_TorolClick();
+    EXPECT_TRUE(rec.texts().last().contains("nem törölhető")) << rec.texts().last().toStdString();
+    w->btn_BezarClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(combo.count(), entries);
+    EXPECT_EQ(combo.currentText(), "Mozgó Bt.");
+}
+
+TEST_F(MasterDataWindows, AStaleSaveFromASecondWindowIsRefusedAndReloaded)
+{
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS, FTELEPULES) VALUES ('Közös partner', 0, 'Pécs')");
+    DialogRecorder rec;
+    ListPtr first(NewListWindow<TfrmEditPartnerList>(nullptr));
+    ListPtr second(NewListWindow<TfrmEditPartnerList>(nullptr));
+    const auto edit = [&rec](TfrmEditAbstractItemList &w, const QString &name, int row, const QString &value) {
+        select(w, rowOfName(w, name));
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([row, value](TfrmEditAbstractItem &ed) {
+            ed.cells().setCell(1, row, value);
+            ment(ed);
+        });
+        w.btn_SzerkClick();
+    };
+
+    // The second window renames the partner, twice: its own saves follow each other.
+    edit(*second, "Közös partner", 1, "Átnevezett partner");
+    edit(*second, "Átnevezett partner", 5, "Pécs-Újmecsekalja");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TPARTNEREK WHERE FNEV = 'Átnevezett partner'"), 1);
+
+    // The first window, loaded before, saves the town: refused, told, reloaded.
+    rec.clear();
+    edit(*first, "Közös partner", 5, "Győr");
+    ASSERT_EQ(rec.messages().size(), 2u);
+    EXPECT_EQ(rec.messages()[0].caption, "Frissít");
+    EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+    EXPECT_TRUE(rec.messages()[1].text.contains("módosította")) << rec.texts().join('|').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TPARTNEREK WHERE FNEV = 'Átnevezett partner' "
+                    "AND FTELEPULES = 'Pécs-Újmecsekalja'"),
+              1);
+    EXPECT_EQ(rowOfName(*first, "Közös partner"), -1);
+    EXPECT_GE(rowOfName(*first, "Átnevezett partner"), 1);
+
+    // Deleted in the second window, saved in the first: refused, gone from its list.
+    select(*second, rowOfName(*second, "Átnevezett partner"));
+    rec.answer(dialogs::Yes);
+    second->btn_TorolClick();
+    rec.clear();
+    edit(*first, "Átnevezett partner", 5, "Eger");
+    ASSERT_EQ(rec.messages().size(), 2u);
+    EXPECT_TRUE(rec.messages()[1].text.contains("törölte")) << rec.messages()[1].text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TPARTNEREK WHERE FNEV = 'Átnevezett partner'"), 0);
+    EXPECT_EQ(rowOfName(*first, "Átnevezett partner"), -1);
+}
+
+TEST_F(MasterDataWindows, AFailedSaveKeepsTheEditorOpenWithItsValues)
+{
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Foglalt név', 0)");
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditPartnerList>(nullptr));
+    const int before = w->List()->Count();
+    rec.answer(dialogs::Yes);   // the first save, of a name that is taken
+    rec.answer(dialogs::Yes);   // the second
+    onEditor<TfrmEditPartner>([&rec](TfrmEditPartner &ed) {
+        // The name cell's editor takes no more than its column holds.
+        std::unique_ptr<QWidget> cellEditor(ed.grid()->itemDelegate()->createEditor(
+            ed.grid()->viewport(), QStyleOptionViewItem(), ed.grid()->model()->index(0, 1)));
+        auto *line = qobject_cast<QLineEdit *>(cellEditor.get());
+        ASSERT_TRUE(line && line->validator());
+        QString tooLong(101, QLatin1Char('x'));
+        int pos = 0;
+        EXPECT_EQ(line->validator()->validate(tooLong, pos), QValidator::Invalid);
+
+        // A longer text that reached the cell another way is refused by "Ment".
+        ed.cells().setCell(1, 1, QString(300, QLatin1Char('x')));
+        ed.cells().setCell(1, 5, "Szeged");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.messages().back().caption, "Ellenőrzés");
+        EXPECT_TRUE(rec.texts().last().contains("legfeljebb 100 karakter")) << rec.texts().last().toStdString();
+
+        // The server refuses a name that is taken: its message, the editor keeps what was typed.
+        ed.cells().setCell(1, 1, "Foglalt név");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.messages().back().caption, "Hiba");
+        EXPECT_EQ(ed.cells().cell(1, 1), "Foglalt név");
+        EXPECT_EQ(ed.cells().cell(1, 5), "Szeged");
+        EXPECT_EQ(ed.Item()->Id, "0");
+
+        ed.cells().setCell(1, 1, "Szabad név");
+        ment(ed);
+        EXPECT_EQ(ed.result(), QDialog::Accepted);
+    });
+    w->btn_UjClick();
+    EXPECT_EQ(w->List()->Count(), before + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TPARTNEREK WHERE FNEV = 'Szabad név' AND FTELEPULES = 'Szeged'"), 1);
+    EXPECT_FALSE(DM->conDB.inTransaction());
+}
+
+TEST_F(MasterDataWindows, AnOpenDropDownsChoiceIsSavedByMent)
+{
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditKtghList>(nullptr));
+    rec.answer(dialogs::Yes);
+    onEditor<TfrmEditKtgh>([](TfrmEditKtgh &ed) {
+        ed.cells().setCell(1, 1, "Legördülős raktár");
+        ed.tipusCombo()->open();
+        ed.cbo_KtghTipus()->setCurrentIndex(1);   // still open when "Ment" is pressed
+        ment(ed);
+    });
+    w->btn_UjClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TKOLTSEGHELYEK WHERE FNEV = 'Legördülős raktár' AND FTIPUS = 1"), 1);
+}
+
+TEST_F(MasterDataWindows, AListOpensWithoutACurrentRowAndItsCaptionsFit)
+{
+    exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Első csoport', 0)");
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditCsoportList>(nullptr));
+    w->show();
+    ASSERT_GT(w->List()->Count(), 0);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);   // the grid has the focus when the window opens
+    QApplication::sendEvent(w->grid(), &focusIn);
+    EXPECT_EQ(w->cells().currentRow(), 0);
+    w->btn_TorolClick();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.texts().last(), "Nem jelölt ki elemet!");
+
+    for (const QPushButton *b : w->findChildren<QPushButton *>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
 }
 
 TEST_F(MasterDataWindows, SelectionModeHandsTheChoiceBackThroughTheCombo)

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/passwordhash.h"
+#include "platform/qtdialogservice.h"
 #include "shell/frmbeallit.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
@@ -14,11 +15,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +45,7 @@ protected:
         DM->conDB.executeImmediate(QStringLiteral("DELETE FROM TKOLTSEGHELYEK"));
         DM->conDB.executeImmediate(QStringLiteral("DELETE FROM TUSERS WHERE FUSERID <> 'tellam'"));
         CurrentUser = QStringLiteral("tellam");
+        CurrentUserType = QStringLiteral("Administrator");
         AdminMode = true;
         applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
     }
@@ -150,14 +154,15 @@ TEST_F(SettingsTest, DefaultCombosHoldTheCostCentresByTypeAndStoreTheChoice)
     EXPECT_EQ(again.cbo_Rakt->currentText(), "B raktár");
     EXPECT_EQ(again.cbo_Ktgh->currentText(), "Műhely");
 
-    // "Mégsem" takes back an unsaved choice, also towards no selection.
+    // "Mégsem" takes back an unsaved choice of a stored default; a default that
+    // names no cost centre (none yet, or one deleted since) leaves the choice.
     DM->conDB.executeImmediate("UPDATE TBEALLIT SET FDEFKTGH = 0");
     TfrmBeallit third(nullptr);
     EXPECT_EQ(third.cbo_Ktgh->currentIndex(), -1);
     third.cbo_Ktgh->setCurrentIndex(0);
     third.cbo_Rakt->setCurrentIndex(0);
     QTest::mouseClick(third.btnMegsem, Qt::LeftButton);
-    EXPECT_EQ(third.cbo_Ktgh->currentIndex(), -1);
+    EXPECT_EQ(third.cbo_Ktgh->currentText(), "Műhely");
     EXPECT_EQ(third.cbo_Rakt->currentText(), "B raktár");
 }
 
@@ -298,19 +303,111 @@ TEST_F(SettingsTest, UsersAreStoredWithHashedPasswords)
     EXPECT_TRUE(w.PanelButtons->isVisible());
 }
 
-TEST_F(SettingsTest, WithoutAdminModeTheUsersTabIsNotOffered)
+TEST_F(SettingsTest, TheUsersTabNeedsAdministratorModeAndAnAdministrator)
 {
-    AdminMode = false;
+    const struct {
+        bool adminMode;
+        const char *userType;
+        bool offered;
+    } cases[] = {
+        {true, "Administrator", true}, {true, "Administrátor", true}, {true, "Raktáros", false},
+        {true, "Lekérdező", false},    {false, "Administrátor", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.userType) + (c.adminMode ? " admin mode" : ""));
+        AdminMode = c.adminMode;
+        CurrentUserType = QString::fromUtf8(c.userType);
+        TfrmBeallit w(nullptr);
+        w.show();
+        const int index = w.PageControlSettings->indexOf(w.TabSheeUsers);
+        EXPECT_EQ(w.PageControlSettings->isTabVisible(index), c.offered);
+        EXPECT_EQ(w.PageControlSettings->isTabEnabled(index), c.offered);
+        EXPECT_TRUE(w.PageControlSettings->isTabVisible(w.PageControlSettings->indexOf(w.TabSheetCompany)));
+
+        // Without the right the users' actions write nothing even when reached.
+        w.ed_User->setText("betoro");
+        w.ed_Passwd->setText("x");
+        w.ed_PasswdRe->setText("x");
+        w.btn_UserMentClick();
+        EXPECT_EQ(count("TUSERS WHERE FUSERID = 'betoro'"), c.offered ? 1 : 0);
+        DM->conDB.executeImmediate("DELETE FROM TUSERS WHERE FUSERID = 'betoro'");
+    }
+}
+
+TEST_F(SettingsTest, TheLoggedInUserAndTheLastAdministratorAreKept)
+{
+    DM->conDB.executeImmediate("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('anna', '-', 'Raktáros')");
     TfrmBeallit w(nullptr);
     w.show();
-    const int index = w.PageControlSettings->indexOf(w.TabSheeUsers);
-    EXPECT_FALSE(w.PageControlSettings->isTabVisible(index));
-    EXPECT_FALSE(w.PageControlSettings->isTabEnabled(index));
-    w.ed_User->setText("betoro");
-    w.ed_Passwd->setText("x");
-    w.ed_PasswdRe->setText("x");
-    w.btn_UserMentClick();
-    EXPECT_EQ(count("TUSERS"), 1);
+    openUsersTab(w);
+
+    // The logged-in user: no question, a message, nothing deleted.
+    selectUser(w, "tellam");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].caption, "Figyelem");
+    EXPECT_EQ(m_dialogs.messages()[0].text, "A bejelentkezett felhasználó (\"tellam\") nem törölhető!");
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'tellam'"), 1);
+
+    // The last administrator keeps an administrator type.
+    m_dialogs.clear();
+    selectUser(w, "tellam");
+    w.cbo_Tipus->setCurrentIndex(w.cbo_Tipus->findText("Raktáros"));
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              "\"tellam\" az utolsó adminisztrátor típusú felhasználó, ezért a típusa nem változtatható meg!");
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'tellam'"), "Administrator");
+
+    // With a second administrator the first may become "Raktáros".
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    w.cbo_Tipus->setCurrentIndex(w.cbo_Tipus->findText("Administrátor"));
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'anna'"), "Administrátor");
+    selectUser(w, "tellam");
+    w.cbo_Tipus->setCurrentIndex(w.cbo_Tipus->findText("Raktáros"));
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'tellam'"), "Raktáros");
+
+    // Anna, now the only administrator, is not deleted either (another window
+    // made the logged-in user an administrator no longer).
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              "\"anna\" az utolsó adminisztrátor típusú felhasználó, ezért nem törölhető!");
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 1);
+    DM->conDB.executeImmediate("UPDATE TUSERS SET FTIPUS = 'Administrator' WHERE FUSERID = 'tellam'");
+}
+
+// The real message box: a name with markup in it is shown as it was typed.
+TEST_F(SettingsTest, MessageBoxesShowTheirTextAsPlainText)
+{
+    DM->conDB.executeImmediate("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('<b>Teszt</b>', '-', 'x')");
+    dialogs::ScopedService real(std::make_unique<dialogs::QtDialogService>());
+    TfrmBeallit w(nullptr);
+    w.show();
+    openUsersTab(w);
+    selectUser(w, "<b>Teszt</b>");
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer::singleShot(0, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, "Törli a(z) \"<b>Teszt</b>\" beállításait?");
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = '<b>Teszt</b>'"), 1);
 }
 
 TEST_F(SettingsTest, EscapeClosesOnlyWithoutUnsavedChanges)
