@@ -8,18 +8,22 @@
 #include "core/inifile.h"
 #include "core/sidefiles.h"
 #include "core/startup.h"
+#include "platform/qtdialogservice.h"
 #include "support/ordinaryuser.h"
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +267,29 @@ TEST_F(StartupTest, MissingDatabaseFileAsksForIt)
               QStringLiteral("localhost:") + picked);
     EXPECT_TRUE(ini.valueExists(QStringLiteral("Database"), QStringLiteral("PASSWORD")));
     EXPECT_EQ(ini.readString(QStringLiteral("Database"), QStringLiteral("PASSWORD")), QString());
+}
+
+// The real file dialog: a name typed without extension gets the default one.
+TEST(DatabaseFileDialog, TypedNameGetsTheDefaultExtension)
+{
+    QTemporaryDir dir;
+    QFile db(dir.filePath(QStringLiteral("storage.gdb")));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("storage"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    dialogs::FileRequest request;
+    request.caption = QStringLiteral("Adatbázis fájl kiválasztása");
+    request.directory = dir.path();
+    request.filter = QStringLiteral("FireBird/InterBase DB files (*.gdb *.fdb)");
+    request.defaultSuffix = QStringLiteral("gdb");
+    EXPECT_EQ(dialogs::QtDialogService().openFileName(request), dir.filePath(QStringLiteral("storage.gdb")));
 }
 
 TEST_F(StartupTest, ConfigurationInMissingSubdirectory)
