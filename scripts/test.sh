@@ -36,4 +36,7 @@ if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
   done
 fi
 
+# The README's multi-user set-up, run as written.
+scripts/site-check.sh
+
 ctest --test-dir build --output-on-failure -j"$(nproc)"
