@@ -1,5 +1,8 @@
+#include "core/datamodule.h"
 #include "core/startup.h"
+#include "platform/database.h"
 #include "platform/qtdialogservice.h"
+#include "shell/applicationend.h"
 #include "shell/mainwindowfactory.h"
 
 #include <QApplication>
@@ -17,6 +20,16 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     dialogs::install(std::make_unique<dialogs::QtDialogService>());
+    // Ctrl+C and SIGTERM: roll back, close the connection, leave the event
+    // loop. Taken back after every attach, since the client takes them then.
+    db::setAfterAttach([] {
+        shell::catchTerminationSignals([] {
+            if (DM) {
+                DM->conDB.rollback();
+                DM->conDB.close();
+            }
+        });
+    });
 
     StartupOptions options = DefaultStartupOptions(QApplication::arguments().mid(1));
     options.setApplicationFont = [](const QFont &font) { QApplication::setFont(font); };

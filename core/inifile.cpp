@@ -78,6 +78,7 @@ TIniFile::TIniFile(QString fileName) : m_fileName(std::move(fileName))
     if (!file.open(QIODevice::ReadOnly))
         throw ECoreError(QStringLiteral("Nem sikerült megnyitni a fájlt: \"%1\". %2").arg(m_fileName, file.errorString()));
     const QByteArray data = file.readAll();
+    m_read = data;
     if (data.isEmpty())
         return;
     const QList<QByteArray> lines = data.split('\n');
@@ -194,6 +195,11 @@ QByteArray TIniFile::toBytes() const
     return out;
 }
 
+bool TIniFile::needsSave() const
+{
+    return !QFileInfo::exists(m_fileName) || toBytes() != m_read;
+}
+
 void TIniFile::save() const
 {
     const bool existed = QFileInfo::exists(m_fileName);
@@ -287,7 +293,7 @@ void WriteConfigInteger(const QString &section, const QString &key, qint64 value
 void CloseConfig()
 {
     std::unique_ptr<TIniFile> store = std::move(ConfigIni());
-    if (store)
+    if (store && store->needsSave())
         store->save();
 }
 

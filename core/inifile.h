@@ -37,6 +37,10 @@ public:
     // created readable and writable by its owner only. Throws ECoreError.
     void save() const;
 
+    // Whether save() has anything to do: the file is missing, or the lines
+    // differ from what was read.
+    bool needsSave() const;
+
     QByteArray toBytes() const;
 
 private:
@@ -50,6 +54,7 @@ private:
     QString m_fileName;
     std::vector<QByteArray> m_lines;   // without their "\n"
     bool m_finalNewline = true;
+    QByteArray m_read;                 // the file's bytes as read
 };
 
 // Looks a key up in "KEY=value" lines (as ReadConfigSection fills them),
@@ -59,13 +64,15 @@ bool ConfigListHasKey(const QStringList &lines, const QString &key);
 
 // The program-wide configuration store. Every user opens it, reads and writes,
 // and closes it again before anyone else opens it; closing writes the whole
-// file back. Reading or writing while no store is open throws std::logic_error.
+// file back when it is missing or a value changed, so a configuration the user
+// may only read serves as long as nothing needs writing. Reading or writing
+// while no store is open throws std::logic_error.
 void OpenConfig(const QString &fileName);
 void ReadConfigSection(const QString &section, QStringList &lines);
 QString ReadConfigString(const QString &section, const QString &key);
 void WriteConfigString(const QString &section, const QString &key, const QString &value);
 void WriteConfigInteger(const QString &section, const QString &key, qint64 value);
-void CloseConfig();          // writes the file; the store is released even when writing fails
+void CloseConfig();          // writes the file if needed; the store is released even when writing fails
 bool ConfigIsOpen();
 
 // Opens the store for a scope; leaving the scope without close() (by an

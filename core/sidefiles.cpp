@@ -33,7 +33,8 @@ void WriteLastLoginUser(const QString &userId)
 {
     TIniFile ini(LoginIniFile());
     ini.writeString(kLoginSection, kUserIdKey, userId);
-    ini.save();
+    if (ini.needsSave())
+        ini.save();
 }
 
 std::optional<QString> ReadReleaseText(const QString &programDir)

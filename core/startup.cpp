@@ -24,6 +24,10 @@ public:
     explicit StartupError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// Font sizes a window can still be laid out with.
+constexpr int kMinFontSize = 6;
+constexpr int kMaxFontSize = 72;
+
 // Start-up ends quietly (the user cancelled).
 struct StartupCancelled {};
 
@@ -62,7 +66,7 @@ void prepareConfiguration(const StartupOptions &options)
         if (!QFileInfo::exists(dbFile)) {
             dialogs::FileRequest request;
             request.caption = QStringLiteral("Adatbázis fájl kiválasztása");
-            request.filter = QStringLiteral("FireBird/InterBase DB files (*.gdb)");
+            request.filter = QStringLiteral("FireBird/InterBase DB files (*.gdb *.fdb)");
             request.defaultSuffix = QStringLiteral("gdb");
             const QString chosen = dialogs::service().openFileName(request);
             if (chosen.isEmpty())
@@ -99,13 +103,15 @@ bool readDefaults(const StartupOptions &options)
     if (!FontName.isEmpty()) {
         const QString sizeText = TrimText(ConfigListValue(defaults, QStringLiteral("FONTSIZE")));
         const auto size = TryStrToInt(sizeText);
-        if (!size)
-            throw StartupError(QStringLiteral("A betűméret (FONTSIZE) nem érvényes egész szám: \"%1\"").arg(sizeText));
+        if (!size || *size < kMinFontSize || *size > kMaxFontSize)
+            throw StartupError(QStringLiteral("A betűméret (FONTSIZE) nem %1 és %2 közötti egész szám: \"%3\"")
+                                   .arg(kMinFontSize)
+                                   .arg(kMaxFontSize)
+                                   .arg(sizeText));
         FontSize = *size;
         QFont font = QGuiApplication::font();
         font.setFamily(FontName);
-        if (FontSize > 0)
-            font.setPointSize(FontSize);
+        font.setPointSize(FontSize);
         if (options.setApplicationFont)
             options.setApplicationFont(font);
         else

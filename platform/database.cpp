@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -15,8 +16,12 @@ namespace db {
 // ---------------------------------------------------------------------------
 // Errors
 
-Error::Error(const QString &message, int sqlCode, long gdsCode)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gdsCode(gdsCode)
+Error::Error(const QString &message, int sqlCode, long gdsCode, bool connectionLost)
+    : std::runtime_error(message.toStdString()),
+      m_message(message),
+      m_sqlCode(sqlCode),
+      m_gdsCode(gdsCode),
+      m_connectionLost(connectionLost)
 {
 }
 
@@ -27,7 +32,7 @@ bool failed(const ISC_STATUS *status)
     return status[0] == 1 && status[1] != 0;
 }
 
-[[noreturn]] void throwStatus(const ISC_STATUS *status)
+QString statusText(const ISC_STATUS *status)
 {
     QString text;
     const ISC_STATUS *pv = status;
@@ -37,7 +42,45 @@ bool failed(const ISC_STATUS *status)
             text += QLatin1Char('\n');
         text += latin2::decode(buf, int(std::strlen(buf)));
     }
-    throw Error(text, int(isc_sqlcode(status)), long(status[1]));
+    return text;
+}
+
+[[noreturn]] void throwStatus(const ISC_STATUS *status)
+{
+    throw Error(statusText(status), int(isc_sqlcode(status)), long(status[1]));
+}
+
+// Whether one of the codes appears anywhere in the status vector:
+// (isc_arg_gds code | isc_arg_* value)... isc_arg_end.
+bool hasCode(const ISC_STATUS *status, std::initializer_list<ISC_STATUS> codes)
+{
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = p[0];
+        if (kind == isc_arg_gds)
+            for (const ISC_STATUS code : codes)
+                if (p[1] == code)
+                    return true;
+        p += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+// Whether the status says the attachment is gone: the network or the server
+// went away, or the attachment was shut down or killed.
+bool isConnectionLoss(const ISC_STATUS *status)
+{
+    return hasCode(status, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
+                            isc_lost_db_connection, isc_att_shutdown, isc_shutdown, isc_bad_db_handle});
+}
+
+const QString kConnectionLost = QStringLiteral(
+    "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el). A művelet nem történt "
+    "meg, semmi sem került félig az adatbázisba. A következő művelet újra kapcsolódik.");
+
+std::function<void()> &afterAttach()
+{
+    static std::function<void()> callback;
+    return callback;
 }
 
 void check(const ISC_STATUS *status)
@@ -87,6 +130,52 @@ struct Connection::Impl {
     isc_tr_handle tr = 0;   // the explicit transaction
     ConnectionParams params;
     quint64 generation = 1; // changes whenever the attachment changes
+    bool lost = false;      // the server dropped the attachment: attach again on the next use
+
+    void attach(const ConnectionParams &p);
+
+    // Throws the status as an Error; a lost connection is dropped here and
+    // reported in Hungarian.
+    [[noreturn]] void fail(const ISC_STATUS *status)
+    {
+        if (db && isConnectionLoss(status)) {
+            dropLost();
+            throw Error(kConnectionLost, int(isc_sqlcode(status)), long(status[1]), true);
+        }
+        throwStatus(status);
+    }
+    void check(const ISC_STATUS *status)
+    {
+        if (failed(status))
+            fail(status);
+    }
+
+    // Forgets the dead attachment; its statements re-prepare on the next attachment.
+    void dropLost() noexcept
+    {
+        rollbackTr(tr);
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &db);
+        db = 0;
+        tr = 0;
+        lost = true;
+        ++generation;
+    }
+
+    // Before every use: a lost connection attaches again with the same parameters.
+    void ensureAttached()
+    {
+        if (db)
+            return;
+        if (!lost)
+            throwNotConnected();
+        try {
+            attach(params);
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Az adatbázis-kapcsolat nem állt helyre, próbálja újra később.\n") + e.message(),
+                        e.sqlCode(), e.gdsCode(), true);
+        }
+    }
 
     void startTr(isc_tr_handle &handle)
     {
@@ -112,7 +201,7 @@ struct Connection::Impl {
 
 namespace {
 
-QByteArray dpbFor(const ConnectionParams &params)
+QByteArray dpbFor(const ConnectionParams &params, int pageSize = 0)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -129,18 +218,28 @@ QByteArray dpbFor(const ConnectionParams &params)
     if (!params.role.isEmpty())
         add(isc_dpb_sql_role_name, enc(params.role));
     add(isc_dpb_lc_ctype, QByteArrayLiteral("NONE"));
-    dpb.append(char(isc_dpb_sql_dialect));
-    dpb.append(char(4));
-    const qint32 dialect = params.dialect;
-    dpb.append(reinterpret_cast<const char *>(&dialect), 4); // little-endian, as the DPB wants
+    auto addInt = [&dpb](char tag, qint32 value) {
+        dpb.append(tag);
+        dpb.append(char(4));
+        dpb.append(reinterpret_cast<const char *>(&value), 4); // little-endian, as the DPB wants
+    };
+    // On create this also sets the new database's dialect.
+    addInt(isc_dpb_sql_dialect, params.dialect);
+    if (pageSize > 0)
+        addInt(isc_dpb_page_size, pageSize);
+    // The file name goes as UTF-8, the file system's encoding.
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
     return dpb;
 }
 
-QByteArray quoted(const QString &s)
+// "host:/path" or "/path" as the client wants it with isc_dpb_utf8_filename.
+QByteArray fileNameBytes(const QString &database)
 {
-    QString q = s;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return latin2::encodeLossy(QLatin1Char('\'') + q + QLatin1Char('\''));
+    const QByteArray bytes = database.toUtf8();
+    if (bytes.size() > std::numeric_limits<short>::max())
+        throw Error(QStringLiteral("Az adatbázis neve túl hosszú: %1").arg(database));
+    return bytes;
 }
 
 } // namespace
@@ -152,43 +251,54 @@ Connection::~Connection()
     close();
 }
 
+void Connection::Impl::attach(const ConnectionParams &p)
+{
+    const QByteArray path = fileNameBytes(p.database);
+    const QByteArray dpb = dpbFor(p);
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_attach_database(status, short(path.size()), path.constData(), &handle, short(dpb.size()), dpb.constData());
+    if (failed(status) && hasCode(status, {isc_already_opened}))
+        throw Error(QStringLiteral("Az adatbázist egy másik program már használja: %1\n"
+                                   "Kiszolgáló nélkül egy adatbázist egyszerre csak egy program nyithat meg. Ha "
+                                   "többen dolgoznak vele, Firebird-kiszolgálón keresztül érjék el (például "
+                                   "localhost:%1).")
+                        .arg(p.database),
+                    int(isc_sqlcode(status)), long(isc_already_opened));
+    check(status);
+    db = handle;
+    lost = false;
+    ++generation;
+    if (afterAttach())
+        afterAttach()();
+}
+
 void Connection::open(const ConnectionParams &params)
 {
     close();
-    const auto path = latin2::encode(params.database);
-    if (!path)
-        throw Error(QStringLiteral("Az adatbázis neve nem írható le ISO-8859-2 karakterekkel: %1").arg(params.database));
-    const QByteArray dpb = dpbFor(params);
-    ISC_STATUS_ARRAY status;
-    isc_db_handle handle = 0;
-    isc_attach_database(status, short(path->size()), path->constData(), &handle, short(dpb.size()), dpb.constData());
-    check(status);
-    m_impl->db = handle;
+    m_impl->attach(params);
     m_impl->params = params;
-    ++m_impl->generation;
 }
 
 void Connection::createDatabase(const ConnectionParams &params, int pageSize)
 {
     close();
-    QByteArray sql = "CREATE DATABASE " + quoted(params.database);
-    if (!params.userName.isEmpty())
-        sql += " USER " + quoted(params.userName);
-    if (!params.password.isEmpty())
-        sql += " PASSWORD " + quoted(params.password);
-    sql += " PAGE_SIZE " + QByteArray::number(pageSize);
+    const QByteArray path = fileNameBytes(params.database);
+    const QByteArray dpb = dpbFor(params, pageSize);
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &handle, &tr, 0, sql.constData(), ushort(params.dialect), nullptr);
+    isc_create_database(status, short(path.size()), path.constData(), &handle, short(dpb.size()), dpb.constData(), 0);
     check(status);
     m_impl->db = handle;
     m_impl->params = params;
     ++m_impl->generation;
+    if (afterAttach())
+        afterAttach()();
 }
 
 void Connection::close()
 {
+    m_impl->lost = false;   // closed on purpose: no attaching again
     if (!m_impl->db)
         return;
     m_impl->rollbackTr(m_impl->tr);
@@ -203,6 +313,16 @@ bool Connection::isOpen() const
     return m_impl->db != 0;
 }
 
+bool Connection::isLost() const
+{
+    return m_impl->lost;
+}
+
+void setAfterAttach(std::function<void()> callback)
+{
+    afterAttach() = std::move(callback);
+}
+
 const ConnectionParams &Connection::params() const
 {
     return m_impl->params;
@@ -210,8 +330,7 @@ const ConnectionParams &Connection::params() const
 
 void Connection::startTransaction()
 {
-    if (!m_impl->db)
-        throwNotConnected();
+    m_impl->ensureAttached();
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
     m_impl->startTr(m_impl->tr);
@@ -236,8 +355,7 @@ bool Connection::inTransaction() const
 
 int Connection::executeImmediate(const QString &sql)
 {
-    if (!m_impl->db)
-        throwNotConnected();
+    m_impl->ensureAttached();
     const auto text = latin2::encode(sql);
     if (!text)
         throw Error(QStringLiteral("Az SQL-szöveg nem írható le ISO-8859-2 karakterekkel."));
@@ -251,7 +369,7 @@ int Connection::executeImmediate(const QString &sql)
     if (failed(status)) {
         if (own)
             m_impl->rollbackTr(tr);
-        throwStatus(status);
+        m_impl->fail(status);
     }
     if (own)
         m_impl->commitTr(tr);
@@ -598,8 +716,7 @@ void Statement::prepare()
 void Statement::ensurePrepared()
 {
     auto &ci = m_connection.impl();
-    if (!ci.db)
-        throwNotConnected();
+    ci.ensureAttached();
     if (m_impl->handle && m_impl->generation == ci.generation)
         return;
     // Any handle of an earlier attachment is gone with it.
@@ -615,7 +732,7 @@ void Statement::ensurePrepared()
     ISC_STATUS_ARRAY status;
     isc_stmt_handle h = 0;
     isc_dsql_allocate_statement(status, &ci.db, &h);
-    check(status);
+    ci.check(status);
 
     isc_tr_handle tr = ci.tr;
     const bool own = !tr;
@@ -628,7 +745,7 @@ void Statement::ensurePrepared()
         isc_dsql_free_statement(s2, &h, DSQL_drop);
         if (own)
             ci.rollbackTr(tr);
-        throwStatus(status);
+        ci.fail(status);
     }
     if (own)
         ci.commitTr(tr);
@@ -636,7 +753,7 @@ void Statement::ensurePrepared()
     auto fail = [&](const ISC_STATUS *st) {
         ISC_STATUS_ARRAY s2;
         isc_dsql_free_statement(s2, &h, DSQL_drop);
-        throwStatus(st);
+        ci.fail(st);
     };
 
     // Statement type
@@ -890,7 +1007,7 @@ void Statement::bindParams()
             ISC_QUAD &id = m_impl->blobIds[i];
             id = ISC_QUAD{};
             isc_create_blob2(status, &ci.db, m_impl->tr, &bh, &id, 0, nullptr);
-            check(status);
+            ci.check(status);
             constexpr int kSegment = 32768;
             for (qsizetype off = 0; off < bytes.size(); off += kSegment) {
                 const int len = int(qMin<qsizetype>(kSegment, bytes.size() - off));
@@ -898,11 +1015,11 @@ void Statement::bindParams()
                 if (failed(status)) {
                     ISC_STATUS_ARRAY s2;
                     isc_cancel_blob(s2, &bh);
-                    throwStatus(status);
+                    ci.fail(status);
                 }
             }
             isc_close_blob(status, &bh);
-            check(status);
+            ci.check(status);
             v.sqltype = SQL_BLOB + 1;
             v.sqlsubtype = 0;
             v.sqllen = sizeof(ISC_QUAD);
@@ -997,7 +1114,7 @@ void Statement::fetchRow()
             ISC_STATUS_ARRAY status;
             isc_blob_handle bh = 0;
             isc_open_blob2(status, &ci.db, m_impl->tr, &bh, &id, 0, nullptr);
-            check(status);
+            ci.check(status);
             QByteArray bytes;
             char segment[32768];
             for (;;) {
@@ -1011,7 +1128,7 @@ void Statement::fetchRow()
                     break;
                 ISC_STATUS_ARRAY s2;
                 isc_close_blob(s2, &bh);
-                throwStatus(status);
+                ci.fail(status);
             }
             isc_close_blob(status, &bh);
             f.set(bytes);
@@ -1069,17 +1186,18 @@ void Statement::open()
         close();
     m_rowNo = 0;
     beginRun();
+    auto &ci = m_connection.impl();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {
             isc_dsql_execute(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get());
-            check(status);
+            ci.check(status);
             m_impl->cursorOpen = true;
             m_impl->singleton = false;
         } else {
             isc_dsql_execute2(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get(),
                               m_impl->out->sqld > 0 ? m_impl->out.get() : nullptr);
-            check(status);
+            ci.check(status);
             m_impl->singleton = true;
             m_impl->singletonRead = false;
         }
@@ -1104,6 +1222,17 @@ void Statement::next()
 {
     if (!m_open || m_eof)
         return;
+    auto &ci = m_connection.impl();
+    if (m_impl->generation != ci.generation) {
+        // The connection went while the cursor was open.
+        m_impl->cursorOpen = false;
+        m_open = false;
+        m_eof = true;
+        m_ownTransaction = false;
+        m_impl->ownTr = 0;
+        m_impl->tr = nullptr;
+        throw Error(kConnectionLost, 0, 0, true);
+    }
     if (m_impl->singleton) {
         if (m_impl->singletonRead || m_impl->out->sqld == 0) {
             m_eof = true;
@@ -1119,7 +1248,7 @@ void Statement::next()
         m_eof = true;
         return;
     }
-    check(status);
+    ci.check(status);
     fetchRow();
     ++m_rowNo;
 }
@@ -1145,12 +1274,13 @@ int Statement::execute()
     if (m_open)
         close();
     beginRun();
+    auto &ci = m_connection.impl();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {
             // A select run for its effect (a row lock): fetch its rows and close it.
             isc_dsql_execute(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get());
-            check(status);
+            ci.check(status);
             for (;;) {
                 const ISC_STATUS rc = isc_dsql_fetch(status, &m_impl->handle, 1, m_impl->out.get());
                 if (rc == 100)
@@ -1158,7 +1288,7 @@ int Statement::execute()
                 if (failed(status)) {
                     ISC_STATUS_ARRAY s2;
                     isc_dsql_free_statement(s2, &m_impl->handle, DSQL_close);
-                    throwStatus(status);
+                    ci.fail(status);
                 }
                 fetchRow();
                 ++m_rowsAffected;
@@ -1168,13 +1298,13 @@ int Statement::execute()
             const bool returning = m_impl->out->sqld > 0;
             isc_dsql_execute2(status, m_impl->tr, &m_impl->handle, 1, m_impl->in.get(),
                               returning ? m_impl->out.get() : nullptr);
-            check(status);
+            ci.check(status);
             if (returning)
                 fetchRow();
             const char items[] = {isc_info_sql_records};
             char buf[64];
             isc_dsql_sql_info(status, &m_impl->handle, sizeof items, items, sizeof buf, buf);
-            check(status);
+            ci.check(status);
             if (buf[0] == isc_info_sql_records) {
                 const char *p = buf + 3;
                 while (*p != isc_info_end && p < buf + sizeof buf) {

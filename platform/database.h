@@ -3,7 +3,8 @@
 // A thin data layer over the Firebird client library (fbclient).
 //
 //  - one Connection per attachment; SQL dialect 1; connection character set NONE,
-//    every text travels as ISO-8859-2 bytes;
+//    every text travels as ISO-8859-2 bytes, while database file names go in
+//    the file system's encoding (UTF-8);
 //  - transactions are read committed, record version, waiting on locks;
 //    a Transaction object rolls back in its destructor unless committed;
 //    a statement run while no explicit transaction is active commits by itself;
@@ -11,7 +12,11 @@
 //    as whole names), selects are read forward once, inserts/updates/deletes
 //    report the rows they touched; blobs are read and written whole;
 //  - every failure is a db::Error carrying the server's own text or a Hungarian
-//    message of ours (too long text, unencodable character, unknown name).
+//    message of ours (too long text, unencodable character, unknown name);
+//  - a connection the server dropped (network error, server restart, attachment
+//    killed) is reported in Hungarian once, and the next use attaches again
+//    with the same parameters; what the lost transaction held is rolled back
+//    by the server.
 
 #include <QByteArray>
 #include <QDate>
@@ -20,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -28,14 +34,16 @@ namespace db {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message, int sqlCode = 0, long gdsCode = 0);
+    explicit Error(const QString &message, int sqlCode = 0, long gdsCode = 0, bool connectionLost = false);
     QString message() const { return m_message; }
+    bool connectionLost() const { return m_connectionLost; }  // the server dropped the connection
     int sqlCode() const { return m_sqlCode; }   // SQLCODE of a server error, 0 otherwise
     long gdsCode() const { return m_gdsCode; }  // first ISC status code of a server error
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    bool m_connectionLost;
 };
 
 struct ConnectionParams {
@@ -58,6 +66,8 @@ public:
     void open(const ConnectionParams &params);
     void close();
     bool isOpen() const;
+    // The server dropped the attachment; the next use attaches again.
+    bool isLost() const;
     const ConnectionParams &params() const;
 
     // Creates a new, empty database (dialect 1, no default character set) and
@@ -237,5 +247,9 @@ struct ParsedSql {
     QStringList names;
 };
 ParsedSql parseNamedParams(const QString &sql);
+
+// Called after every successful attach or create (for example to take back
+// the signal handlers the client library installs at its first attach).
+void setAfterAttach(std::function<void()> callback);
 
 } // namespace db

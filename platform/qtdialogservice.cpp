@@ -80,8 +80,14 @@ Button QtDialogService::message(const MessageRequest &request)
 
 QString QtDialogService::openFileName(const FileRequest &request)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.caption, request.directory,
-                                        request.filter);
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);   // "storage" picks "storage.gdb"
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogService::saveFileName(const FileRequest &request)

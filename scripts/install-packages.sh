@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Korvel needs to build and run.
 #   scripts/install-packages.sh          build and run (embedded database)
+#   scripts/install-packages.sh --server also the Firebird server (a multi-user site)
 #   scripts/install-packages.sh --tests  also what the tests need (local Firebird server, Xvfb)
 set -euo pipefail
 
@@ -9,6 +10,9 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(build-essential cmake qt6-base-dev libgl-dev firebird-dev libfbclient2 firebird3.0-server-core
           firebird3.0-utils libcrypt-dev zlib1g-dev fonts-dejavu-core qt6-translations-l10n)
+if [ "${1:-}" = "--server" ]; then
+  packages+=(firebird3.0-server)
+fi
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libgmock-dev firebird3.0-server xvfb xauth)
 fi

@@ -36,4 +36,13 @@ if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
   done
 fi
 
+# The README's multi-user set-up, run as written.
+scripts/site-check.sh
+
+# The demo set-up under a home folder whose name has accented letters.
+demo_home=$(mktemp -d /tmp/korvel-józsef-raktár-ő.XXXXXX)
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$demo_home" KORVEL_ADMIN_PASSWORD=demo scripts/demo.sh
+test -f "$demo_home/.korvel/demo.fdb" && test -f "$demo_home/.korvel/korvel.ini"
+rm -rf "$demo_home"
+
 ctest --test-dir build --output-on-failure -j"$(nproc)"

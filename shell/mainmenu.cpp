@@ -28,8 +28,8 @@
 //
 // Shortcuts: Qt fires nothing for a shortcut that two enabled actions share,
 // so a shortcut goes to the first item that carries it: Ctrl+H to
-// "Áthelyezés költség&helyek között" (not "Leltár&hiány"), Ctrl+B to
-// "Áru &beérkezés" (a menu title carries no shortcut in Qt).
+// "Áthelyezés költség&helyek között" (not "Leltár&hiány", whose row still
+// shows it), Ctrl+B to "Áru &beérkezés" (a menu title carries no shortcut in Qt).
 
 namespace {
 
@@ -56,7 +56,21 @@ QKeySequence keys(const char *text)
     return QKeySequence(QString::fromLatin1(text));
 }
 
+// An item whose key only shows in its row.
+MenuCommand showingKey(MenuCommand command, const char *key)
+{
+    command.shownShortcut = keys(key);
+    return command;
+}
+
 } // namespace
+
+QString MenuCommand::rowText() const
+{
+    if (shownShortcut.isEmpty())
+        return caption;
+    return caption + QLatin1Char('\t') + shownShortcut.toString(QKeySequence::NativeText);
+}
 
 std::vector<MenuDef> mainMenuTable()
 {
@@ -103,7 +117,7 @@ std::vector<MenuDef> mainMenuTable()
                                keys("Ctrl+H"), make<TfrmAthelyezesRaktHelyKozott>()),
                          separator(),
                          child("Selejtezs1Click", "&Selejtezés", keys("Ctrl+S"), make<TfrmSelejtezes>()),
-                         child("Leltrhiny1Click", "Leltár&hiány", {}, make<TfrmLeltarHiany>()),   // Ctrl+H: see above
+                         showingKey(child("Leltrhiny1Click", "Leltár&hiány", {}, make<TfrmLeltarHiany>()), "Ctrl+H"),
                          child("leltrtbblet1Click", "Leltár&többlet", keys("Ctrl+T"), make<TfrmLeltarTobblet>()),
                          separator(),
                          child("LeltriegyeztetsNyit1Click", "&Leltári eredmény/Nyitó rögzítése",

@@ -26,8 +26,13 @@ struct MenuCommand {
     QKeySequence shortcut;
     OpenMode mode = OpenMode::Child;
     WindowFactory create;   // empty while the window is not built: the item stays disabled
+    // Shown in the item's row like a shortcut but not bound: the key belongs
+    // to an earlier item that carries it too.
+    QKeySequence shownShortcut = {};
 
     bool isSeparator() const { return caption == QLatin1String("-"); }
+    // The item's text in its menu: the caption, and a shown-only key after a tab.
+    QString rowText() const;
 };
 
 struct MenuDef {

@@ -44,6 +44,12 @@ void showStartupFailure(const QString &text)
     dialogs::service().message({applicationTitle(), text, dialogs::Icon::Warning, dialogs::Ok});
 }
 
+// A configuration that cannot be written back costs the change, not the run.
+void warnNotSaved(const std::exception &e)
+{
+    ShowWarning(QStringLiteral("A beállítások változása nem menthető:\n") + errorText(e));
+}
+
 bool defaultLogin()
 {
     TfrmJelszo dialog;
@@ -111,7 +117,7 @@ TmdiMain::~TmdiMain()
         WriteConfigInteger(kDefaults, kSkin, m_appearance->tag());
         store.close();
     } catch (const std::exception &e) {
-        showError(e);
+        warnNotSaved(e);
     }
 }
 
@@ -124,7 +130,7 @@ void TmdiMain::buildMenu()
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(command.caption);
+            QAction *action = menu->addAction(command.rowText());
             action->setObjectName(command.handler);
             action->setShortcut(command.shortcut);
             const auto custom = m_options.windows.find(command.handler);
@@ -228,7 +234,11 @@ bool TmdiMain::readConfiguration()
                     WriteConfigInteger(kDefaults, p.key, p.fallback);
             }
         }
-        store.close();
+        try {
+            store.close();
+        } catch (const std::exception &e) {
+            warnNotSaved(e);
+        }
         return true;
     } catch (const std::exception &e) {
         showStartupFailure(errorText(e));

@@ -8,17 +8,22 @@
 #include "core/inifile.h"
 #include "core/sidefiles.h"
 #include "core/startup.h"
+#include "platform/qtdialogservice.h"
+#include "support/ordinaryuser.h"
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +53,13 @@ int runChild(const QStringList &arguments)
         return 0;
     };
 
-    const int code = RunStartup(options);
+    int code = 0;
+    if (qEnvironmentVariableIsSet("KORVEL_TEST_ORDINARY_USER")) {
+        AsOrdinaryUser user;
+        code = RunStartup(options);
+    } else {
+        code = RunStartup(options);
+    }
 
     QJsonArray messages;
     for (const auto &m : rec.messages())
@@ -116,7 +127,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    ChildRun start(const QStringList &arguments, const QString &fileAnswer = QString())
+    ChildRun start(const QStringList &arguments, const QString &fileAnswer = QString(), bool ordinaryUser = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -127,6 +138,8 @@ protected:
         const QString report = side.filePath(QStringLiteral("report.json"));
         QFile::remove(report);
         env.insert(QStringLiteral("KORVEL_TEST_REPORT"), report);
+        if (ordinaryUser)
+            env.insert(QStringLiteral("KORVEL_TEST_ORDINARY_USER"), QStringLiteral("1"));
 
         QProcess child;
         child.setProcessEnvironment(env);
@@ -209,6 +222,26 @@ TEST_F(StartupTest, FirstAndSecondStart)
     EXPECT_TRUE(second.report[QStringLiteral("dm")].toBool());
 }
 
+// A complete configuration the user may read but not write: start-up reads
+// it and writes nothing.
+TEST_F(StartupTest, ReadOnlyCompleteConfigurationStarts)
+{
+    ASSERT_EQ(start({QStringLiteral("korvel.ini")}).exitCode, 0);
+    const QByteArray before = readFile(configFile());
+    const QStringList readOnly = {configFile(), progDir() + QStringLiteral("/temp"), progDir(), home.path()};
+    for (const QString &path : readOnly)
+        AsOrdinaryUser::readableByAll(path);
+
+    const ChildRun run = start({QStringLiteral("korvel.ini")}, QString(), true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(run.report[QStringLiteral("dm")].toBool());
+    EXPECT_EQ(readFile(configFile()), before);
+
+    for (const QString &path : readOnly)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+}
+
 TEST_F(StartupTest, MissingDatabaseFileAsksForIt)
 {
     const QString picked = side.filePath(QStringLiteral("masik.gdb"));
@@ -222,7 +255,8 @@ TEST_F(StartupTest, MissingDatabaseFileAsksForIt)
     ASSERT_EQ(cancelled.fileDialogs(), 1);
     const QJsonObject dialog = cancelled.report[QStringLiteral("files")].toArray().at(0).toObject();
     EXPECT_EQ(dialog[QStringLiteral("caption")].toString(), QStringLiteral("Adatbázis fájl kiválasztása"));
-    EXPECT_EQ(dialog[QStringLiteral("filter")].toString(), QStringLiteral("FireBird/InterBase DB files (*.gdb)"));
+    EXPECT_EQ(dialog[QStringLiteral("filter")].toString(),
+              QStringLiteral("FireBird/InterBase DB files (*.gdb *.fdb)"));
     EXPECT_EQ(dialog[QStringLiteral("suffix")].toString(), QStringLiteral("gdb"));
     EXPECT_FALSE(QFileInfo::exists(configFile()));
 
@@ -233,6 +267,29 @@ TEST_F(StartupTest, MissingDatabaseFileAsksForIt)
               QStringLiteral("localhost:") + picked);
     EXPECT_TRUE(ini.valueExists(QStringLiteral("Database"), QStringLiteral("PASSWORD")));
     EXPECT_EQ(ini.readString(QStringLiteral("Database"), QStringLiteral("PASSWORD")), QString());
+}
+
+// The real file dialog: a name typed without extension gets the default one.
+TEST(DatabaseFileDialog, TypedNameGetsTheDefaultExtension)
+{
+    QTemporaryDir dir;
+    QFile db(dir.filePath(QStringLiteral("storage.gdb")));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("storage"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    dialogs::FileRequest request;
+    request.caption = QStringLiteral("Adatbázis fájl kiválasztása");
+    request.directory = dir.path();
+    request.filter = QStringLiteral("FireBird/InterBase DB files (*.gdb *.fdb)");
+    request.defaultSuffix = QStringLiteral("gdb");
+    EXPECT_EQ(dialogs::QtDialogService().openFileName(request), dir.filePath(QStringLiteral("storage.gdb")));
 }
 
 TEST_F(StartupTest, ConfigurationInMissingSubdirectory)
@@ -295,7 +352,12 @@ TEST_F(StartupTest, FontSettings)
     const Case cases[] = {
         {"empty name, garbage size", "FONTNAME=\nFONTSIZE=abc\n", 0, QString(), 0},
         {"trimmed name and size", "FONTNAME= \tCourier \nFONTSIZE= 14 \n", 0, QStringLiteral("Courier"), 14},
+        {"smallest size", "FONTNAME=Courier\nFONTSIZE=6\n", 0, QStringLiteral("Courier"), 6},
+        {"largest size", "FONTNAME=Courier\nFONTSIZE=72\n", 0, QStringLiteral("Courier"), 72},
         {"garbage size", "FONTNAME=Courier\nFONTSIZE=12pt\n", 1, QStringLiteral("Courier"), 0},
+        {"too small", "FONTNAME=Courier\nFONTSIZE=5\n", 1, QStringLiteral("Courier"), 0},
+        {"too large", "FONTNAME=Courier\nFONTSIZE=500\n", 1, QStringLiteral("Courier"), 0},
+        {"zero", "FONTNAME=Courier\nFONTSIZE=0\n", 1, QStringLiteral("Courier"), 0},
     };
     for (const auto &c : cases) {
         const ChildRun run = startWithDefaults("TEMPPATH=" + progDir().toUtf8() + "/temp\n" + c.lines);
@@ -308,8 +370,10 @@ TEST_F(StartupTest, FontSettings)
                 EXPECT_EQ(run.report[QStringLiteral("fontSize")].toInt(), c.fontSize) << c.name;
             }
         } else {
+            const QString size = QString::fromUtf8(c.lines).section(QStringLiteral("FONTSIZE="), 1).trimmed();
             EXPECT_EQ(run.texts(),
-                      QStringList{QStringLiteral("A betűméret (FONTSIZE) nem érvényes egész szám: \"12pt\"")})
+                      QStringList{QStringLiteral("A betűméret (FONTSIZE) nem 6 és 72 közötti egész szám: \"%1\"")
+                                      .arg(size)})
                 << c.name;
             EXPECT_EQ(run.message(0)[QStringLiteral("caption")].toString(), QStringLiteral("Figyelem")) << c.name;
         }

@@ -3,6 +3,13 @@
 #include "support/testdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -192,11 +199,188 @@ TEST_F(DatabaseTest, WrongPasswordGivesTheServersMessage)
     }
 }
 
+// A folder and a file name with accented letters: the file on disk carries the
+// UTF-8 name, and the database opens again under it.
+TEST(DatabaseFileNames, AccentedPathIsCreatedAndOpened)
+{
+    const QString base = QDir::tempPath() + QStringLiteral("/korvel-tests");
+    QDir().mkpath(base);
+    const QString dir = QStringLiteral("%1/raktár-ő-%2").arg(base).arg(::getpid());
+    ASSERT_TRUE(QDir().mkpath(dir));
+    // The server's own user creates the file through the server.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                   QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString path = dir + QStringLiteral("/józsef árvíztűrő.fdb");
+    db::ConnectionParams params;
+    params.userName = QStringLiteral("SYSDBA");
+    if (TestDatabase::throughServer()) {
+        params.database = qEnvironmentVariable("KORVEL_TEST_SERVER") + QLatin1Char(':') + path;
+        params.userName = qEnvironmentVariable("KORVEL_TEST_USER", QStringLiteral("SYSDBA"));
+        params.password = qEnvironmentVariable("KORVEL_TEST_PASSWORD", QStringLiteral("masterkey"));
+    } else {
+        params.database = path;
+    }
+    {
+        db::Connection c;
+        c.createDatabase(params);
+        c.executeImmediate(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+        c.executeImmediate(QStringLiteral("INSERT INTO T VALUES (7)"));
+        c.close();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    {
+        db::Connection c;
+        c.open(params);
+        db::Statement q(c, QStringLiteral("SELECT N, MON$SQL_DIALECT AS D FROM T, MON$DATABASE"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.field("N").asInteger(), 7);
+        EXPECT_EQ(q.field("D").asInteger(), 1);
+        q.close();
+        c.close();
+    }
+    QFile::remove(path);
+    QDir().rmdir(dir);
+}
+
+// The server drops the attachment (it is killed from a second connection):
+// the next action reports it in Hungarian and writes nothing, the one after
+// attaches again with the same parameters.
+class LostConnectionTest : public DatabaseTest {
+protected:
+    qint64 attachmentId(db::Connection &c)
+    {
+        db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
+        q.open();
+        const qint64 id = q.field("A").asInteger();
+        q.close();
+        return id;
+    }
+    void kill(qint64 id)
+    {
+        db::Connection admin;
+        s_db->connect(admin);
+        admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+        admin.close();
+    }
+    int rowsNamed(const QString &name)
+    {
+        db::Connection other;
+        s_db->connect(other);
+        db::Statement q(other, QStringLiteral("SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV = :NEV"));
+        q.param("NEV").setAsString(name);
+        q.open();
+        const int n = q.field("N").asInteger();
+        q.close();
+        return n;
+    }
+};
+
+TEST_F(LostConnectionTest, ReportedInHungarianThenReconnected)
+{
+    struct Case {
+        const char *name;
+        bool insideTransaction;   // killed after the first row of a two-row transaction
+    };
+    const Case cases[] = {{"Elveszett kapcsolat A", false}, {"Elveszett kapcsolat B", true}};
+    db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const qint64 before = attachmentId(conn);
+        auto twoRows = [&] {
+            db::Transaction tr(conn);
+            ins.param("NEV").setAsString(name);
+            ins.execute();
+            if (c.insideTransaction)
+                kill(before);
+            ins.param("NEV").setAsString(name + QStringLiteral(" 2"));
+            ins.execute();
+            tr.commit();
+        };
+        if (!c.insideTransaction)
+            kill(before);
+        try {
+            twoRows();
+            ADD_FAILURE() << "the lost connection went unnoticed";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.connectionLost());
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(conn.isLost());
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(rowsNamed(name), 0);
+
+        twoRows();   // attaches again with the same parameters
+        EXPECT_TRUE(conn.isOpen());
+        EXPECT_FALSE(conn.isLost());
+        EXPECT_EQ(conn.params().database, s_db->params().database);
+        EXPECT_NE(attachmentId(conn), before);
+        EXPECT_EQ(rowsNamed(name), 1);
+        EXPECT_EQ(rowsNamed(name + QStringLiteral(" 2")), 1);
+    }
+}
+
+// Another process holds the database through the embedded engine.
+TEST_F(DatabaseTest, EmbeddedDatabaseInUseByAnotherProgram)
+{
+    if (TestDatabase::throughServer())
+        GTEST_SKIP() << "the server shares its databases";
+    conn.close();
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), s_db->params().database});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("open"));
+    db::Connection c;
+    try {
+        c.open(s_db->params());
+        ADD_FAILURE() << "opened beside another program";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Az adatbázist egy másik program már használja: ")
+                                           + s_db->params().database))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Firebird-kiszolgálón keresztül")));
+    }
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    c.open(s_db->params());   // free again
+    EXPECT_TRUE(c.isOpen());
+}
+
+TEST_F(LostConnectionTest, ClosedOnPurposeDoesNotReconnect)
+{
+    conn.close();
+    EXPECT_FALSE(conn.isLost());
+    EXPECT_THROW(conn.startTransaction(), db::Error);
+    EXPECT_FALSE(conn.isOpen());
+}
+
 } // namespace
+
+// "--hold DATABASE": keeps the database open until standard input closes.
+int holdDatabase(const QString &database)
+{
+    db::ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    db::Connection c;
+    c.open(params);
+    QTextStream(stdout) << "open" << Qt::endl;
+    QTextStream in(stdin);
+    while (!in.atEnd())
+        in.readLine();
+    return 0;
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--hold"))
+        return holdDatabase(args.at(2));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

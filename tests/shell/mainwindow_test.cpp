@@ -9,6 +9,7 @@
 #include "shell/applicationend.h"
 #include "shell/frmjelszo.h"
 #include "shell/mdimain.h"
+#include "support/ordinaryuser.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
 
@@ -31,6 +32,8 @@
 
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,7 +179,7 @@ TEST_F(MainWindowTest, MenuTreeAfterLoginThroughTheDialog)
         {"&Raktározás",
          {"Áru &beérkezés|Ctrl+B", "Áru beérkezés &könyvelése|Ctrl+K", "-", "Kiadás &raktárból munkalapra|Ctrl+R",
           "Visszavétele&zés raktárba munkalapról|Ctrl+Z", "Áthelyezés költség&helyek között|Ctrl+H", "-",
-          "&Selejtezés|Ctrl+S", "Leltár&hiány|", "Leltár&többlet|Ctrl+T", "-",
+          "&Selejtezés|Ctrl+S", "Leltár&hiány\tCtrl+H|", "Leltár&többlet|Ctrl+T", "-",
           "&Leltári eredmény/Nyitó rögzítése|Ctrl+L", "Nyitó eredmények könyvelése|"}},
         {"Lekérdezések", {"Mozgások|", "Készlet|", "Munkalap lista lekérdezése|"}},
         {"Felület",
@@ -419,6 +422,65 @@ TEST_F(MainWindowTest, ChildWindowsOpenAtTheirOwnSize)
     ASSERT_NE(frame, nullptr);
     const QRect room(QPoint(0, 0), m_window->mdiArea()->viewport()->size());
     EXPECT_TRUE(room.contains(frame->geometry())) << frame->geometry().width() << "x" << frame->geometry().height();
+}
+
+// Ctrl+H shows in both rows and reaches the first of the two items.
+TEST_F(MainWindowTest, SharedShortcutReachesTheFirstItem)
+{
+    writeConfig(QString());
+    QStringList opened;
+    MainWindowOptions options;
+    for (const char *handler : {"mnuAthelyezesKtghKozottClick", "Leltrhiny1Click"})
+        options.windows[QString::fromLatin1(handler)] = [&opened, handler](QWidget *owner) -> QWidget * {
+            opened << QString::fromLatin1(handler);
+            return new QLabel(owner);
+        };
+    ASSERT_EQ(create(std::move(options)), 0);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(opened, QStringList{"mnuAthelyezesKtghKozottClick"});
+    EXPECT_TRUE(m_window->menuAction("Leltrhiny1Click")->shortcut().isEmpty());
+}
+
+// A complete configuration the user may only read: nothing is written at
+// creation or at an unchanged close; a change that cannot be saved at close
+// is a warning and the program goes on.
+TEST_F(MainWindowTest, ReadOnlyConfiguration)
+{
+    writeConfig("SKIN=2\nBARKODSTARTPOS=1\nBARKODENDPOS=13\n");
+    const QStringList readOnly = {configFile(), m_home.path() + "/.korvel", m_home.path()};
+    for (const QString &path : readOnly)
+        AsOrdinaryUser::readableByAll(path);
+    auto inode = [this] {
+        struct stat st {};
+        ::stat(QFile::encodeName(configFile()).constData(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    const QString text = configText();
+
+    ASSERT_EQ(create(), 0);
+    m_window.reset();
+    renewDataModule();
+    EXPECT_EQ(inode(), before);   // not written again
+    EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(" / ").toStdString();
+
+    ASSERT_EQ(create(), 0);
+    m_window->appearance()->choose(3);
+    {
+        AsOrdinaryUser user;
+        m_window.reset();
+    }
+    EXPECT_EQ(configText(), text);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    EXPECT_EQ(m_dialogs.messages()[0].caption, "Figyelem");
+    EXPECT_TRUE(m_dialogs.texts()[0].startsWith("A beállítások változása nem menthető:\n"))
+        << m_dialogs.texts()[0].toStdString();
+
+    for (const QString &path : readOnly)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 }
 
 TEST_F(MainWindowTest, StatusBarClockAndCentredLogo)
