@@ -298,6 +298,43 @@ TEST_F(EngineTest, OpeningCountBelowAValuableStockNeverLeavesANegativeValue)
     expectSound();
 }
 
+// A line recorded for an item that has become a collector since: its
+// components become the position's lots, and the line keeps no position.
+TEST_F(EngineTest, OpeningLineOfACollectorPostsItsComponentsAsLots)
+{
+    const TRaktariHely box = w.position(1, "1", "GY");
+    w.addLot("A", box.GetCode(), 1, 7);
+    w.exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
+                          "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO, FBIZONYLATSZAM) VALUES "
+                          "(CURRENT_TIMESTAMP, 10, 'GY', 100, 2, '', '%1', 0, 0, 0, CURRENT_TIMESTAMP, 0, 'NYITO')")
+               .arg(box.GetCode()));
+    const int line = w.movements("FANYAGKOD = 'GY'")[0].azonosito;
+    auto m = fromDB(rmkNyito, line);
+    m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                         w.dm->stmt("qTulajErtekekRaktKod"));
+    m->KeszletRe = std::make_unique<TKeszlet>(box, *m->Anyag, QStringLiteral("tellam"));
+    TMozgasokArray ids;
+    {
+        db::Transaction tr(w.dm->conDB);
+        m->SetKonyvelve();
+        m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+               QStringLiteral("tellam"), false, 1, ids);
+        tr.commit();
+    }
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").mennyiseg, 4);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").ertek, 80);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "B").mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "B").ertek, 120);
+    const auto lots = w.movements(QStringLiteral("FELOZMENY = %1").arg(line));
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[0].re, box.GetCode());
+    const MovementRow posted = w.movements(QStringLiteral("FAZONOSITO = %1").arg(line))[0];
+    EXPECT_EQ(posted.konyvelve, 1);
+    EXPECT_EQ(posted.re, QString());
+    EXPECT_EQ(stockRows("GY"), 0);
+    expectSound();
+}
+
 TEST_F(EngineTest, CollectorMovesItsComponentsAtTheirShareOfThePrice)
 {
     struct Case {
@@ -522,6 +559,22 @@ TEST_F(EngineTest, DeletingARecordedRowRefusesOnePostedMeanwhile)
               QStringLiteral("A tételt időközben már törölték!"));
     EXPECT_EQ(w.movements("FMOZGASKOD = 1").size(), 1u);
     expectSound();
+}
+
+// The invariant check itself: phantom lots, a lot taken without rows taking
+// it, and a stock row without movements are each reported.
+TEST_F(EngineTest, InvariantCheckReportsBrokenFigures)
+{
+    const int lot = w.addLot("A1", P1, 5, 10);
+    EXPECT_TRUE(StockInvariantProblems(w.dm->conDB).isEmpty());
+    w.setStock(P1, "A1", 3, 30);
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 2);   // movements and lots say 5
+    w.setStock(P1, "A1", 5, 50);
+    w.exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FFIFO = 2 WHERE FAZONOSITO = %1").arg(lot));
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 2);   // taken without rows; lots hold 3
+    w.exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FFIFO = 0 WHERE FAZONOSITO = %1").arg(lot));
+    w.setStock(P2, "A1", -1, -10);
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 1);   // negative stock
 }
 
 TEST_F(EngineTest, InventoryListAppendsEveryStockRowWithAQuantity)
