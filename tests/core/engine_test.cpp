@@ -49,6 +49,9 @@ protected:
     TMozgasokArray post(quint8 code, int key, const TRaktariHely *into)
     {
         auto m = fromDB(code, key);
+        if (m->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+            m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                                 w.dm->stmt("qTulajErtekekRaktKod"));
         m->KeszletRe = std::make_unique<TKeszlet>(into ? *into : *m->HelyRe, *m->Anyag, QStringLiteral("tellam"));
         TMozgasokArray ids;
         db::Transaction tr(w.dm->conDB);
@@ -309,18 +312,7 @@ TEST_F(EngineTest, OpeningLineOfACollectorPostsItsComponentsAsLots)
                           "(CURRENT_TIMESTAMP, 10, 'GY', 100, 2, '', '%1', 0, 0, 0, CURRENT_TIMESTAMP, 0, 'NYITO')")
                .arg(box.GetCode()));
     const int line = w.movements("FANYAGKOD = 'GY'")[0].azonosito;
-    auto m = fromDB(rmkNyito, line);
-    m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
-                         w.dm->stmt("qTulajErtekekRaktKod"));
-    m->KeszletRe = std::make_unique<TKeszlet>(box, *m->Anyag, QStringLiteral("tellam"));
-    TMozgasokArray ids;
-    {
-        db::Transaction tr(w.dm->conDB);
-        m->SetKonyvelve();
-        m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
-               QStringLiteral("tellam"), false, 1, ids);
-        tr.commit();
-    }
+    post(rmkNyito, line, &box);
     EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").mennyiseg, 4);
     EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").ertek, 80);
     EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "B").mennyiseg, 2);
