@@ -1,6 +1,7 @@
 #include "core/keszlet.h"
 
 #include "core/coreerrors.h"
+#include "core/masterdataobjects.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
 
@@ -34,7 +35,7 @@ TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QS
                    const engine::Statements &statements)
     : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode())
 {
-    if (Read(*m_s.qKeszlet))
+    if (Read(*m_s.qKeszlet) || Tetel_.CsoportFunkcio() == cfEgysegGyujto)
         return;
     try {
         InsertEmpty(UserId);
@@ -110,8 +111,19 @@ int TKeszlet::Decrease(double Mennyiseg_, double Ertek_, const QString &UserId)
         throw ECoreError(QStringLiteral("Az adott költséghelyen (") + Hely.GetText() +
                          QStringLiteral(") nincs megfelelő mennyiségű anyag(") + Tetel->Id +
                          QStringLiteral(")."));
-    const int rows = WriteStock(UserId, Mennyiseg - Mennyiseg_, Ertek - Ertek_);
-    Mennyiseg -= Mennyiseg_;
-    Ertek -= Ertek_;
+    double quantity = Mennyiseg - Mennyiseg_;
+    double value = Ertek - Ertek_;
+    if (Hundredths(quantity) == 0) {
+        quantity = 0;
+        value = 0;
+    }
+    return Set(UserId, quantity, value);
+}
+
+int TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
+{
+    const int rows = WriteStock(UserId, Mennyiseg_, Ertek_);
+    Mennyiseg = Mennyiseg_;
+    Ertek = Ertek_;
     return rows;
 }

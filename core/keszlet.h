@@ -27,7 +27,10 @@ double FromSingle(double value);
 class TKeszlet {
 public:
     // Reads the row of Tetel at Hely (qKeszlet); a missing row is inserted at
-    // once with quantity 0, value 0 and the given user (iKeszlet).
+    // once with quantity 0, value 0 and the given user (iKeszlet). A row that
+    // another client inserted meanwhile is read instead. A collector holds no
+    // stock of its own (it moves as its components): its missing row is not
+    // inserted.
     TKeszlet(const TRaktariHely &Hely, const TTorzsElem &Tetel, const QString &UserId,
              const engine::Statements &statements = engine::Current());
 
@@ -38,8 +41,11 @@ public:
     // Writes an absolute quantity and value (rounded) to the row; returns the rows changed.
     int WriteStock(const QString &UserId, double Mennyiseg, double Ertek);
     int Increase(const QString &UserId, double Mennyiseg, double Ertek);
-    // Fails, writing nothing, when the quantity would fall below 0 (at hundredths).
+    // Fails, writing nothing, when the quantity would fall below 0 (at
+    // hundredths). A row emptied to 0 keeps no value (no rounding dust).
     int Decrease(double Mennyiseg, double Ertek, const QString &UserId);
+    // Writes the quantity and value as the row's new figures, in memory too.
+    int Set(const QString &UserId, double Mennyiseg, double Ertek);
 
     QString Code() const { return m_code; }
 

@@ -2,6 +2,7 @@
 
 #include "core/coreerrors.h"
 #include "core/masterdataobjects.h"
+#include "core/mennyiseg.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -35,12 +36,25 @@ bool usesPrice(quint8 code, bool flag)
     }
 }
 
-struct Lot {
-    int key;
-    double nettoAr;
-    double mennyiseg;
-    double fifo;
-};
+// What is wrong with the figure the item's DefBeszar carries for this code:
+// a unit price, or for codes 3 and 5 the caller's unit value or (percentage)
+// value decrease. Codes priced by their lots carry none.
+QString figureProblem(quint8 code, double figure, bool percentage)
+{
+    switch (code) {
+    case rmkBeerkezes:
+    case rmkBeerkKonyveles:
+    case rmkTobblet:
+    case rmkNyito:
+        return mennyiseg::EgysegarHiba(figure);
+    case rmkArazottKiadas:
+    case rmkVisszavet:
+        return percentage ? mennyiseg::SzazalekHiba(figure) : mennyiseg::EgysegarHiba(figure);
+    default:
+        return QString();
+    }
+}
+
 
 // Locks a recorded movement row until the transaction ends and tells whether
 // it is posted already; fails with `goneMessage` when the row is gone.
@@ -69,12 +83,19 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
                                  const QDateTime &Datum, const QString &BizonylatSzam,
                                  const engine::Statements &statements)
 {
-    if (!(Mennyiseg > 0))
-        fail(QStringLiteral("Anyagmozgás esetén a Menyiség nem lehet 0 vagy annál kisebb!!!"));
+    // Stock is kept in hundredths: what the stock rows gain and lose is
+    // exactly what the movement rows carry.
+    const double quantity = mennyiseg::Kerekit(Mennyiseg);
+    if (const QString problem = mennyiseg::MennyisegHiba(quantity); !problem.isEmpty())
+        fail(problem);
     if (!Anyag)
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
     if (Anyag->CsoportFunkcio() == cfTevekenyseg)
         fail(QStringLiteral("Mozgás a speciális tevékenységeknél nem értelmezhető"));
+    // Codes 3 and 5 learn in Run whether their figure is a percentage.
+    if (MozgasKod != rmkArazottKiadas && MozgasKod != rmkVisszavet)
+        if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, false); !problem.isEmpty())
+            fail(problem);
     if (HelyRol && HelyRe && HelyRol->GetCode() == HelyRe->GetCode())
         fail(QStringLiteral("A forrás és a cél raktári hely nem lehet azonos: ") + quoted(HelyRol->GetText()));
 
@@ -83,15 +104,25 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
     m->Anyag = std::move(Anyag);
     m->AnyagExternal = true;
     m->HelyekExternal = true;
-    if (HelyRol) {
+    if (HelyRol)
         m->HelyRol = *HelyRol;
-        m->KeszletRol = std::make_unique<TKeszlet>(*HelyRol, *m->Anyag, QString(), statements);
-    }
-    if (HelyRe) {
+    if (HelyRe)
         m->HelyRe = *HelyRe;
-        m->KeszletRe = std::make_unique<TKeszlet>(*HelyRe, *m->Anyag, QString(), statements);
+    // Missing stock rows are inserted in the order of their position codes,
+    // the order Run locks them in: two movements between the same positions
+    // in opposite directions never wait for each other.
+    const auto makeRow = [&](const TRaktariHely *hely, std::unique_ptr<TKeszlet> &row) {
+        if (hely)
+            row = std::make_unique<TKeszlet>(*hely, *m->Anyag, QString(), statements);
+    };
+    if (HelyRol && HelyRe && HelyRe->GetCode() < HelyRol->GetCode()) {
+        makeRow(HelyRe, m->KeszletRe);
+        makeRow(HelyRol, m->KeszletRol);
+    } else {
+        makeRow(HelyRol, m->KeszletRol);
+        makeRow(HelyRe, m->KeszletRe);
     }
-    m->Mennyiseg = Mennyiseg;
+    m->Mennyiseg = quantity;
     m->Partner = std::move(Partner);
     m->Datum = Datum;
     m->BizonylatSzam = BizonylatSzam;
@@ -125,7 +156,7 @@ TRaktariAnyagMozgasAkcio::CreateFromDB(quint8 MozgasKod, int Azonosito, const TP
         nettoAr = FromSingle(q.field(QStringLiteral("FNETTOAR")).asFloat());
         rol = q.field(QStringLiteral("FKTGH_ROL")).asString().trimmed();
         re = q.field(QStringLiteral("FKTGH_RE")).asString().trimmed();
-        m->Mennyiseg = FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat());
+        m->Mennyiseg = mennyiseg::Kerekit(FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat()));
         ceg = q.field(QStringLiteral("FCEG")).asString();
         m->BizonylatSzam = q.field(QStringLiteral("FBIZONYLATSZAM")).asString();
     }
@@ -135,6 +166,11 @@ TRaktariAnyagMozgasAkcio::CreateFromDB(quint8 MozgasKod, int Azonosito, const TP
     if (!m->Anyag->LoadFromDB(*statements.qTorzsRaktKod, *statements.qTulajErtekekRaktKod))
         fail(QStringLiteral("Nem létező raktári kód!"));
     m->Anyag->DefBeszar = nettoAr;
+    // A stored figure that no movement could carry is not posted (an opening
+    // line may count 0).
+    if (m->Mennyiseg != 0)
+        if (const QString problem = mennyiseg::MennyisegHiba(m->Mennyiseg); !problem.isEmpty())
+            fail(problem);
     if (!rol.isEmpty())
         m->HelyRol = TRaktariHely::CreateFromCode(rol, AltKtghList);
     if (!re.isEmpty())
@@ -153,6 +189,13 @@ int TRaktariAnyagMozgasAkcio::InsertMovement(const QString &UserId, int Konyvelv
 
 int TRaktariAnyagMozgasAkcio::InsertRow(const QString &UserId, int Konyvelve, double Quantity)
 {
+    return InsertRow(UserId, Konyvelve, Quantity, KeszletRol ? KeszletRol->Code() : QString(),
+                     KeszletRe ? KeszletRe->Code() : QString());
+}
+
+int TRaktariAnyagMozgasAkcio::InsertRow(const QString &UserId, int Konyvelve, double Quantity, const QString &Rol,
+                                        const QString &Re)
+{
     db::Statement &q = *m_s.iAnyagMozgasAzon;
     q.param(QStringLiteral("DATUM")).setAsDate(Datum.date());
     q.param(QStringLiteral("MOZGASKOD")).setAsInteger(MozgasKod);
@@ -161,8 +204,8 @@ int TRaktariAnyagMozgasAkcio::InsertRow(const QString &UserId, int Konyvelve, do
     q.param(QStringLiteral("NETTOAR")).setAsFloat(Anyag->DefBeszar);
     q.param(QStringLiteral("EGYSEG")).setAsString(Anyag->Egyseg);
     q.param(QStringLiteral("MENNYISEG")).setAsFloat(Quantity);
-    q.param(QStringLiteral("KTGH_ROL")).setAsString(KeszletRol ? KeszletRol->Code() : QString());
-    q.param(QStringLiteral("KTGH_RE")).setAsString(KeszletRe ? KeszletRe->Code() : QString());
+    q.param(QStringLiteral("KTGH_ROL")).setAsString(Rol);
+    q.param(QStringLiteral("KTGH_RE")).setAsString(Re);
     q.param(QStringLiteral("CEG")).setAsInteger(Partner ? Partner->IntId() : 0);
     q.param(QStringLiteral("BIZONYLATSZAM")).setAsString(BizonylatSzam);
     q.param(QStringLiteral("USERID")).setAsString(UserId);
@@ -257,6 +300,8 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
 {
     if (!Anyag)
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
+    if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, Flag); !problem.isEmpty())
+        fail(problem);
     if (Anyag->CsoportFunkcio() == cfEgysegGyujto && MozgasKod != rmkBeerkezes) {
         RunCollector(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve);
         return;
@@ -321,9 +366,33 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
         auto child = Create(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
                             BizonylatSzam, m_s);
         child->Azonosito = Azonosito;
+        child->m_componentOfLine = MozgasKod == rmkNyito;
         TMozgasokArray childIds;
         child->Run(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve, childIds);
     }
+    // A posted opening line of a collector: its components' lots at the
+    // position stand for it, so the line itself holds no position.
+    if (MozgasKod == rmkNyito && Konyvelve == 1)
+        SetIrany(QString(), QString());
+}
+
+std::vector<TRaktariAnyagMozgasAkcio::Lot> TRaktariAnyagMozgasAkcio::OpenLots(const QString &Ktgh)
+{
+    // Read while the position's stock row is locked: every consumer of these
+    // lots holds that lock, so they cannot change under us.
+    std::vector<Lot> lots;
+    db::Statement &q = *m_s.qRaktarBevetNyitott;
+    q.close();
+    q.param(QStringLiteral("RAKTHELY")).setAsString(Ktgh);
+    q.param(QStringLiteral("RAKTKOD")).setAsString(Anyag->Id);
+    q.param(QStringLiteral("KONYVELVE")).setAsInteger(1);
+    engine::StatementCloser closer(q);
+    for (q.open(); !q.eof(); q.next())
+        lots.push_back({q.field(QStringLiteral("FAZONOSITO")).asInteger(),
+                        FromSingle(q.field(QStringLiteral("FNETTOAR")).asFloat()),
+                        FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat()),
+                        FromSingle(q.field(QStringLiteral("FFIFO")).asFloat())});
+    return lots;
 }
 
 void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids)
@@ -336,22 +405,7 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
     const double figure = Anyag->DefBeszar;
     const bool callerPrice = MozgasKod == rmkArazottKiadas || MozgasKod == rmkVisszavet;
 
-    // The lots are read while the source row is locked: every consumer of
-    // these lots holds that lock, so they cannot change under us.
-    std::vector<Lot> lots;
-    {
-        db::Statement &q = *m_s.qRaktarBevetNyitott;
-        q.close();
-        q.param(QStringLiteral("RAKTHELY")).setAsString(source.Code());
-        q.param(QStringLiteral("RAKTKOD")).setAsString(Anyag->Id);
-        q.param(QStringLiteral("KONYVELVE")).setAsInteger(1);
-        engine::StatementCloser closer(q);
-        for (q.open(); !q.eof(); q.next())
-            lots.push_back({q.field(QStringLiteral("FAZONOSITO")).asInteger(),
-                            FromSingle(q.field(QStringLiteral("FNETTOAR")).asFloat()),
-                            FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat()),
-                            FromSingle(q.field(QStringLiteral("FFIFO")).asFloat())});
-    }
+    const std::vector<Lot> lots = OpenLots(source.Code());
     if (lots.empty())
         fail(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
 
@@ -372,12 +426,12 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
         // A lot taken to the last hundredth is closed at its own quantity,
         // so no float dust keeps it open.
         const bool wholeLot = Hundredths(remaining - available) >= 0;
-        const double taken = wholeLot ? available : remaining;
+        const double taken = RoundQuantity(wholeLot ? available : remaining);
         // The source gives up what the goods were booked at; a return at a
         // new price (codes 3 and 5) books the new value into the target only.
         const double value = taken * price;
         source.Decrease(taken, taken * lot.nettoAr, UserId);
-        SetFifo(lot.key, wholeLot ? lot.mennyiseg : lot.fifo + taken);
+        SetFifo(lot.key, wholeLot ? lot.mennyiseg : RoundQuantity(lot.fifo + taken));
         if (target)
             target->Increase(UserId, taken, value);
         Ids.push_back(InsertRow(UserId, Konyvelve, taken));
@@ -391,6 +445,10 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
         fail(QStringLiteral("Nincs ennyi a tételből a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
 }
 
+// Posting an opening line sets the position to what was counted: the lots
+// still open there leave it, each by a row at its own price that uses it up,
+// and the counted quantity at the counted price becomes the position's one
+// lot. So the stock row, its lots and its movement rows keep agreeing.
 void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, TMozgasokArray &Ids)
 {
     if (Konyvelve == 0) {
@@ -402,18 +460,32 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
 
     TKeszlet &stock = RequireTarget();
     LockStockRows();
+    const QString code = stock.Code();
+    const int line = Azonosito;
     const double counted = Mennyiseg;
-    const qint64 difference = Hundredths(counted - stock.Mennyiseg);
-    if (difference == 0)
-        return;
-    if (difference > 0) {
-        const double d = counted - stock.Mennyiseg;
-        stock.Increase(UserId, d, d * Anyag->DefBeszar);
-    } else {
-        const double d = stock.Mennyiseg - counted;
-        KeszletRol = std::move(KeszletRe);
-        SetIrany(KeszletRol->Code(), QString());
-        KeszletRol->Decrease(d, d * Anyag->DefBeszar, UserId);
+    const double price = Anyag->DefBeszar;
+
+    for (const Lot &lot : OpenLots(code)) {
+        if (lot.key == line)
+            continue;
+        const double rest = RoundQuantity(lot.mennyiseg - lot.fifo);
+        if (Hundredths(rest) > 0) {
+            Anyag->DefBeszar = lot.nettoAr;
+            Azonosito = lot.key;
+            Ids.push_back(InsertRow(UserId, 1, rest, code, QString()));
+        }
+        SetFifo(lot.key, lot.mennyiseg);
     }
-    Ids.push_back(Azonosito);
+    Anyag->DefBeszar = price;
+    Azonosito = line;
+    if (m_componentOfLine) {
+        // A component of a collector's line: its share is a lot of its own,
+        // pointing back to the line.
+        Ids.push_back(InsertRow(UserId, 1, counted, QString(), code));
+    } else {
+        // The line itself is the lot: it enters the position.
+        SetIrany(QString(), code);
+        Ids.push_back(line);
+    }
+    stock.Set(UserId, counted, counted * price);
 }

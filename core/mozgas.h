@@ -72,9 +72,13 @@ public:
 
 class TRaktariAnyagMozgasAkcio : public TRaktariAnyagMozgasAbstract {
 public:
-    // A new movement. Fails for a quantity of 0 or less, a missing item, an
-    // item of an activity group, and a source equal to the target. Creates the
-    // missing stock rows of both positions at once (quantity 0, empty user).
+    // A new movement. The quantity is taken at hundredths (mennyiseg::Kerekit).
+    // Fails for a quantity that is not finite, 0 or less after rounding, or
+    // above the limit; a missing item; an item of an activity group; a unit
+    // price that is not finite, negative or above the limit (the codes that
+    // write the item's price); a source equal to the target. Creates the
+    // missing stock rows of both positions at once (quantity 0, empty user),
+    // in the order of their position codes.
     static std::unique_ptr<TRaktariAnyagMozgasAkcio>
     Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
            const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
@@ -122,11 +126,22 @@ private:
                       bool Flag, int Konyvelve);
     void RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids);
     void RunOpening(const QString &UserId, int Konyvelve, TMozgasokArray &Ids);
+    struct Lot {
+        int key;
+        double nettoAr;
+        double mennyiseg;
+        double fifo;
+    };
+    // The open lots of the item at the position, oldest first.
+    std::vector<Lot> OpenLots(const QString &Ktgh);
     void LockStockRows();
     TKeszlet &RequireSource();
     TKeszlet &RequireTarget();
     void RefuseSamePosition() const;
     int InsertRow(const QString &UserId, int Konyvelve, double Quantity);
+    int InsertRow(const QString &UserId, int Konyvelve, double Quantity, const QString &Rol, const QString &Re);
 
     const engine::Statements &m_s;
+    // A collector's component posted as part of the collector's opening line.
+    bool m_componentOfLine = false;
 };

@@ -3,6 +3,7 @@
 #include "core/beallitasok.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/mennyiseg.h"
 #include "core/mozgas.h"
 #include "core/torzselem.h"
 #include "masterdata/childwindow.h"
@@ -330,6 +331,8 @@ bool TfrmAruBeerkezes::ValidateInput()
         ed_BeszAr->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    if (!CheckFigure(ed_BeszAr, mennyiseg::EgysegarHiba(*Price())))
+        return false;
     if (!CheckQuantity(QStringLiteral("Helytelen számformátum..."), true))
         return false;
     return CheckCombo(cbo_Raktar, QStringLiteral("Válasszon raktárat..."));

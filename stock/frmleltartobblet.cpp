@@ -3,6 +3,7 @@
 #include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/mennyiseg.h"
 #include "core/mozgas.h"
 #include "core/mozgasstatements.h"
 #include "core/torzselem.h"
@@ -274,7 +275,8 @@ bool TfrmLeltarTobblet::ValidateInput()
         ed_NettoAr->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    return true;
+    return CheckFigure(ed_NettoAr,
+                       mennyiseg::EgysegarHiba(*TryStrToFloat(TrimText(ed_NettoAr->text()), decimalSeparator())));
 }
 
 // The typed position as typed: the position keeps the first 4 characters of

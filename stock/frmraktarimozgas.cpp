@@ -6,6 +6,7 @@
 #include "core/dialoghelpers.h"
 #include "core/formmessage.h"
 #include "core/keszlet.h"
+#include "core/mennyiseg.h"
 #include "core/mozgas.h"
 #include "core/mozgasstatements.h"
 #include "core/torzselem.h"
@@ -469,10 +470,23 @@ bool TfrmRaktariMozgas::CheckText(QLineEdit *field, const QString &message)
 bool TfrmRaktariMozgas::CheckQuantity(const QString &message, bool positiveOnly)
 {
     const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
-    if (value && (!positiveOnly || *value > 0))
+    if (!value || (positiveOnly && !(*value > 0))) {
+        ShowWarning(message);
+        ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const double quantity = mennyiseg::Kerekit(*value);
+    if (!positiveOnly && !(quantity > 0))
         return true;
-    ShowWarning(message);
-    ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+    return CheckFigure(ed_Mennyiseg, mennyiseg::MennyisegHiba(quantity));
+}
+
+bool TfrmRaktariMozgas::CheckFigure(QLineEdit *field, const QString &problem)
+{
+    if (problem.isEmpty())
+        return true;
+    ShowWarning(problem);
+    field->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
@@ -525,7 +539,7 @@ double TfrmRaktariMozgas::Quantity() const
     const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
     if (!value)
         throw EConvertError(QStringLiteral("Helytelen számformátum"));
-    return *value;
+    return mennyiseg::Kerekit(*value);
 }
 
 std::shared_ptr<TTorzsElem> TfrmRaktariMozgas::LoadItem(const QString &code, bool withComponents) const

@@ -155,8 +155,12 @@ protected:
 
     // ---- field checks: message with ShowWarning, focus, false -------------
     bool CheckText(QLineEdit *field, const QString &message);
-    // Not a number, or (positiveOnly) not above 0.
+    // Not a number, or (positiveOnly) not above 0: message. Then the quantity
+    // at hundredths must be one a movement may carry (mennyiseg.h), with its
+    // own message; a sign the window does not test is left to the movement.
     bool CheckQuantity(const QString &message, bool positiveOnly);
+    // A non-empty problem (mennyiseg.h) is shown and focuses the field.
+    bool CheckFigure(QLineEdit *field, const QString &problem);
     bool CheckCombo(QComboBox *combo, const QString &message);
     // No data row current, or its "Sor" cell empty: the grid is focused first.
     bool CheckRow(QTableWidget *grid, const QString &message);
@@ -169,7 +173,8 @@ protected:
     TRaktariHely PositionFromGrid(QComboBox *combo, QTableWidget *grid) const;
     // The trimmed stock code.
     QString StockCode() const;
-    // ed_Mennyiseg as a number (the program's locale); EConvertError when it is none.
+    // ed_Mennyiseg as a number (the program's locale) at hundredths, rounded as
+    // its exit rule shows it; EConvertError when it is none.
     double Quantity() const;
     // A new item object on the window's lists for code, loaded; nullptr when no
     // master item has the code. withComponents: a collector's components too.

@@ -4,6 +4,7 @@
 #include "core/dialoghelpers.h"
 #include "core/idlist.h"
 #include "core/masterdataobjects.h"
+#include "core/mennyiseg.h"
 #include "core/mozgas.h"
 #include "core/torzselem.h"
 #include "masterdata/tablegridview.h"
@@ -193,7 +194,19 @@ bool TfrmVisszavetMunkalaprol::ValidateReturnInput()
     return ValidateWorksheetInput() && CheckCombo(cbo_Raktar, QStringLiteral("Válasszon raktárat...")) &&
            CheckText(ed_Sor, QStringLiteral("A Sor nem lehet üres...")) &&
            CheckText(ed_Oszlop, QStringLiteral("Az Oszlop nem lehet üres...")) &&
-           CheckText(ed_Polc, QStringLiteral("A Polc nem lehet üres..."));
+           CheckText(ed_Polc, QStringLiteral("A Polc nem lehet üres...")) && CheckValue();
+}
+
+// A value that is a number must be a percentage of 0 to 100 or a new unit
+// value of at least 0; one that is none stops the OK when it is read.
+bool TfrmVisszavetMunkalaprol::CheckValue()
+{
+    const QString sep = applocale::locale().decimalPoint();
+    const auto value = TryStrToFloat(TrimText(ed_Ertek->text()), sep.isEmpty() ? QLatin1Char('.') : sep.at(0));
+    if (!value)
+        return true;
+    return CheckFigure(ed_Ertek, rb_ErtekCsokkenes->isChecked() ? mennyiseg::SzazalekHiba(*value)
+                                                                : mennyiseg::EgysegarHiba(*value));
 }
 
 bool TfrmVisszavetMunkalaprol::ValidateInput()

@@ -42,6 +42,8 @@ private:
     bool ValidateWorksheetInput();
     // Then warehouse, row, column and shelf of the target (OK).
     bool ValidateReturnInput();
+    // The return's value: a percentage of 0 to 100, or a new unit value of at least 0.
+    bool CheckValue();
 
     QRadioButton *rb_UjErtek;
     QRadioButton *rb_ErtekCsokkenes;

@@ -1,6 +1,7 @@
 // The movement engine against a real database: receipts and their posting,
 // first-in-first-out issues, returns, opening stock, collectors, rounding and
-// the engine's refusals.
+// the engine's refusals. Every scenario ends with the stock figures sound
+// (ExpectStockSound).
 
 #include "support/stock/engine_support.h"
 
@@ -9,6 +10,9 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -45,6 +49,9 @@ protected:
     TMozgasokArray post(quint8 code, int key, const TRaktariHely *into)
     {
         auto m = fromDB(code, key);
+        if (m->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+            m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                                 w.dm->stmt("qTulajErtekekRaktKod"));
         m->KeszletRe = std::make_unique<TKeszlet>(into ? *into : *m->HelyRe, *m->Anyag, QStringLiteral("tellam"));
         TMozgasokArray ids;
         db::Transaction tr(w.dm->conDB);
@@ -53,6 +60,16 @@ protected:
                QStringLiteral("tellam"), false, 1, ids);
         tr.commit();
         return ids;
+    }
+    void expectSound() { ExpectStockSound(w.dm->conDB); }
+    int stockRows(const QString &anyag)
+    {
+        db::Statement q(w.dm->conDB, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET WHERE FANYAGKOD = :A"));
+        q.param("A").setAsString(anyag);
+        q.open();
+        const int n = q.field("N").asInteger();
+        q.close();
+        return n;
     }
 };
 
@@ -92,6 +109,7 @@ TEST_F(EngineTest, ReceiptIsRecordedThenPostedOnce)
     EXPECT_EQ(again, QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!"));
     EXPECT_EQ(w.movements().size(), 2u);
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    expectSound();
 }
 
 TEST_F(EngineTest, TransferConsumesLotsOldestFirst)
@@ -118,6 +136,7 @@ TEST_F(EngineTest, TransferConsumesLotsOldestFirst)
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 24);
     EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 7);
     EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 74);
+    expectSound();
 }
 
 TEST_F(EngineTest, TransferOfMoreThanTheLotsHoldRollsBackToTheEmptyTargetRow)
@@ -135,6 +154,7 @@ TEST_F(EngineTest, TransferOfMoreThanTheLotsHoldRollsBackToTheEmptyTargetRow)
     const StockRow target = w.stock(P2, "A1");
     EXPECT_TRUE(target.exists);
     EXPECT_DOUBLE_EQ(target.mennyiseg, 0);
+    expectSound();
 }
 
 TEST_F(EngineTest, ReturnFromAWorkSheetPricesByPercentageOrValue)
@@ -166,33 +186,145 @@ TEST_F(EngineTest, ReturnFromAWorkSheetPricesByPercentageOrValue)
         // The work sheet keeps the rest of the second lot at its own price.
         EXPECT_DOUBLE_EQ(w.stock(sheet.GetCode(), "A1").mennyiseg, 1);
         EXPECT_DOUBLE_EQ(w.stock(sheet.GetCode(), "A1").ertek, 110);
+        expectSound();
     }
 }
 
-TEST_F(EngineTest, OpeningPostingSetsTheCountedQuantity)
+TEST_F(EngineTest, ReturnFigureOutsideItsRangeIsRefusedAndNothingStays)
 {
     struct Case {
-        double counted;
-        double qty, value;
-        QString rol, re;
-        bool keyReturned;
+        bool percentage;
+        double figure;
+        QString message;
     };
-    const Case cases[] = {{8, 8, 86, "", P1, true}, {2, 2, 14, P1, "", true}, {5, 5, 50, "", P1, false}};
+    const Case cases[] = {
+        {true, 150, QStringLiteral("Az értékcsökkenés csak 0 és 100 % között lehet!")},
+        {true, -1, QStringLiteral("Az értékcsökkenés csak 0 és 100 % között lehet!")},
+        {false, -5, QStringLiteral("Az egységár nem lehet negatív!")},
+    };
     const TRaktariHely p1 = w.position(1);
+    const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "7");
+    w.addLot("A1", sheet.GetCode(), 2, 100);
     for (const Case &c : cases) {
-        w.setStock(P1, "A1", 5, 50);
-        const TMozgasokArray recorded = run(*make(rmkNyito, "A1", 12, nullptr, &p1, c.counted, "NYITO"), false, 0);
-        ASSERT_EQ(recorded.size(), 1u);
-        const TMozgasokArray ids = post(rmkNyito, recorded[0], nullptr);
-        EXPECT_EQ(ids, c.keyReturned ? recorded : TMozgasokArray{}) << c.counted;
-        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, c.qty);
-        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, c.value);
-        const MovementRow line = w.movements(QStringLiteral("FAZONOSITO = %1").arg(recorded[0]))[0];
-        EXPECT_EQ(line.rol, c.rol);
-        EXPECT_EQ(line.re, c.re);
-        EXPECT_EQ(line.konyvelve, 1);
-        EXPECT_DOUBLE_EQ(line.mennyiseg, c.counted);
+        auto m = make(rmkVisszavet, "A1", c.figure, &sheet, &p1, 1);
+        EXPECT_EQ(errorOf([&] { run(*m, c.percentage); }), c.message) << c.figure;
     }
+    EXPECT_EQ(w.movements("FMOZGASKOD = 5").size(), 0u);
+    EXPECT_DOUBLE_EQ(w.stock(sheet.GetCode(), "A1").mennyiseg, 2);
+    expectSound();
+}
+
+// Posting an opening line closes the lots still open at the position (a row
+// leaving it per lot, at the lot's price) and makes the line the one lot:
+// the position holds the counted quantity at the counted price.
+TEST_F(EngineTest, OpeningPostingLeavesTheCountedQuantityAsTheOneLot)
+{
+    const TRaktariHely p1 = w.position(1);
+    for (const double counted : {8.0, 2.0, 5.0}) {
+        w.exec("DELETE FROM TANYAGMOZGAS");
+        w.setStock(P1, "A1", 0, 0);
+        const int lot = w.addLot("A1", P1, 5, 10);
+        const TMozgasokArray recorded = run(*make(rmkNyito, "A1", 12, nullptr, &p1, counted, "NYITO"), false, 0);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 5);   // recording changes nothing
+
+        const TMozgasokArray ids = post(rmkNyito, recorded[0], nullptr);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, counted);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, counted * 12);
+        const auto closing = w.movements(QStringLiteral("FELOZMENY = %1").arg(lot));
+        ASSERT_EQ(closing.size(), 1u);
+        EXPECT_EQ(closing[0].kod, rmkNyito);
+        EXPECT_DOUBLE_EQ(closing[0].mennyiseg, 5);
+        EXPECT_DOUBLE_EQ(closing[0].nettoar, 10);
+        EXPECT_EQ(closing[0].rol, P1);
+        EXPECT_EQ(closing[0].re, QString());
+        EXPECT_EQ(ids, (TMozgasokArray{closing[0].azonosito, recorded[0]}));
+        const MovementRow line = w.movements(QStringLiteral("FAZONOSITO = %1").arg(recorded[0]))[0];
+        EXPECT_EQ(line.rol, QString());
+        EXPECT_EQ(line.re, P1);
+        EXPECT_EQ(line.konyvelve, 1);
+        EXPECT_DOUBLE_EQ(line.mennyiseg, counted);
+        EXPECT_DOUBLE_EQ(line.fifo, 0);
+        expectSound();
+    }
+}
+
+TEST_F(EngineTest, OpeningPostingClosesEarlierLotsSoLaterIssuesFindOnlyRealGoods)
+{
+    const TRaktariHely p1 = w.position(1);
+    const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "55");
+    w.addLot("A1", P1, 8, 10);
+    w.addLot("A1", P1, 4, 12);
+    run(*make(rmkHiany, "A1", 0, &p1, nullptr, 6));
+    ASSERT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 6);
+    ASSERT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 68);
+
+    const int line = run(*make(rmkNyito, "A1", 12, nullptr, &p1, 3, "NYITO"), false, 0)[0];
+    post(rmkNyito, line, nullptr);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 36);
+    expectSound();
+
+    const int receipt = run(*make(rmkBeerkezes, "A1", 10, nullptr, nullptr, 5), false, 0)[0];
+    post(rmkBeerkKonyveles, receipt, &p1);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 8);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 86);
+
+    run(*make(rmkKiadas, "A1", 0, &p1, &sheet, 5));
+    const auto issued = w.movements("FMOZGASKOD = 4");
+    ASSERT_EQ(issued.size(), 2u);
+    EXPECT_DOUBLE_EQ(issued[0].mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(issued[0].nettoar, 12);
+    EXPECT_EQ(issued[0].elozmeny, line);
+    EXPECT_DOUBLE_EQ(issued[1].mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(issued[1].nettoar, 10);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 30);
+    expectSound();
+}
+
+TEST_F(EngineTest, OpeningCountBelowAValuableStockNeverLeavesANegativeValue)
+{
+    const TRaktariHely p1 = w.position(1);
+    w.addLot("A1", P1, 80, 3.2);   // 80 worth 256
+    const int line = run(*make(rmkNyito, "A1", 10, nullptr, &p1, 50, "NYITO"), false, 0)[0];
+    post(rmkNyito, line, nullptr);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 50);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 500);
+    // Two lines of one position are posted in turn: the last count stands.
+    const int three = run(*make(rmkNyito, "A1", 10, nullptr, &p1, 3, "NYITO"), false, 0)[0];
+    const int four = run(*make(rmkNyito, "A1", 10, nullptr, &p1, 4, "NYITO"), false, 0)[0];
+    post(rmkNyito, three, nullptr);
+    post(rmkNyito, four, nullptr);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 4);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 40);
+    expectSound();
+}
+
+// A line recorded for an item that has become a collector since: its
+// components become the position's lots, and the line keeps no position.
+TEST_F(EngineTest, OpeningLineOfACollectorPostsItsComponentsAsLots)
+{
+    const TRaktariHely box = w.position(1, "1", "GY");
+    w.addLot("A", box.GetCode(), 1, 7);
+    w.exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
+                          "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO, FBIZONYLATSZAM) VALUES "
+                          "(CURRENT_TIMESTAMP, 10, 'GY', 100, 2, '', '%1', 0, 0, 0, CURRENT_TIMESTAMP, 0, 'NYITO')")
+               .arg(box.GetCode()));
+    const int line = w.movements("FANYAGKOD = 'GY'")[0].azonosito;
+    post(rmkNyito, line, &box);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").mennyiseg, 4);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "A").ertek, 80);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "B").mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(w.stock(box.GetCode(), "B").ertek, 120);
+    const auto lots = w.movements(QStringLiteral("FELOZMENY = %1").arg(line));
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[0].re, box.GetCode());
+    const MovementRow posted = w.movements(QStringLiteral("FAZONOSITO = %1").arg(line))[0];
+    EXPECT_EQ(posted.konyvelve, 1);
+    EXPECT_EQ(posted.re, QString());
+    EXPECT_EQ(stockRows("GY"), 0);
+    expectSound();
 }
 
 TEST_F(EngineTest, CollectorMovesItsComponentsAtTheirShareOfThePrice)
@@ -204,6 +336,7 @@ TEST_F(EngineTest, CollectorMovesItsComponentsAtTheirShareOfThePrice)
     const TRaktariHely p1 = w.position(1, "1", "GY");
     for (const Case &c : {Case{false, 20, 60}, Case{true, 100, 100}}) {
         w.exec("DELETE FROM TANYAGMOZGAS");
+        w.exec("DELETE FROM TKESZLET");
         const TMozgasokArray ids = run(*make(rmkTobblet, "GY", 100, nullptr, &p1, 3), c.flag);
         EXPECT_TRUE(ids.empty());
         EXPECT_TRUE(w.movements("FANYAGKOD = 'GY'").empty());
@@ -216,6 +349,8 @@ TEST_F(EngineTest, CollectorMovesItsComponentsAtTheirShareOfThePrice)
         EXPECT_DOUBLE_EQ(b[0].mennyiseg, 3);
         EXPECT_DOUBLE_EQ(b[0].nettoar, c.priceB);
         EXPECT_EQ(a[0].re, p1.GetCode());
+        EXPECT_EQ(stockRows("GY"), 0);
+        expectSound();
     }
     w.exec("DELETE FROM TANYAGMOZGAS");
     run(*make(rmkBeerkezes, "GY", 100, nullptr, nullptr, 3), false, 0);
@@ -236,9 +371,86 @@ TEST_F(EngineTest, CollectorWhoseComponentsAreWorthNothingIsRefused)
 TEST_F(EngineTest, StockIsWrittenRoundedHalfToEven)
 {
     const TRaktariHely p1 = w.position(1);
-    run(*make(rmkTobblet, "A1", 0.25, nullptr, &p1, 0.125));
+    auto item = w.item("A1");
+    TKeszlet row(p1, *item, QStringLiteral("tellam"));
+    db::Transaction tr(w.dm->conDB);
+    row.Increase(QStringLiteral("tellam"), 0.125, 0.03125);
+    tr.commit();
     EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0.12, 1e-12);
     EXPECT_NEAR(w.stock(P1, "A1").ertek, 0.0312, 1e-12);
+}
+
+// A movement's quantity is taken at hundredths as the quantity field shows
+// it, so what the stock rows gain and lose is what the movement rows carry.
+TEST_F(EngineTest, BadQuantitiesAndPricesAreRefusedByCreate)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString notPositive = QStringLiteral("Anyagmozgás esetén a Menyiség nem lehet 0 vagy annál kisebb!!!");
+    const QString notNumber = QStringLiteral("A mennyiség nem érvényes szám!");
+    const QString tooMuch = QStringLiteral("A mennyiség legfeljebb 1 000 000 000 000 lehet!");
+    struct Case {
+        double qty, price;
+        QString message;   // empty: accepted
+        double stored;
+    };
+    const Case cases[] = {
+        {0, 1, notPositive, 0},
+        {-1, 1, notPositive, 0},
+        {nan, 1, notNumber, 0},
+        {inf, 1, notNumber, 0},
+        {-inf, 1, notNumber, 0},
+        {1e17, 1, tooMuch, 0},
+        {1e300, 1, tooMuch, 0},
+        {0.004, 1, notPositive, 0},
+        {1, nan, QStringLiteral("Az egységár nem érvényes szám!"), 0},
+        {1, -5, QStringLiteral("Az egységár nem lehet negatív!"), 0},
+        {1, 1e13, QStringLiteral("Az egységár legfeljebb 1 000 000 000 000 lehet!"), 0},
+        {0.005, 2, QString(), 0.01},
+        {0.125, 2, QString(), 0.13},
+        {1e12, 0, QString(), 1e12},
+    };
+    const TRaktariHely p1 = w.position(1);
+    for (const Case &c : cases) {
+        w.exec("DELETE FROM TANYAGMOZGAS");
+        w.exec("DELETE FROM TKESZLET");
+        const QString error = errorOf([&] { run(*make(rmkTobblet, "A1", c.price, nullptr, &p1, c.qty)); });
+        EXPECT_EQ(error, c.message) << c.qty << " @ " << c.price;
+        if (c.message.isEmpty()) {
+            const auto rows = w.movements();
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_DOUBLE_EQ(rows[0].mennyiseg, c.stored);
+            EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, c.stored);
+            expectSound();
+        } else {
+            EXPECT_TRUE(w.movements().empty());
+            EXPECT_FALSE(w.stock(P1, "A1").exists) << "refused before any row is written";
+        }
+    }
+}
+
+// 0.125 of a component per unit, issued one unit at a time: every issue moves
+// a hundredth-exact share, and source and target always add up to the start.
+TEST_F(EngineTest, CollectorComponentsMoveAtHundredthsAndAddUp)
+{
+    w.exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+           "FEGYSEG) VALUES ('GY8', 'R-GY8', 'Nyolcados', 7, 7, 3, 1, 0, 'DB')");
+    w.exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY8', 'A', 0.125)");
+    const TRaktariHely box = w.position(1, "1", "GY8");
+    const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "40");
+    w.addLot("A", box.GetCode(), 10, 8);
+    for (int i = 0; i < 40; ++i)
+        run(*make(rmkKiadas, "GY8", 0, &box, &sheet, 1));
+    const StockRow source = w.stock(box.GetCode(), "A");
+    const StockRow target = w.stock(sheet.GetCode(), "A");
+    EXPECT_EQ(Hundredths(source.mennyiseg) + Hundredths(target.mennyiseg), 1000);
+    EXPECT_NEAR(source.mennyiseg, 4.8, 1e-9);
+    EXPECT_NEAR(target.mennyiseg, 5.2, 1e-9);
+    EXPECT_NEAR(source.ertek + target.ertek, 80, 1e-6);
+    for (const MovementRow &r : w.movements("FMOZGASKOD = 4"))
+        EXPECT_DOUBLE_EQ(r.mennyiseg, 0.13);
+    EXPECT_EQ(stockRows("GY8"), 0);
+    expectSound();
 }
 
 TEST_F(EngineTest, QuantitiesAreComparedAtHundredths)
@@ -249,6 +461,7 @@ TEST_F(EngineTest, QuantitiesAreComparedAtHundredths)
     run(*make(rmkSelejtezes, "A1", 0, &p1, nullptr, 0.9));
     EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0, 1e-12);
     EXPECT_EQ(w.movements("FMOZGASKOD = 7").size(), 2u);
+    expectSound();
 }
 
 TEST_F(EngineTest, ALotIssuedInTenthsIsUsedUpExactly)
@@ -262,6 +475,7 @@ TEST_F(EngineTest, ALotIssuedInTenthsIsUsedUpExactly)
     EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0, 1e-12);
     auto more = make(rmkHiany, "A1", 0, &p1, nullptr, 0.01);
     EXPECT_EQ(errorOf([&] { run(*more); }), QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + P1Text);
+    expectSound();
 }
 
 TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
@@ -309,6 +523,7 @@ TEST_F(EngineTest, RefusalsCarryTheirMessages)
     EXPECT_EQ(errorOf([&] { run(*noLot); }),
               QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + P1Text);
     EXPECT_TRUE(w.movements().empty());
+    expectSound();
 }
 
 TEST_F(EngineTest, StockRowHoldingLessThanTheLotFailsWithTheDecreaseMessage)
@@ -335,6 +550,23 @@ TEST_F(EngineTest, DeletingARecordedRowRefusesOnePostedMeanwhile)
     EXPECT_EQ(errorOf([&] { TRaktariAnyagMozgasAkcio::DeleteUnposted(first); }),
               QStringLiteral("A tételt időközben már törölték!"));
     EXPECT_EQ(w.movements("FMOZGASKOD = 1").size(), 1u);
+    expectSound();
+}
+
+// The invariant check itself: phantom lots, a lot taken without rows taking
+// it, and a stock row without movements are each reported.
+TEST_F(EngineTest, InvariantCheckReportsBrokenFigures)
+{
+    const int lot = w.addLot("A1", P1, 5, 10);
+    EXPECT_TRUE(StockInvariantProblems(w.dm->conDB).isEmpty());
+    w.setStock(P1, "A1", 3, 30);
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 2);   // movements and lots say 5
+    w.setStock(P1, "A1", 5, 50);
+    w.exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FFIFO = 2 WHERE FAZONOSITO = %1").arg(lot));
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 2);   // taken without rows; lots hold 3
+    w.exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FFIFO = 0 WHERE FAZONOSITO = %1").arg(lot));
+    w.setStock(P2, "A1", -1, -10);
+    EXPECT_EQ(StockInvariantProblems(w.dm->conDB).size(), 1);   // negative stock
 }
 
 TEST_F(EngineTest, InventoryListAppendsEveryStockRowWithAQuantity)

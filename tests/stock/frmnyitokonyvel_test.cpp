@@ -100,17 +100,17 @@ TEST_F(NyitoKonyvelTest, PostingSetsEachStockToItsCountedQuantity)
 
     EXPECT_EQ(rec.texts(), QStringList{"A könyvelés megtörtént!"});
     EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 8);
-    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").ertek, 86);
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").ertek, 96);   // the counted quantity at the counted price
     EXPECT_DOUBLE_EQ(w().stock(P1b, "A1").mennyiseg, 2);
-    EXPECT_DOUBLE_EQ(w().stock(P1b, "A1").ertek, 14);
+    EXPECT_DOUBLE_EQ(w().stock(P1b, "A1").ertek, 24);
     const auto rows = w().movements("FMOZGASKOD = 10");
     ASSERT_EQ(rows.size(), 2u);   // no new movement row; each keeps its counted quantity
     EXPECT_EQ(rows[0].azonosito, up);
     EXPECT_EQ(rows[0].re, P1);
     EXPECT_DOUBLE_EQ(rows[0].mennyiseg, 8);
     EXPECT_EQ(rows[1].azonosito, down);
-    EXPECT_EQ(rows[1].rol, P1b);   // the smaller count now leaves the position
-    EXPECT_EQ(rows[1].re, QString());
+    EXPECT_EQ(rows[1].rol, QString());   // each line is its position's one lot
+    EXPECT_EQ(rows[1].re, P1b);
     EXPECT_DOUBLE_EQ(rows[1].mennyiseg, 2);
     for (const auto &r : rows)
         EXPECT_EQ(r.konyvelve, 1);

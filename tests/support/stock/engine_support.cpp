@@ -1,6 +1,12 @@
 #include "support/stock/engine_support.h"
 
+#include "core/keszlet.h"
 #include "core/mozgasstatements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 void MasterLists::load(TDM &dm)
 {
@@ -162,4 +168,130 @@ void runInTransaction(TDM &dm, TRaktariAnyagMozgasAkcio &m, bool flag, int konyv
     m.Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
           QStringLiteral("tellam"), flag, konyvelve, ids);
     tr.commit();
+}
+
+namespace {
+
+struct LedgerRow {
+    int key = 0;
+    int kod = 0;
+    QString anyag;
+    double ar = 0;
+    double mennyiseg = 0;
+    double fifo = 0;
+    QString rol, re;
+    int elozmeny = 0;
+};
+
+struct Sums {
+    double q = 0, v = 0;
+    int rows = 0;
+    void add(double qty, double value)
+    {
+        q += qty;
+        v += value;
+        ++rows;
+    }
+};
+
+bool isLot(const LedgerRow &r)
+{
+    return r.kod > 1 && !r.re.isEmpty();
+}
+
+QString figures(double q, double v)
+{
+    return QStringLiteral("%1 / %2").arg(q, 0, 'f', 4).arg(v, 0, 'f', 6);
+}
+
+} // namespace
+
+QStringList StockInvariantProblems(db::Connection &connection)
+{
+    QStringList problems;
+    std::map<int, LedgerRow> posted;
+    {
+        db::Statement q(connection, QStringLiteral("SELECT FAZONOSITO, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, "
+                                                   "FFIFO, FKTGH_ROL, FKTGH_RE, FELOZMENY FROM TANYAGMOZGAS WHERE "
+                                                   "FKONYVELVE = 1"));
+        for (q.open(); !q.eof(); q.next()) {
+            LedgerRow r;
+            r.key = q.field("FAZONOSITO").asInteger();
+            r.kod = q.field("FMOZGASKOD").asInteger();
+            r.anyag = q.field("FANYAGKOD").asString().trimmed();
+            r.ar = q.field("FNETTOAR").asFloat();
+            r.mennyiseg = q.field("FMENNYISEG").asFloat();
+            r.fifo = q.field("FFIFO").asFloat();
+            r.rol = q.field("FKTGH_ROL").asString().trimmed();
+            r.re = q.field("FKTGH_RE").asString().trimmed();
+            r.elozmeny = q.field("FELOZMENY").asInteger();
+            posted[r.key] = r;
+        }
+        q.close();
+    }
+
+    // Per lot: what the rows consuming it took.
+    std::map<int, double> consumed;
+    for (const auto &[key, r] : posted) {
+        if (r.rol.isEmpty())
+            continue;
+        const auto lot = posted.find(r.elozmeny);
+        if (lot == posted.end() || !isLot(lot->second) || lot->second.re != r.rol || lot->second.anyag != r.anyag) {
+            problems << QStringLiteral("row %1 leaves %2 without pointing to a lot there").arg(key).arg(r.rol);
+            continue;
+        }
+        consumed[r.elozmeny] += r.mennyiseg;
+    }
+    for (const auto &[key, r] : posted) {
+        if (!isLot(r))
+            continue;
+        if (Hundredths(r.fifo) < 0 || Hundredths(r.fifo) > Hundredths(r.mennyiseg))
+            problems << QStringLiteral("lot %1 has taken %2 of %3").arg(key).arg(r.fifo).arg(r.mennyiseg);
+        if (Hundredths(r.fifo) != Hundredths(consumed[key]))
+            problems << QStringLiteral("lot %1 has taken %2 but its rows took %3").arg(key).arg(r.fifo).arg(
+                consumed[key]);
+    }
+
+    db::Statement q(connection, QStringLiteral("SELECT FKTGH, FANYAGKOD, FMENNYISEG, FERTEK FROM TKESZLET"));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString ktgh = q.field("FKTGH").asString().trimmed();
+        const QString anyag = q.field("FANYAGKOD").asString().trimmed();
+        const double mennyiseg = q.field("FMENNYISEG").asFloat();
+        const double ertek = q.field("FERTEK").asFloat();
+        const QString where = ktgh + QLatin1Char('/') + anyag;
+        if (!std::isfinite(mennyiseg) || !std::isfinite(ertek) || Hundredths(mennyiseg) < 0 || ertek < -1e-9) {
+            problems << QStringLiteral("stock %1 holds %2").arg(where, figures(mennyiseg, ertek));
+            continue;
+        }
+        Sums ledger, lots;
+        for (const auto &[key, r] : posted) {
+            if (r.anyag != anyag)
+                continue;
+            if (isLot(r) && r.re == ktgh) {
+                ledger.add(r.mennyiseg, r.mennyiseg * r.ar);
+                lots.add(r.mennyiseg - r.fifo, (r.mennyiseg - r.fifo) * r.ar);
+            }
+            if (r.rol == ktgh) {
+                const auto lot = posted.find(r.elozmeny);
+                const double price = lot != posted.end() ? lot->second.ar : r.ar;
+                ledger.add(-r.mennyiseg, -r.mennyiseg * price);
+            }
+        }
+        // Every write rounds the value to 4 decimals.
+        const auto sameValue = [&](const Sums &s) { return std::abs(s.v - ertek) <= 0.0001 * (s.rows + 1); };
+        if (Hundredths(ledger.q) != Hundredths(mennyiseg) || !sameValue(ledger))
+            problems << QStringLiteral("stock %1 holds %2, its movements %3")
+                            .arg(where, figures(mennyiseg, ertek), figures(ledger.q, ledger.v));
+        if (Hundredths(lots.q) != Hundredths(mennyiseg) || !sameValue(lots))
+            problems << QStringLiteral("stock %1 holds %2, its open lots %3")
+                            .arg(where, figures(mennyiseg, ertek), figures(lots.q, lots.v));
+    }
+    q.close();
+    return problems;
+}
+
+void ExpectStockSound(db::Connection &connection)
+{
+    for (const QString &problem : StockInvariantProblems(connection))
+        ADD_FAILURE() << problem.toStdString();
 }

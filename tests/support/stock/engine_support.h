@@ -69,6 +69,21 @@ public:
     void setStock(const QString &ktgh, const QString &anyag, double qty, double value);
 };
 
+// The figures a sound stock database keeps, checked over every stock row and
+// every posted movement row:
+//  - a stock row equals its posted incoming rows minus its outgoing rows, in
+//    quantity (to the hundredth) and in value (an outgoing row takes its
+//    lot's price out);
+//  - a stock row equals the open remainders of its lots (posted rows of code
+//    2 or more into its position), in quantity and value;
+//  - every lot has 0 <= taken <= quantity, and its taken quantity equals the
+//    rows that consumed it (rows leaving its position that point back to it);
+//  - no stock row holds a negative or non-finite quantity or value.
+// Returns one line per fault found; empty when the figures are sound.
+QStringList StockInvariantProblems(db::Connection &connection);
+// The same as a test expectation: every fault fails the running test.
+void ExpectStockSound(db::Connection &connection);
+
 // Runs a movement in a transaction of the data module's connection; commits
 // on success, rolls back and rethrows on failure.
 void runInTransaction(TDM &dm, TRaktariAnyagMozgasAkcio &m, bool flag, int konyvelve, TMozgasokArray &ids);
