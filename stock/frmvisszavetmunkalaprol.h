@@ -42,6 +42,7 @@ private:
     bool ValidateWorksheetInput();
     // Then warehouse, row, column and shelf of the target (OK).
     bool ValidateReturnInput();
+    PositionFields TypedPosition() const;
 
     QRadioButton *rb_UjErtek;
     QRadioButton *rb_ErtekCsokkenes;
