@@ -285,15 +285,7 @@ void TfrmAruBeerkezes::ed_RendKodExit()
 
 void TfrmAruBeerkezes::ed_BeszArExit()
 {
-    if (TrimText(ed_BeszAr->text()).isEmpty())
-        return;
-    const auto price = Price();
-    if (!price) {
-        ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_BeszAr->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    ed_BeszAr->setText(FormatQuantity(*price));
+    NumberFieldExit(ed_BeszAr);
 }
 
 std::optional<double> TfrmAruBeerkezes::Price() const

@@ -54,12 +54,7 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Árubeérkezés könyvelése "));
 
-    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
-    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
-    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
-    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
-    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
-    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+    LoadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
 
     m_list = new TAruBeerkezesLista(this);
     DBGrid = new QTableView(this);

@@ -189,16 +189,7 @@ PositionFields TfrmLeltarTobblet::TypedPosition() const
 
 void TfrmLeltarTobblet::ed_NettoArExit()
 {
-    const QString text = ed_NettoAr->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const auto value = TryStrToFloat(text, DecimalSeparator());
-    if (!value) {
-        ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_NettoAr->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    ed_NettoAr->setText(FormatQuantity(*value));
+    NumberFieldExit(ed_NettoAr);
 }
 
 // ---------------------------------------------------------------------------

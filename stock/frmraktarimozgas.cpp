@@ -80,13 +80,7 @@ TfrmRaktariMozgas::TfrmRaktariMozgas(QWidget *owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // The lists first, in this order: types find their groups.
-    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
-    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
-    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
-    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
-    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
-    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+    LoadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
 
     ed_RaktKod = new QLineEdit(this);
     ed_RaktKod->setObjectName(QStringLiteral("ed_RaktKod"));
@@ -332,16 +326,21 @@ void TfrmRaktariMozgas::ItemShown(const TTorzsElem &) {}
 
 void TfrmRaktariMozgas::ed_MennyisegExit()
 {
-    const QString text = ed_Mennyiseg->text().trimmed();
+    NumberFieldExit(ed_Mennyiseg);
+}
+
+void TfrmRaktariMozgas::NumberFieldExit(QLineEdit *field)
+{
+    const QString text = field->text().trimmed();
     if (text.isEmpty())
         return;
     const auto value = TryStrToFloat(text, DecimalSeparator());
     if (!value) {
         ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+        field->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ed_Mennyiseg->setText(FormatQuantity(*value));
+    field->setText(FormatQuantity(*value));
 }
 
 // ---------------------------------------------------------------------------

@@ -155,6 +155,10 @@ protected:
     // The grid fill's message for an unknown code.
     virtual QString GridNotFoundText() const { return QStringLiteral("Nem étező anyagkód..."); }
 
+    // A number field left: rewritten with two decimals, or "Helytelen
+    // számformátum" and the focus kept (an empty field stays empty).
+    void NumberFieldExit(QLineEdit *field);
+
     // ---- field checks: message with ShowWarning, focus, false -------------
     bool CheckText(QLineEdit *field, const QString &message);
     // Not a number, or (positiveOnly) not above 0.

@@ -1,5 +1,6 @@
 #include "stock/stockfields.h"
 
+#include "core/datamodule.h"
 #include "core/idlist.h"
 #include "core/masterdataobjects.h"
 #include "core/torzselem.h"
@@ -56,6 +57,17 @@ QLabel *buddy(const QString &text, QWidget *field, QWidget *parent)
 }
 
 } // namespace
+
+void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
+                    TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok)
+{
+    partners.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
+    ktghs.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
+    csoportok.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
+    tipusok.LoadFromDB(csoportok, DM->stmt(QStringLiteral("tTipusok")));
+    afaTipusok.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
+    tulajdonsagok.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+}
 
 void MakeUpperCase(QLineEdit *edit)
 {

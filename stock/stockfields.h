@@ -4,6 +4,7 @@
 // the program locale, the work-sheet barcode cut, the read-only display
 // fields, the buttons, and the four edits of a typed storage position.
 
+#include "core/masterdataobjects.h"
 #include "core/raktarihely.h"
 
 #include <QString>
@@ -15,8 +16,12 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
-class TAltKtgh;
 class TTorzsElem;
+
+// The six master lists a stock window keeps for itself, loaded from the data
+// module's tables (groups before types: each type finds its group).
+void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
+                    TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok);
 
 // Makes a line edit show and keep its text in capitals.
 void MakeUpperCase(QLineEdit *edit);
