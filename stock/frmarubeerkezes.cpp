@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/errordisplay.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "widgets/kavdatepicker.h"
 
@@ -40,12 +41,6 @@ QLineEdit *lineEdit(const char *name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
-}
-
-QChar decimalSeparator()
-{
-    const QString sep = applocale::locale().decimalPoint();
-    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
 }
 
 // Refills a combo box and selects again the entry whose item had the selected id.
@@ -84,8 +79,10 @@ TfrmAruBeerkezes::TfrmAruBeerkezes(QWidget *owner)
 
     MakeUpperCase(ed_Bizonylat);
     SwallowBlanks(ed_Bizonylat);
+    LimitToColumn(ed_Bizonylat, kDocumentNumberLength, QStringLiteral("Bizonylatszám"));
     MakeUpperCase(ed_RendKod);
     SwallowBlanks(ed_RendKod);
+    LimitToColumn(ed_RendKod, kOrderCodeLength, QStringLiteral("Rendelési kód"));
 
     dtp_BizDatum->setObjectName(QStringLiteral("dtp_BizDatum"));
     dtp_BizDatum->SetColor(clBase);
@@ -101,6 +98,7 @@ TfrmAruBeerkezes::TfrmAruBeerkezes(QWidget *owner)
     cbo_Ceg->setObjectName(QStringLiteral("cbo_Ceg"));
     cbo_Ceg->setEditable(true);
     cbo_Ceg->setInsertPolicy(QComboBox::NoInsert);
+    LimitToColumn(cbo_Ceg, kNameLength, QStringLiteral("Beszállító"));
     sbtn_Beszallito->setObjectName(QStringLiteral("sbtn_Beszallito"));
     sbtn_Beszallito->setText(QStringLiteral("..."));
     sbtn_Beszallito->setFocusPolicy(Qt::NoFocus);
@@ -108,11 +106,7 @@ TfrmAruBeerkezes::TfrmAruBeerkezes(QWidget *owner)
     connect(sbtn_Beszallito, &QToolButton::clicked, this, [this] { sbtn_BeszallitoClick(); });
     connect(sbtn_Anyagok, &QToolButton::clicked, this, [this] { FNeedRefresh = true; });
 
-    ed_NettoEladAr->setReadOnly(true);
-    ed_NettoEladAr->setFocusPolicy(Qt::NoFocus);
-    QPalette buttonColour = ed_NettoEladAr->palette();
-    buttonColour.setColor(QPalette::Base, buttonColour.color(QPalette::Button));
-    ed_NettoEladAr->setPalette(buttonColour);
+    MakeDisplayField(ed_NettoEladAr);
     QPalette yellow = ed_BeszAr->palette();
     yellow.setColor(QPalette::Base, Qt::yellow);
     ed_BeszAr->setPalette(yellow);
@@ -292,20 +286,12 @@ void TfrmAruBeerkezes::ed_RendKodExit()
 
 void TfrmAruBeerkezes::ed_BeszArExit()
 {
-    if (TrimText(ed_BeszAr->text()).isEmpty())
-        return;
-    const auto price = Price();
-    if (!price) {
-        ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_BeszAr->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    ed_BeszAr->setText(FormatQuantity(*price));
+    NumberFieldExit(ed_BeszAr);
 }
 
 std::optional<double> TfrmAruBeerkezes::Price() const
 {
-    return TryStrToFloat(ed_BeszAr->text(), decimalSeparator());
+    return TryStrToFloat(ed_BeszAr->text(), DecimalSeparator());
 }
 
 // ---------------------------------------------------------------------------

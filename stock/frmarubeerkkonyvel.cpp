@@ -35,35 +35,11 @@
 
 namespace {
 
-QLineEdit *positionEdit(const char *name, int maxLength, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
-    MakeUpperCase(edit);
-    SwallowBlanks(edit);
-    return edit;
-}
-
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Yes/No with No as the default and the Escape answer; true only for Yes.
 bool Ask(const QString &caption, const QString &text)
 {
     return dialogs::service().message({caption, text, dialogs::Icon::Question, dialogs::Yes | dialogs::No,
                                        dialogs::No, dialogs::No}) == dialogs::Yes;
-}
-
-void ShowHiba(const QString &text)
-{
-    dialogs::service().message(
-        {QStringLiteral("Hiba"), text, dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
 }
 
 QString Quoted(const QString &text)
@@ -78,12 +54,7 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Árubeérkezés könyvelése "));
 
-    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
-    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
-    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
-    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
-    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
-    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+    LoadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
 
     m_list = new TAruBeerkezesLista(this);
     DBGrid = new QTableView(this);
@@ -100,13 +71,13 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
 
     cbo_Raktar = new QComboBox(this);
     cbo_Raktar->setObjectName(QStringLiteral("cbo_Raktar"));
-    ed_Sor = positionEdit("ed_Sor", 4, this);
-    ed_Oszlop = positionEdit("ed_Oszlop", 4, this);
-    ed_Polc = positionEdit("ed_Polc", 4, this);
-    ed_Doboz = positionEdit("ed_Doboz", 20, this);
-    btn_Konyvel = button("btn_Konyvel", QStringLiteral("Könyvel"), this);
-    btn_Frissit = button("btn_Frissit", QStringLiteral("Frissít"), this);
-    btn_Bezar = button("btn_Bezar", QStringLiteral("Bezár"), this);
+    ed_Sor = PositionEdit(PositionPart::Sor, this);
+    ed_Oszlop = PositionEdit(PositionPart::Oszlop, this);
+    ed_Polc = PositionEdit(PositionPart::Polc, this);
+    ed_Doboz = PositionEdit(PositionPart::Doboz, this);
+    btn_Konyvel = StockButton("btn_Konyvel", QStringLiteral("Könyvel"), this);
+    btn_Frissit = StockButton("btn_Frissit", QStringLiteral("Frissít"), this);
+    btn_Bezar = StockButton("btn_Bezar", QStringLiteral("Bezár"), this);
     connect(btn_Konyvel, &QPushButton::clicked, this, [this] { btn_KonyvelClick(); });
     connect(btn_Frissit, &QPushButton::clicked, this, [this] { btn_FrissitClick(); });
     connect(btn_Bezar, &QPushButton::clicked, this, &QWidget::close);
@@ -142,7 +113,9 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
     EnterKeyChain::link(cbo_Raktar, ed_Sor);
     EnterKeyChain::link(ed_Sor, ed_Oszlop);
     EnterKeyChain::link(ed_Oszlop, ed_Polc);
-    ed_Polc->installEventFilter(this);   // on to the box only while it is open
+    EnterKeyChain::link(ed_Polc, [this]() -> QWidget * {   // on to the box only while it is open
+        return ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Konyvel;
+    });
     EnterKeyChain::link(ed_Doboz, btn_Konyvel);
     OnWindowActivated(this, [this] { FormActivate(); });
 
@@ -155,16 +128,12 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
 
 TfrmAruBeerkKonyvel::~TfrmAruBeerkKonyvel()
 {
-    ed_Polc->removeEventFilter(this);
     QObject::disconnect(DBGrid->selectionModel(), nullptr, this, nullptr);
 }
 
-bool TfrmAruBeerkKonyvel::eventFilter(QObject *watched, QEvent *event)
+PositionFields TfrmAruBeerkKonyvel::TypedPosition() const
 {
-    if (watched == ed_Polc && event->type() == QEvent::KeyPress)
-        return EnterToNextControl(static_cast<QKeyEvent *>(event),
-                                  ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Konyvel);
-    return QWidget::eventFilter(watched, event);
+    return {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz};
 }
 
 // ---------------------------------------------------------------------------
@@ -193,11 +162,7 @@ void TfrmAruBeerkKonyvel::RefreshWarehouseCombo()
 void TfrmAruBeerkKonyvel::Refresh()
 {
     WaitCursor wait;
-    DBGrid->setUpdatesEnabled(false);
-    struct Resume {
-        QWidget *w;
-        ~Resume() { w->setUpdatesEnabled(true); }
-    } resume{DBGrid};
+    UpdatesSuspended suspended(DBGrid);
     db::Statement &query = DM->stmt(QStringLiteral("qAnyagMozgasAruBeerkezes"));
     query.close();
     query.param(QStringLiteral("KONYVELVE")).setAsInteger(0);
@@ -245,9 +210,7 @@ void TfrmAruBeerkKonyvel::ClientDataSetAfterScroll()
             ShowWarning(QStringLiteral("Nem létező anyagkód"));
             return;
         }
-        const bool collector = item.CsoportFunkcio() == cfEgysegGyujto;
-        ed_Doboz->setText(collector ? code : QString());
-        ed_Doboz->setEnabled(!collector);
+        TypedPosition().ItemShown(item.CsoportFunkcio() == cfEgysegGyujto, code);
     });
 }
 
@@ -281,8 +244,7 @@ void TfrmAruBeerkKonyvel::btn_KonyvelClick()
         const auto ktgh = std::dynamic_pointer_cast<TAltKtgh>(ComboIdAdapter(cbo_Raktar).currentItem());
         if (!ktgh)
             throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
-        const TRaktariHely hely(ktgh, TrimText(ed_Sor->text()), TrimText(ed_Oszlop->text()),
-                                TrimText(ed_Polc->text()), TrimText(ed_Doboz->text()));
+        const TRaktariHely hely = TypedPosition().Position(ktgh);
         if (!hely.Exists() &&
             !Ask(QStringLiteral("Kérdés"), QStringLiteral("A megadott raktári pozició ") + Quoted(hely.GetText()) +
                                                 QStringLiteral(" nem létezik, folytatja?")))
@@ -309,6 +271,7 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
 {
     QString failure;
     {
+        WaitCursor wait;   // until the posting ends; a row another user holds makes it wait
         db::Transaction transaction(DM->conDB);
         const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::CreateFromDB(
             rmkBeerkKonyveles, azonosito, &FPartnerList, &FCsoportList, &FTipusList, FAltKtghList, &FAfaTipusokList,
@@ -353,6 +316,7 @@ void TfrmAruBeerkKonyvel::DBGridDblClick()
             return;
         QString failure;
         {
+            WaitCursor wait;
             db::Transaction transaction(DM->conDB);
             try {
                 TRaktariAnyagMozgasAkcio::DeleteUnposted(key);

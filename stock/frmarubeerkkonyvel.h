@@ -9,6 +9,7 @@
 // deleted since the last refresh is refused by the engine and nothing changes.
 
 #include "core/masterdataobjects.h"
+#include "stock/stockfields.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class TAruBeerkezesLista;
-class TRaktariHely;
 
 class TfrmAruBeerkKonyvel : public QWidget {
     Q_OBJECT
@@ -35,10 +35,8 @@ public:
 
     TAruBeerkezesLista *List() const { return m_list; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    PositionFields TypedPosition() const;
     void RefreshWarehouseCombo();
     bool ValidatePosition();
     void Refresh();

@@ -8,6 +8,7 @@
 #include "masterdata/tablegridview.h"
 #include "platform/clock.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,58 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <functional>
-
-namespace {
-
-
-QLineEdit *upperEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    MakeUpperCase(edit);
-    return edit;
-}
-
-// Enter in a field moves the focus to the control chosen at that moment.
-class EnterToChosen : public QObject {
-public:
-    EnterToChosen(QWidget *field, std::function<QWidget *()> next) : QObject(field), m_next(std::move(next))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && EnterToNextControl(static_cast<QKeyEvent *>(event), m_next()))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<QWidget *()> m_next;
-};
-
-// A typed box holds at most 20 characters; a box the window fills in itself
-// (a collector's code, an existing position's box) is kept whole, since
-// QLineEdit::setText would cut it to the length limit.
-constexpr int kBoxLength = 20;
-
-void setBox(QLineEdit *box, const QString &text)
-{
-    box->setMaxLength(qMax(kBoxLength, int(text.size())));
-    box->setText(text);
-}
-
-QChar decimalSeparator()
-{
-    const QString sep = applocale::locale().decimalPoint();
-    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
-}
-
-} // namespace
-
 TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     : TfrmRaktariMozgas(owner),
       rb_UjErtek(new QRadioButton(QStringLiteral("Új érték"), this)),
@@ -82,10 +31,10 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
       grid_PoziciokRol(CreatePositionsGrid("grid_PoziciokRol")),
       cbo_RaktRa(CreateKtghCombo("cbo_RaktRa", false)),
       grid_PoziciokRa(CreatePositionsGrid("grid_PoziciokRa")),
-      ed_Sor(upperEdit("ed_Sor", this)),
-      ed_Oszlop(upperEdit("ed_Oszlop", this)),
-      ed_Polc(upperEdit("ed_Polc", this)),
-      ed_Doboz(upperEdit("ed_Doboz", this))
+      ed_Sor(PositionEdit(PositionPart::Sor, this)),
+      ed_Oszlop(PositionEdit(PositionPart::Oszlop, this)),
+      ed_Polc(PositionEdit(PositionPart::Polc, this)),
+      ed_Doboz(PositionEdit(PositionPart::Doboz, this))
 {
     setWindowTitle(QStringLiteral("Áthelyezés raktári helyek között"));
     rb_UjErtek->setObjectName(QStringLiteral("rb_UjErtek"));
@@ -93,12 +42,12 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     rb_ErtekCsokkenes->setObjectName(QStringLiteral("rb_ErtekCsokkenes"));
     rb_ErtekCsokkenes->setChecked(true);
     ed_Erket->setObjectName(QStringLiteral("ed_Erket"));
-    ed_Doboz->setMaxLength(kBoxLength);
 
     // The source cost centre may also be typed: only a name of the list
     // selects an entry, and every typed change resets the source grid.
     cbo_RaktRol->setInsertPolicy(QComboBox::NoInsert);
     cbo_RaktRol->setCompleter(nullptr);
+    LimitToColumn(cbo_RaktRol, kNameLength, QStringLiteral("Raktár/Ktgh.-RŐL"));
     connect(cbo_RaktRol->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &text) { cbo_RaktRolTextEdited(text); });
 
@@ -130,7 +79,7 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     setTabOrder(btn_Ok, btnKilep);
 
     EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
-    new EnterToChosen(ed_Mennyiseg, [this]() -> QWidget * {
+    EnterKeyChain::link(ed_Mennyiseg, [this]() -> QWidget * {
         return rb_UjErtek->isChecked() ? static_cast<QWidget *>(rb_UjErtek) : rb_ErtekCsokkenes;
     });
     EnterKeyChain::link(rb_UjErtek, ed_Erket);
@@ -142,7 +91,7 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     EnterKeyChain::link(grid_PoziciokRa, ed_Sor);
     EnterKeyChain::link(ed_Sor, ed_Oszlop);
     EnterKeyChain::link(ed_Oszlop, ed_Polc);
-    new EnterToChosen(ed_Polc, [this]() -> QWidget * {
+    EnterKeyChain::link(ed_Polc, [this]() -> QWidget * {
         return ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Ok;
     });
     EnterKeyChain::link(ed_Doboz, btn_Ok);
@@ -150,7 +99,6 @@ TfrmAthelyezesRaktHelyKozott::TfrmAthelyezesRaktHelyKozott(QWidget *owner)
     // The preselected target does not run the target rule: the typed
     // position stays enabled whatever its type.
     FinishConstruction();
-    resize(sizeHint());
     rb_ErtekCsokkenes->setFocus(Qt::OtherFocusReason);
 }
 
@@ -185,14 +133,7 @@ void TfrmAthelyezesRaktHelyKozott::buildLayout()
 
     auto *newPosition = new QHBoxLayout;
     newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
-    newPosition->addWidget(ed_Sor);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
-    newPosition->addWidget(ed_Oszlop);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
-    newPosition->addWidget(ed_Polc);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
-    newPosition->addWidget(ed_Doboz);
+    TypedPosition().AddTo(newPosition, this);
 
     QHBoxLayout *buttons = OkExitButtons();
 
@@ -202,8 +143,6 @@ void TfrmAthelyezesRaktHelyKozott::buildLayout()
     layout->addLayout(target, 1);
     layout->addLayout(newPosition);
     layout->addLayout(buttons);
-    grid_PoziciokRol->setMinimumWidth(5 * 95 + 4);
-    grid_PoziciokRa->setMinimumWidth(5 * 95 + 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,9 +164,9 @@ void TfrmAthelyezesRaktHelyKozott::cbo_RaktRolTextEdited(const QString &text)
 void TfrmAthelyezesRaktHelyKozott::cbo_RaktRaChange()
 {
     InitPositionsGrid(grid_PoziciokRa);
-    for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz})
+    for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc})
         edit->clear();
-    ed_Doboz->setMaxLength(kBoxLength);
+    TypedPosition().SetBox(QString());
     if (const auto ktgh = SelectedKtgh(cbo_RaktRa)) {
         const bool warehouse = ktgh->Tipus == khRaktar;
         for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz})
@@ -237,26 +176,17 @@ void TfrmAthelyezesRaktHelyKozott::cbo_RaktRaChange()
 
 void TfrmAthelyezesRaktHelyKozott::grid_PoziciokRaSelectCell(int row)
 {
-    TableGridView view(grid_PoziciokRa);
-    if (row < 1 || row >= view.rowCount() || TrimText(view.cell(colSor, row)).isEmpty())
-        return;
-    ed_Sor->setText(view.cell(colSor, row));
-    ed_Oszlop->setText(view.cell(colOszlop, row));
-    ed_Polc->setText(view.cell(colPolc, row));
-    setBox(ed_Doboz, view.cell(colDoboz, row));
+    TypedPosition().CopyRow(grid_PoziciokRa, row);
 }
 
-// A collector lies in boxes named after it: the box is its code and fixed.
 void TfrmAthelyezesRaktHelyKozott::ItemShown(const TTorzsElem &item)
 {
-    if (item.CsoportFunkcio() == cfEgysegGyujto) {
-        setBox(ed_Doboz, item.Id);
-        ed_Doboz->setEnabled(false);
-    } else {
-        ed_Doboz->clear();
-        ed_Doboz->setMaxLength(kBoxLength);
-        ed_Doboz->setEnabled(true);
-    }
+    TypedPosition().ItemShown(item);
+}
+
+PositionFields TfrmAthelyezesRaktHelyKozott::TypedPosition() const
+{
+    return {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz};
 }
 
 // ---------------------------------------------------------------------------
@@ -302,8 +232,7 @@ TRaktariHely TfrmAthelyezesRaktHelyKozott::TargetPosition() const
     if (!ktgh)
         throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
     // A plain cost centre's empty, disabled fields give row, column and shelf "0000".
-    return TRaktariHely(ktgh, TrimText(ed_Sor->text()), TrimText(ed_Oszlop->text()), TrimText(ed_Polc->text()),
-                        TrimText(ed_Doboz->text()));
+    return TypedPosition().Position(ktgh);
 }
 
 TfrmRaktariMozgas::Positions TfrmAthelyezesRaktHelyKozott::BuildPositions()
@@ -316,7 +245,7 @@ TfrmRaktariMozgas::Positions TfrmAthelyezesRaktHelyKozott::BuildPositions()
 void TfrmAthelyezesRaktHelyKozott::PrepareItem(TTorzsElem &item)
 {
     const QString text = TrimText(ed_Erket->text());
-    const auto value = TryStrToFloat(text, decimalSeparator());
+    const auto value = TryStrToFloat(text, DecimalSeparator());
     if (!value)
         throw EConvertError(QStringLiteral("'%1' nem érvényes szám").arg(text));
     item.DefBeszar = *value;

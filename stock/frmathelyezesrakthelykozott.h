@@ -40,6 +40,7 @@ private:
     // The typed source cost centre: the entry whose name the text is, or none.
     void cbo_RaktRolTextEdited(const QString &text);
     TRaktariHely TargetPosition() const;
+    PositionFields TypedPosition() const;
     void buildLayout();
 
     QRadioButton *rb_UjErtek;

@@ -41,7 +41,6 @@ TfrmKiadasMunkalapra::TfrmKiadasMunkalapra(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     setTabOrder(ed_Munkalap, ed_RaktKod);
     ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});

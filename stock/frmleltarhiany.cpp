@@ -36,7 +36,6 @@ TfrmLeltarHiany::TfrmLeltarHiany(QWidget *owner)
     layout->addLayout(fields);
     layout->addLayout(positions, 1);
     layout->addLayout(buttons);
-    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});
 

@@ -27,32 +27,12 @@
 
 namespace {
 
-
-QLineEdit *positionEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    MakeUpperCase(edit);
-    return edit;
-}
-
-// A read-only price field in the button colour, skipped by Tab.
 QLineEdit *priceDisplay(const char *name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    edit->setPalette(palette);
+    MakeDisplayField(edit);
     return edit;
-}
-
-QChar decimalSeparator()
-{
-    const QString sep = applocale::locale().decimalPoint();
-    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
 }
 
 } // namespace
@@ -61,17 +41,16 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
     : TfrmRaktariMozgas(owner),
       cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
       grid_Poziciok(CreatePositionsGrid("grid_Poziciok")),
-      ed_Sor(positionEdit("ed_Sor", this)),
-      ed_Oszlop(positionEdit("ed_Oszlop", this)),
-      ed_Polc(positionEdit("ed_Polc", this)),
-      ed_Doboz(positionEdit("ed_Doboz", this)),
+      ed_Sor(PositionEdit(PositionPart::Sor, this)),
+      ed_Oszlop(PositionEdit(PositionPart::Oszlop, this)),
+      ed_Polc(PositionEdit(PositionPart::Polc, this)),
+      ed_Doboz(PositionEdit(PositionPart::Doboz, this)),
       ed_MinAr(priceDisplay("ed_MinAr", this)),
       ed_MaxAr(priceDisplay("ed_MaxAr", this)),
       ed_AtlagAr(priceDisplay("ed_AtlagAr", this)),
       ed_NettoAr(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Leltártöbblet"));
-    ed_Doboz->setMaxLength(20);
     ed_NettoAr->setObjectName(QStringLiteral("ed_NettoAr"));
     LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);
 
@@ -101,14 +80,7 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
 
     auto *newPosition = new QHBoxLayout;
     newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
-    newPosition->addWidget(ed_Sor);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
-    newPosition->addWidget(ed_Oszlop);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
-    newPosition->addWidget(ed_Polc);
-    newPosition->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
-    newPosition->addWidget(ed_Doboz);
+    TypedPosition().AddTo(newPosition, this);
 
     auto *prices = new QGridLayout;
     prices->addWidget(new QLabel(QStringLiteral("Legkisebb:"), this), 0, 1);
@@ -129,7 +101,6 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
     layout->addLayout(newPosition);
     layout->addLayout(prices);
     layout->addLayout(buttons);
-    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     setTabOrder(ed_RaktKod, ed_Mennyiseg);
     setTabOrder(ed_Mennyiseg, cbo_Raktar);
@@ -147,9 +118,11 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
     EnterKeyChain::link(grid_Poziciok, ed_Sor);
     EnterKeyChain::link(ed_Sor, ed_Oszlop);
     EnterKeyChain::link(ed_Oszlop, ed_Polc);
+    EnterKeyChain::link(ed_Polc, [this]() -> QWidget * {   // to the box, or past it when it is locked
+        return ed_Doboz->isEnabled() ? ed_Doboz : ed_NettoAr;
+    });
     EnterKeyChain::link(ed_Doboz, ed_NettoAr);
     EnterKeyChain::link(ed_NettoAr, btn_Ok);
-    ed_Polc->installEventFilter(this);          // Enter: to the box, or past it when it is locked
     grid_Poziciok->installEventFilter(this);
 
     FinishConstruction();
@@ -158,14 +131,11 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
 
 TfrmLeltarTobblet::~TfrmLeltarTobblet()
 {
-    ed_Polc->removeEventFilter(this);
     grid_Poziciok->removeEventFilter(this);
 }
 
 bool TfrmLeltarTobblet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ed_Polc && event->type() == QEvent::KeyPress)
-        return EnterToNextControl(static_cast<QKeyEvent *>(event), ed_Doboz->isEnabled() ? ed_Doboz : ed_NettoAr);
     if (watched == grid_Poziciok) {
         if (event->type() == QEvent::KeyPress)
             m_gridKey = true;
@@ -202,44 +172,25 @@ void TfrmLeltarTobblet::ShowReceiptPrices()
     ed_AtlagAr->setText(FormatQuantity(query.field(QStringLiteral("ATLAGAR")).asFloat()));
 }
 
+// A collector's components lie in a box named after the collector.
 void TfrmLeltarTobblet::ItemShown(const TTorzsElem &item)
 {
-    // A collector's components lie in a box named after the collector.
-    if (item.CsoportFunkcio() == cfEgysegGyujto) {
-        ed_Doboz->setText(item.Id);
-        ed_Doboz->setEnabled(false);
-    } else {
-        ed_Doboz->clear();
-        ed_Doboz->setEnabled(true);
-    }
+    TypedPosition().ItemShown(item);
 }
 
 void TfrmLeltarTobblet::grid_PoziciokSelectCell(int gridRow)
 {
-    TableGridView view(grid_Poziciok);
-    if (gridRow < 1 || gridRow >= view.rowCount())
-        return;
-    // The empty row of a grid that lists nothing holds no position to copy.
-    if (TrimText(view.cell(colSor, gridRow)).isEmpty())
-        return;
-    ed_Sor->setText(view.cell(colSor, gridRow));
-    ed_Oszlop->setText(view.cell(colOszlop, gridRow));
-    ed_Polc->setText(view.cell(colPolc, gridRow));
-    ed_Doboz->setText(view.cell(colDoboz, gridRow));
+    TypedPosition().CopyRow(grid_Poziciok, gridRow);
+}
+
+PositionFields TfrmLeltarTobblet::TypedPosition() const
+{
+    return {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz};
 }
 
 void TfrmLeltarTobblet::ed_NettoArExit()
 {
-    const QString text = ed_NettoAr->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const auto value = TryStrToFloat(text, decimalSeparator());
-    if (!value) {
-        ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_NettoAr->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    ed_NettoAr->setText(FormatQuantity(*value));
+    NumberFieldExit(ed_NettoAr);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,19 +230,19 @@ bool TfrmLeltarTobblet::ValidateInput()
                        mennyiseg::EgysegarHiba(*TryStrToFloat(TrimText(ed_NettoAr->text()), decimalSeparator())));
 }
 
-// The typed position as typed: the position keeps the first 4 characters of
-// row, column and shelf and trims the box.
+// The typed position without leading and trailing blanks, as every window
+// builds it: a shelf typed "2 " is the same shelf as "2".
 TfrmRaktariMozgas::Positions TfrmLeltarTobblet::BuildPositions()
 {
     const auto ktgh = SelectedKtgh(cbo_Raktar);
     if (!ktgh)
         throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
-    return {std::nullopt, TRaktariHely(ktgh, ed_Sor->text(), ed_Oszlop->text(), ed_Polc->text(), ed_Doboz->text())};
+    return {std::nullopt, TypedPosition().Position(ktgh)};
 }
 
 void TfrmLeltarTobblet::PrepareItem(TTorzsElem &item)
 {
-    const auto price = TryStrToFloat(TrimText(ed_NettoAr->text()), decimalSeparator());
+    const auto price = TryStrToFloat(TrimText(ed_NettoAr->text()), DecimalSeparator());
     if (!price)
         throw EConvertError(QStringLiteral("Helytelen számformátum"));
     item.DefBeszar = *price;

@@ -53,6 +53,7 @@ protected:
 private:
     // A position check's message: the "Figyelem" box, the field focused.
     bool CheckPositionPart(QLineEdit *field, const QString &message);
+    PositionFields TypedPosition() const;
 
     bool m_gridKey = false;   // a key is being handled by the grid: its row moves are the user's
 };

@@ -4,29 +4,15 @@
 #include "core/dialoghelpers.h"
 #include "core/idlist.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
 
 // A position code is 16 characters before the box and is stored in 100.
 constexpr int kMaxMunkalapLength = 100 - 16;
-
-// A blank typed into the work-sheet number is swallowed.
-class NoBlankFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->text() == QLatin1String(" "))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -35,7 +21,8 @@ TfrmMunkalapMozgas::TfrmMunkalapMozgas(QWidget *owner) : TfrmRaktariMozgas(owner
     ed_Munkalap = new QLineEdit(this);
     ed_Munkalap->setObjectName(QStringLiteral("ed_Munkalap"));
     MakeUpperCase(ed_Munkalap);
-    ed_Munkalap->installEventFilter(new NoBlankFilter(ed_Munkalap));
+    SwallowBlanks(ed_Munkalap);
+    LimitToColumn(ed_Munkalap, kMaxMunkalapLength, QStringLiteral("Munkalap"));
     EnterKeyChain::link(ed_Munkalap, ed_RaktKod);
     OnExit(ed_Munkalap, [this] { ed_MunkalapExit(); });
 

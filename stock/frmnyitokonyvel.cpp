@@ -12,6 +12,7 @@
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "platform/waitcursor.h"
+#include "stock/stockfields.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,36 +28,22 @@ namespace {
 
 constexpr int kColumnWidth = 100;
 
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+// At most this many failed lines are named one by one in the closing message.
+constexpr int kNamedFailures = 10;
+
+// The closing message of a run that left lines unposted: how many were
+// posted, how many were not, and why (the first few by name).
+QString PartialPostingText(int posted, const QStringList &failures)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    QString text = QStringLiteral("A könyvelés nem teljes: %1 tétel lekönyvelve, %2 tétel nem könyvelhető:")
+                       .arg(posted)
+                       .arg(failures.size());
+    for (int i = 0; i < failures.size() && i < kNamedFailures; ++i)
+        text += QLatin1Char('\n') + failures.at(i);
+    if (failures.size() > kNamedFailures)
+        text += QStringLiteral("\n... és további %1 tétel.").arg(failures.size() - kNamedFailures);
+    return text;
 }
-
-// The error box of this window: caption "Hiba", error icon, one OK button.
-void ShowHiba(const QString &text)
-{
-    dialogs::service().message({QStringLiteral("Hiba"), text, dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok,
-                                dialogs::Ok});
-}
-
-// Grid drawing suspended while a long run of changes goes on.
-class UpdatesSuspended {
-public:
-    explicit UpdatesSuspended(QWidget *widget) : m_widget(widget), m_was(widget->updatesEnabled())
-    {
-        m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdatesSuspended() { m_widget->setUpdatesEnabled(m_was); }
-    UpdatesSuspended(const UpdatesSuspended &) = delete;
-    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
-
-private:
-    QWidget *m_widget;
-    bool m_was;
-};
 
 // A field's text as the list shows it: numbers with the locale's decimal
 // separator, times in the locale's short form.
@@ -66,8 +53,7 @@ QString DisplayText(const db::Field &field)
         return QString();
     switch (field.type()) {
     case db::FieldType::Float: {
-        const QString sep = applocale::locale().decimalPoint();
-        return field.asString().replace(QLatin1Char('.'), sep.isEmpty() ? QStringLiteral(".") : sep);
+        return field.asString().replace(QLatin1Char('.'), DecimalSeparator());
     }
     case db::FieldType::Timestamp:
         return applocale::locale().toString(field.asDateTime(), QLocale::ShortFormat);
@@ -85,13 +71,7 @@ TfrmNyitoKonyvel::TfrmNyitoKonyvel(QWidget *owner) : QWidget(owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Nyitó készlet könyvelése "));
 
-    // The lists first, in this order: types find their groups.
-    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
-    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
-    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
-    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
-    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
-    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+    LoadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
 
     DBGrid = new QTableWidget(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
@@ -102,10 +82,10 @@ TfrmNyitoKonyvel::TfrmNyitoKonyvel(QWidget *owner) : QWidget(owner)
     DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(DBGrid, &QTableWidget::cellDoubleClicked, this, [this] { DBGridDblClick(); });
 
-    btn_Lezar = button("btn_Lezar", QStringLiteral("Mozgások Lezárása"), this);
-    btn_Konyvel = button("btn_Konyvel", QStringLiteral("Összes könyvel"), this);
-    btn_Frissit = button("btn_Frissit", QStringLiteral("Frissít"), this);
-    btn_Bezar = button("btn_Bezar", QStringLiteral("Bezár"), this);
+    btn_Lezar = StockButton("btn_Lezar", QStringLiteral("Mozgások Lezárása"), this);
+    btn_Konyvel = StockButton("btn_Konyvel", QStringLiteral("Összes könyvel"), this);
+    btn_Frissit = StockButton("btn_Frissit", QStringLiteral("Frissít"), this);
+    btn_Bezar = StockButton("btn_Bezar", QStringLiteral("Bezár"), this);
     btn_Konyvel->setEnabled(false);
     connect(btn_Lezar, &QPushButton::clicked, this, [this] { btn_LezarClick(); });
     connect(btn_Konyvel, &QPushButton::clicked, this, [this] { btn_KonyvelClick(); });
@@ -238,62 +218,63 @@ void TfrmNyitoKonyvel::btn_KonyvelClick()
     runGuarded([this] { PostAll(); });
 }
 
+// Every listed line is tried, each in a transaction of its own; a line that
+// cannot be read or posted (gone, posted meanwhile, no longer a master item,
+// refused by the engine) is rolled back, skipped and named in the one message
+// that closes the run.
 void TfrmNyitoKonyvel::PostAll()
 {
-    // An error while a line's stock row or movement is being built stops the
-    // run at that line; the list is refreshed all the same, so the lines
-    // posted before it leave it.
-    try {
-        {
-            UpdatesSuspended suspended(DBGrid);
-            const std::vector<Line> lines = m_lines;
-            for (const Line &line : lines)
-                PostLine(line);
+    int posted = 0;
+    QStringList failures;
+    {
+        WaitCursor wait;
+        UpdatesSuspended suspended(DBGrid);
+        const std::vector<Line> lines = m_lines;
+        for (const Line &line : lines) {
+            const QString failure = PostLine(line);
+            if (failure.isEmpty())
+                ++posted;
+            else
+                failures << QStringLiteral("%1 [azonosító: %2]: %3")
+                                .arg(line.raktKod.trimmed(), QString::number(line.azonosito), failure);
         }
-        ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
-    } catch (...) {
-        runGuarded([this] { Refresh(); });
-        throw;
     }
+    if (failures.isEmpty())
+        ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
+    else
+        ShowHiba(PartialPostingText(posted, failures));
     Refresh();
     DBGrid->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmNyitoKonyvel::PostLine(const Line &line)
+QString TfrmNyitoKonyvel::PostLine(const Line &line)
 {
-    const QString raktKod = line.raktKod;
-    const TRaktariHely hely = TRaktariHely::CreateFromCode(line.ktghRe, FAltKtghList);
-    auto item = std::make_shared<TTorzsElem>(raktKod, &FPartnerList, &FCsoportList, &FTipusList, &FAfaTipusokList,
-                                             &FTulajdonsagList);
-    if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")), DM->stmt(QStringLiteral("qTulajErtekekRaktKod")))) {
-        ShowWarning(QStringLiteral("Nem létező raktári kód:") + raktKod + QStringLiteral("!"));
-        return;
-    }
-    auto keszlet = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
-    auto movement = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkNyito, line.azonosito, &FPartnerList, &FCsoportList,
-                                                           &FTipusList, FAltKtghList, &FAfaTipusokList,
-                                                           &FTulajdonsagList);
-    if (movement->Anyag && movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
-        movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
-                                    DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                                    DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-    movement->KeszletRe = std::move(keszlet);
-
-    QString failure;
-    db::Transaction transaction(DM->conDB);
     try {
+        db::Transaction transaction(DM->conDB);
+        const TRaktariHely hely = TRaktariHely::CreateFromCode(line.ktghRe, FAltKtghList);
+        auto item = std::make_shared<TTorzsElem>(line.raktKod, &FPartnerList, &FCsoportList, &FTipusList,
+                                                 &FAfaTipusokList, &FTulajdonsagList);
+        if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                              DM->stmt(QStringLiteral("qTulajErtekekRaktKod"))))
+            return QStringLiteral("Nem létező raktári kód:") + line.raktKod + QStringLiteral("!");
+        auto movement = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkNyito, line.azonosito, &FPartnerList, &FCsoportList,
+                                                               &FTipusList, FAltKtghList, &FAfaTipusokList,
+                                                               &FTulajdonsagList);
+        if (movement->Anyag && movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+            movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
+                                        DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                                        DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+        // Made in the line's transaction: a line that fails leaves no empty stock row.
+        movement->KeszletRe = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
         movement->SetKonyvelve();
         TMozgasokArray ids;
         movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
                       DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
         transaction.commit();
+        return {};
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        return errorText(e);   // rolled back as the transaction went out of scope
     }
-    if (transaction.isActive())
-        transaction.rollback();   // before the dialog: no row stays locked while it waits
-    if (!failure.isEmpty())
-        ShowHiba(failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,6 +300,7 @@ void TfrmNyitoKonyvel::DeleteCurrent()
 
     QString failure;
     {
+        WaitCursor wait;
         db::Transaction transaction(DM->conDB);
         try {
             TRaktariAnyagMozgasAkcio::DeleteUnposted(line.azonosito);

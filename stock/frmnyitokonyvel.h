@@ -6,7 +6,9 @@
 // quantity that no line covers and then enables "Összes könyvel", which posts
 // every listed line, each in a transaction of its own: the line is marked
 // posted and its position's stock set to the counted quantity, the difference
-// valued at the line's price. A double click deletes a line still unposted.
+// valued at the line's price. A line that cannot be posted is skipped; one
+// message at the end says how many were posted and which were not. A double
+// click deletes a line still unposted.
 //
 // The list is a snapshot taken at the last refresh; every activation of the
 // window among the others refreshes it (and disables "Összes könyvel").
@@ -49,9 +51,9 @@ private:
     void Refresh();
     void CheckCompleteness();
     void PostAll();
-    // Posts one line in a transaction of its own; an engine or database error
-    // is shown in the "Hiba" box and rolls that line back.
-    void PostLine(const Line &line);
+    // Posts one line in a transaction of its own: an empty text, or why the
+    // line could not be posted (it is rolled back then).
+    QString PostLine(const Line &line);
     void DeleteCurrent();
 
     TPartnerList FPartnerList;

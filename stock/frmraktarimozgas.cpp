@@ -15,6 +15,7 @@
 #include "platform/database.h"
 #include "platform/errordisplay.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
 
@@ -29,8 +30,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -38,77 +42,36 @@
 
 namespace {
 
-QChar decimalSeparator()
-{
-    const QString sep = applocale::locale().decimalPoint();
-    return sep.isEmpty() ? QLatin1Char('.') : sep.at(0);
-}
-
 QLineEdit *displayEdit(const char *name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    edit->setBackgroundRole(QPalette::Button);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    edit->setPalette(palette);
+    MakeDisplayField(edit);
     return edit;
 }
 
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// A blank typed into the stock code is swallowed.
-class NoBlankFilter : public QObject {
+// The row heads of a position grid: a narrow grip without numbers, by which
+// the user may change the height of a row.
+class RowGripHeader : public QHeaderView {
 public:
-    using QObject::QObject;
+    explicit RowGripHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionResizeMode(QHeaderView::Interactive);
+        setFixedWidth(kWidth);
+    }
+    static constexpr int kWidth = 8;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void paintSection(QPainter *painter, const QRect &rect, int) const override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->text() == QLatin1String(" "))
-            return true;
-        return QObject::eventFilter(watched, event);
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
     }
 };
 
 } // namespace
-
-void MakeUpperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
-void SwallowBlanks(QWidget *edit)
-{
-    edit->installEventFilter(new NoBlankFilter(edit));
-}
-
-QString FormatQuantity(double value)
-{
-    return QString::asprintf("%1.2f", value).replace(QLatin1Char('.'), decimalSeparator());
-}
-
-QString BarkodCut(const QString &text, bool enabled, int startPos, int count)
-{
-    if (!enabled || count < 0 || TrimText(text).size() <= count)
-        return text;
-    return text.mid(std::max(startPos, 1) - 1, count);
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -118,18 +81,13 @@ TfrmRaktariMozgas::TfrmRaktariMozgas(QWidget *owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // The lists first, in this order: types find their groups.
-    FPartnerList.LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
-    FAltKtghList.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
-    FCsoportList.LoadFromDB(DM->stmt(QStringLiteral("tCsoportok")));
-    FTipusList.LoadFromDB(FCsoportList, DM->stmt(QStringLiteral("tTipusok")));
-    FAfaTipusokList.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
-    FTulajdonsagList.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+    LoadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
 
     ed_RaktKod = new QLineEdit(this);
     ed_RaktKod->setObjectName(QStringLiteral("ed_RaktKod"));
     MakeUpperCase(ed_RaktKod);
-    ed_RaktKod->installEventFilter(new NoBlankFilter(ed_RaktKod));
+    SwallowBlanks(ed_RaktKod);
+    LimitToColumn(ed_RaktKod, kStockCodeLength, QStringLiteral("Raktári kód"));
     connect(ed_RaktKod, &QLineEdit::textChanged, this, [this] { ed_RaktKodChange(); });
     OnExit(ed_RaktKod, [this] { ed_RaktKodExit(); });
 
@@ -148,9 +106,9 @@ TfrmRaktariMozgas::TfrmRaktariMozgas(QWidget *owner)
     ed_Mennyiseg->setObjectName(QStringLiteral("ed_Mennyiseg"));
     OnExit(ed_Mennyiseg, [this] { ed_MennyisegExit(); });
 
-    btn_Ok = button("btn_Ok", QStringLiteral("OK"), this);
+    btn_Ok = StockButton("btn_Ok", QStringLiteral("OK"), this);
     connect(btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
-    btnKilep = button("btnKilep", QStringLiteral("Kilép"), this);
+    btnKilep = StockButton("btnKilep", QStringLiteral("Kilép"), this);
     connect(btnKilep, &QPushButton::clicked, this, [this] { btnKilepClick(); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -234,7 +192,11 @@ QTableWidget *TfrmRaktariMozgas::CreatePositionsGrid(const char *name)
     grid->setObjectName(QString::fromLatin1(name));
     grid->setColumnCount(kPositionsGridCols);
     grid->horizontalHeader()->setDefaultSectionSize(95);
-    grid->verticalHeader()->hide();
+    grid->setVerticalHeader(new RowGripHeader(grid));
+    // Room for the five columns and the vertical scroll bar a long list brings.
+    grid->setMinimumWidth(kPositionsGridCols * 95 + RowGripHeader::kWidth +
+                          2 * grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, grid) +
+                          grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) + 2);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -266,6 +228,7 @@ void TfrmRaktariMozgas::FinishConstruction()
         FAltKtghList.SelectById(adapter, defRaktar);
         InitPositionsGrid(link.grid);
     }
+    resize(sizeHint());
 }
 
 bool TfrmRaktariMozgas::eventFilter(QObject *watched, QEvent *event)
@@ -364,16 +327,21 @@ void TfrmRaktariMozgas::ItemShown(const TTorzsElem &) {}
 
 void TfrmRaktariMozgas::ed_MennyisegExit()
 {
-    const QString text = ed_Mennyiseg->text().trimmed();
+    NumberFieldExit(ed_Mennyiseg);
+}
+
+void TfrmRaktariMozgas::NumberFieldExit(QLineEdit *field)
+{
+    const QString text = field->text().trimmed();
     if (text.isEmpty())
         return;
-    const auto value = TryStrToFloat(text, decimalSeparator());
+    const auto value = TryStrToFloat(text, DecimalSeparator());
     if (!value) {
         ShowWarning(QStringLiteral("Helytelen számformátum"));
-        ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
+        field->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ed_Mennyiseg->setText(FormatQuantity(*value));
+    field->setText(FormatQuantity(*value));
 }
 
 // ---------------------------------------------------------------------------
@@ -469,7 +437,7 @@ bool TfrmRaktariMozgas::CheckText(QLineEdit *field, const QString &message)
 
 bool TfrmRaktariMozgas::CheckQuantity(const QString &message, bool positiveOnly)
 {
-    const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
+    const auto value = TryStrToFloat(ed_Mennyiseg->text(), DecimalSeparator());
     if (!value || (positiveOnly && !(*value > 0))) {
         ShowWarning(message);
         ed_Mennyiseg->setFocus(Qt::OtherFocusReason);
@@ -536,7 +504,7 @@ QString TfrmRaktariMozgas::StockCode() const
 
 double TfrmRaktariMozgas::Quantity() const
 {
-    const auto value = TryStrToFloat(ed_Mennyiseg->text(), decimalSeparator());
+    const auto value = TryStrToFloat(ed_Mennyiseg->text(), DecimalSeparator());
     if (!value)
         throw EConvertError(QStringLiteral("Helytelen számformátum"));
     return mennyiseg::Kerekit(*value);
@@ -572,7 +540,7 @@ void TfrmRaktariMozgas::MinimumStockWarning(const TTorzsElem &item, const TAltKt
     const double ossz = sum(osszQ);
 
     const qint64 minimum = Hundredths(item.MinKeszlet);
-    const QString minText = QString::asprintf("%8.2f", item.MinKeszlet).replace(QLatin1Char('.'), decimalSeparator());
+    const QString minText = QString::asprintf("%8.2f", item.MinKeszlet).replace(QLatin1Char('.'), DecimalSeparator());
     if (Hundredths(ossz) < minimum)
         ShowWarning(QStringLiteral("A raktárak összkészlete a minimumkészlet [") + minText +
                     QStringLiteral("] alá csökkent: ") + item.Id);
@@ -619,19 +587,21 @@ void TfrmRaktariMozgas::btn_OkClick()
 }
 
 // The movement is built and run in one transaction: building it may insert
-// the empty stock rows of its positions, and those go with the rest.
+// the empty stock rows of its positions, and those go with the rest. The wait
+// cursor shows while it runs (a row another user holds makes it wait) and is
+// gone before any message.
 void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, const Positions &positions,
                                     double quantity)
 {
     const Document doc = MovementDocument();
-    std::unique_ptr<TRaktariAnyagMozgasAkcio> movement;
+    QString failure;
     {
+        WaitCursor wait;
         db::Transaction transaction(DM->conDB);
-        movement = TRaktariAnyagMozgasAkcio::Create(MovementCode(), item, positions.rol ? &*positions.rol : nullptr,
-                                                    positions.re ? &*positions.re : nullptr, quantity, doc.partner,
-                                                    doc.datum, doc.bizonylatSzam);
+        const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::Create(
+            MovementCode(), item, positions.rol ? &*positions.rol : nullptr, positions.re ? &*positions.re : nullptr,
+            quantity, doc.partner, doc.datum, doc.bizonylatSzam);
         // From here on the fields are reset whatever happens.
-        QString failure;
         try {
             TMozgasokArray ids;
             movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
@@ -642,11 +612,11 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
         }
         if (transaction.isActive())
             transaction.rollback();   // before the dialog: no row stays locked while it waits
-        if (failure.isEmpty())
-            ShowWarning(SuccessMessage());
-        else
-            showError(failure);
     }
+    if (failure.isEmpty())
+        ShowWarning(SuccessMessage());
+    else
+        showError(failure);
     AfterMovement(*item, positions);
     ResetAfterOk();
 }

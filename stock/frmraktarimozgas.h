@@ -34,6 +34,7 @@
 #include "core/masterdataobjects.h"
 #include "core/raktarihely.h"
 #include "stock/itempicker.h"
+#include "stock/stockfields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -112,7 +113,8 @@ protected:
     // Runs rule when the focus leaves field for another control of the program
     // (not when a dialog or a popup takes it).
     void OnExit(QWidget *field, std::function<void()> rule);
-    // Selects the default warehouse in each combo box and resets every grid.
+    // Selects the default warehouse in each combo box, resets every grid and
+    // gives the window the size its layout asks for.
     void FinishConstruction();
 
     // ---- hooks of the OK protocol ---------------------------------------
@@ -152,6 +154,10 @@ protected:
     virtual QString OkNotFoundText() const { return QStringLiteral("Nem létező raktári kód!"); }
     // The grid fill's message for an unknown code.
     virtual QString GridNotFoundText() const { return QStringLiteral("Nem étező anyagkód..."); }
+
+    // A number field left: rewritten with two decimals, or "Helytelen
+    // számformátum" and the focus kept (an empty field stays empty).
+    void NumberFieldExit(QLineEdit *field);
 
     // ---- field checks: message with ShowWarning, focus, false -------------
     bool CheckText(QLineEdit *field, const QString &message);
@@ -216,14 +222,3 @@ private:
     std::map<QObject *, std::function<void()>> m_exitRules;
     stock::ItemPicker m_picker;
 };
-
-// Makes a line edit show and keep its text in capitals.
-void MakeUpperCase(QLineEdit *edit);
-// Makes an edit swallow a typed blank.
-void SwallowBlanks(QWidget *edit);
-// A number as "%1.2f" with the program locale's decimal separator.
-QString FormatQuantity(double value);
-// The work-sheet number cut from a barcode scan: when enabled and the trimmed
-// text is longer than count, the count characters from startPos (counted
-// from 1; BarkodStartPos, BarkodEndPos); otherwise the text unchanged.
-QString BarkodCut(const QString &text, bool enabled, int startPos, int count);

@@ -33,7 +33,6 @@ TfrmSelejtezes::TfrmSelejtezes(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     ChainFields({ed_RaktKod, ed_Mennyiseg, cbo_Raktar, grid_Poziciok, btn_Ok});
 

@@ -27,42 +27,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-
-QLineEdit *positionEdit(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    MakeUpperCase(edit);
-    return edit;
-}
-
-// A typed box holds at most 20 characters; a box the window fills in itself
-// (a collector's code, an existing position's box) is kept whole, since
-// QLineEdit::setText would cut it to the length limit.
-constexpr int kBoxLength = 20;
-
-void setBox(QLineEdit *box, const QString &text)
-{
-    box->setMaxLength(qMax(kBoxLength, int(text.size())));
-    box->setText(text);
-}
-
-} // namespace
-
 TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     : TfrmMunkalapMozgas(owner),
       rb_UjErtek(new QRadioButton(QStringLiteral("Új érték"), this)),
       rb_ErtekCsokkenes(new QRadioButton(QStringLiteral("Értékcsökkenés (%)"), this)),
-      btn_Selejt(new QPushButton(QStringLiteral("Leselejtez"), this)),
+      btn_Selejt(StockButton("btn_Selejt", QStringLiteral("Leselejtez"), this)),
       ed_Ertek(new QLineEdit(QStringLiteral("0"), this)),
       cbo_Raktar(CreateKtghCombo("cbo_Raktar", true)),
       grid_Poziciok(CreatePositionsGrid("grid_Poziciok")),
-      ed_Sor(positionEdit("ed_Sor", this)),
-      ed_Oszlop(positionEdit("ed_Oszlop", this)),
-      ed_Polc(positionEdit("ed_Polc", this)),
-      ed_Doboz(positionEdit("ed_Doboz", this))
+      ed_Sor(PositionEdit(PositionPart::Sor, this)),
+      ed_Oszlop(PositionEdit(PositionPart::Oszlop, this)),
+      ed_Polc(PositionEdit(PositionPart::Polc, this)),
+      ed_Doboz(PositionEdit(PositionPart::Doboz, this))
 {
     setWindowTitle(QStringLiteral("Visszavételezés munkalapról"));
     LinkPositionsGrid(cbo_Raktar, grid_Poziciok, true);   // refreshed when ed_RaktKod is left
@@ -70,11 +46,8 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     rb_UjErtek->setFocusPolicy(Qt::ClickFocus);   // no tab stop
     rb_ErtekCsokkenes->setObjectName(QStringLiteral("rb_ErtekCsokkenes"));
     rb_ErtekCsokkenes->setChecked(true);
-    btn_Selejt->setObjectName(QStringLiteral("btn_Selejt"));
-    btn_Selejt->setAutoDefault(false);
     connect(btn_Selejt, &QPushButton::clicked, this, [this] { btn_SelejtClick(); });
     ed_Ertek->setObjectName(QStringLiteral("ed_Ertek"));
-    ed_Doboz->setMaxLength(kBoxLength);
 
     // A row the user selects (click or keys) becomes the target; the rows the
     // window itself selects when it fills the grid do not.
@@ -105,14 +78,7 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     fields->addWidget(BuddyLabel(QStringLiteral("Létező poziciók:"), grid_Poziciok), 9, 0, Qt::AlignTop);
     fields->addWidget(grid_Poziciok, 9, 1);
     auto *uj = new QHBoxLayout;
-    uj->addWidget(BuddyLabel(QStringLiteral("Sor:"), ed_Sor));
-    uj->addWidget(ed_Sor);
-    uj->addWidget(BuddyLabel(QStringLiteral("Oszlop:"), ed_Oszlop));
-    uj->addWidget(ed_Oszlop);
-    uj->addWidget(BuddyLabel(QStringLiteral("Polc:"), ed_Polc));
-    uj->addWidget(ed_Polc);
-    uj->addWidget(BuddyLabel(QStringLiteral("Doboz:"), ed_Doboz));
-    uj->addWidget(ed_Doboz);
+    TypedPosition().AddTo(uj, this);
     fields->addWidget(new QLabel(QStringLiteral("Új pozició:"), this), 10, 0);
     fields->addLayout(uj, 10, 1);
 
@@ -121,7 +87,6 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    grid_Poziciok->setMinimumWidth(5 * 95 + 4);
 
     const QList<QWidget *> tabOrder{ed_Munkalap, cb_Vonalkod, ed_RaktKod, ed_Mennyiseg, rb_ErtekCsokkenes,
                                     btn_Selejt,  ed_Ertek,    cbo_Raktar, grid_Poziciok, ed_Sor,
@@ -129,6 +94,9 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     EnterKeyChain::link(ed_RaktKod, ed_Mennyiseg);
+    EnterKeyChain::link(ed_Mennyiseg, [this]() -> QWidget * {
+        return rb_UjErtek->isChecked() ? static_cast<QWidget *>(rb_UjErtek) : rb_ErtekCsokkenes;
+    });
     EnterKeyChain::link(rb_UjErtek, ed_Ertek);
     EnterKeyChain::link(rb_ErtekCsokkenes, ed_Ertek);
     EnterKeyChain::link(ed_Ertek, cbo_Raktar);
@@ -136,9 +104,10 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
     EnterKeyChain::link(grid_Poziciok, ed_Sor);
     EnterKeyChain::link(ed_Sor, ed_Oszlop);
     EnterKeyChain::link(ed_Oszlop, ed_Polc);
+    EnterKeyChain::link(ed_Polc, [this]() -> QWidget * {
+        return ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Ok;
+    });
     EnterKeyChain::link(ed_Doboz, btn_Ok);
-    ed_Polc->installEventFilter(this);   // Enter: to ed_Doboz when enabled, else to btn_Ok
-    // ed_Mennyiseg carries this window's filter already (its exit rule): Enter to the selected radio button.
 
     FinishConstruction();
     rb_ErtekCsokkenes->setFocus(Qt::OtherFocusReason);
@@ -147,12 +116,6 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
 bool TfrmVisszavetMunkalaprol::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == ed_Mennyiseg &&
-            EnterToNextControl(key, rb_UjErtek->isChecked() ? rb_UjErtek : rb_ErtekCsokkenes))
-            return true;
-        if (watched == ed_Polc && EnterToNextControl(key, ed_Doboz->isEnabled() ? static_cast<QWidget *>(ed_Doboz) : btn_Ok))
-            return true;
         if (watched == grid_Poziciok)
             m_gridKeyPress = true;
     } else if (watched == grid_Poziciok && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)) {
@@ -163,24 +126,18 @@ bool TfrmVisszavetMunkalaprol::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmVisszavetMunkalaprol::grid_PoziciokSelectCell(int gridRow)
 {
-    if (gridRow < 1)
-        return;
-    TableGridView view(grid_Poziciok);
-    // The empty row of a grid without positions must not wipe a typed position.
-    if (gridRow >= view.rowCount() || TrimText(view.cell(colSor, gridRow)).isEmpty())
-        return;
-    ed_Sor->setText(view.cell(colSor, gridRow));
-    ed_Oszlop->setText(view.cell(colOszlop, gridRow));
-    ed_Polc->setText(view.cell(colPolc, gridRow));
-    setBox(ed_Doboz, view.cell(colDoboz, gridRow));
+    TypedPosition().CopyRow(grid_Poziciok, gridRow);
 }
 
 // A collector returns into a position whose box is its own code.
 void TfrmVisszavetMunkalaprol::ItemShown(const TTorzsElem &item)
 {
-    const bool gyujto = item.CsoportFunkcio() == cfEgysegGyujto;
-    setBox(ed_Doboz, gyujto ? item.Id : QString());
-    ed_Doboz->setEnabled(!gyujto);
+    TypedPosition().ItemShown(item);
+}
+
+PositionFields TfrmVisszavetMunkalaprol::TypedPosition() const
+{
+    return {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz};
 }
 
 bool TfrmVisszavetMunkalaprol::ValidateWorksheetInput()
@@ -223,8 +180,7 @@ TfrmRaktariMozgas::Positions TfrmVisszavetMunkalaprol::BuildPositions()
     const std::shared_ptr<TAltKtgh> raktar = SelectedKtgh(cbo_Raktar);
     if (!raktar)
         throw ECoreError(QStringLiteral("Helytelen a raktárlista objektum szerkezet: programhiba!"));
-    return {WorkSheetPosition(), TRaktariHely(raktar, TrimText(ed_Sor->text()), TrimText(ed_Oszlop->text()),
-                                              TrimText(ed_Polc->text()), TrimText(ed_Doboz->text()))};
+    return {WorkSheetPosition(), TypedPosition().Position(raktar)};
 }
 
 quint8 TfrmVisszavetMunkalaprol::MovementCode() const
@@ -244,8 +200,7 @@ void TfrmVisszavetMunkalaprol::PrepareItem(TTorzsElem &item)
     if (m_selejtezes)
         return;
     const QString text = TrimText(ed_Ertek->text());
-    const QString sep = applocale::locale().decimalPoint();
-    const auto value = TryStrToFloat(text, sep.isEmpty() ? QLatin1Char('.') : sep.at(0));
+    const auto value = TryStrToFloat(text, DecimalSeparator());
     if (!value)
         throw EConvertError(QStringLiteral("'%1' nem érvényes szám").arg(text));
     item.DefBeszar = *value;

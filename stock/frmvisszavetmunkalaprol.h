@@ -44,6 +44,7 @@ private:
     bool ValidateReturnInput();
     // The return's value: a percentage of 0 to 100, or a new unit value of at least 0.
     bool CheckValue();
+    PositionFields TypedPosition() const;
 
     QRadioButton *rb_UjErtek;
     QRadioButton *rb_ErtekCsokkenes;

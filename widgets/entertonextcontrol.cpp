@@ -29,20 +29,27 @@ bool EnterToNextControl(QKeyEvent *event, QWidget *next)
     return true;
 }
 
-EnterKeyChain::EnterKeyChain(QWidget *field, QWidget *next) : QObject(field), m_next(next)
+EnterKeyChain::EnterKeyChain(QWidget *field, std::function<QWidget *()> chooseNext)
+    : QObject(field), m_next(std::move(chooseNext))
 {
     field->installEventFilter(this);
 }
 
 void EnterKeyChain::link(QWidget *field, QWidget *next)
 {
-    if (field)
-        new EnterKeyChain(field, next);   // owned by field
+    QPointer<QWidget> target(next);   // a next control that is gone is skipped
+    link(field, [target]() -> QWidget * { return target.data(); });
+}
+
+void EnterKeyChain::link(QWidget *field, std::function<QWidget *()> chooseNext)
+{
+    if (field && chooseNext)
+        new EnterKeyChain(field, std::move(chooseNext));   // owned by field
 }
 
 bool EnterKeyChain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && EnterToNextControl(static_cast<QKeyEvent *>(event), m_next.data()))
+    if (event->type() == QEvent::KeyPress && EnterToNextControl(static_cast<QKeyEvent *>(event), m_next()))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QKeyEvent;
 
 // Called with the pressed character: a carriage return (13) becomes 0 and
@@ -23,11 +25,14 @@ class EnterKeyChain : public QObject {
     Q_OBJECT
 public:
     static void link(QWidget *field, QWidget *next);
+    // The next control is chosen when Enter is pressed (a radio button that is
+    // checked, a field that is enabled); nullptr keeps the focus where it is.
+    static void link(QWidget *field, std::function<QWidget *()> chooseNext);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    EnterKeyChain(QWidget *field, QWidget *next);
-    QPointer<QWidget> m_next;
+    EnterKeyChain(QWidget *field, std::function<QWidget *()> chooseNext);
+    std::function<QWidget *()> m_next;
 };

@@ -11,12 +11,15 @@
 #include "stock/frmarubeerkezes.h"
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmarubeerkkonyvellista.h"
+#include "stock/frmleltartobblet.h"
+#include "modaldialogs.h"
 #include "support/recordingdialogs.h"
 #include "widgets/kavdatepicker.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -346,6 +349,80 @@ TEST_F(AruBeerkKonyvelTest, PostsTheReceiptIntoAnExistingPosition)
     EXPECT_EQ(rows[0].datum, kNow.date());
     EXPECT_EQ(window->List()->rowCount(), 0);
     EXPECT_EQ(focused(), grid(window.get()));
+}
+
+TEST_F(AruBeerkKonyvelTest, EnterAtTheEndOfTheChainPressesKonyvel)
+{
+    recordReceipt(QStringLiteral("A1"), 10, 2);
+    w().addLot("A1", P1, 1, 8);   // the position exists: one question only
+    auto window = open<TfrmAruBeerkKonyvel>();
+    QComboBox *raktar = combo(window.get(), "cbo_Raktar");
+    raktar->setCurrentIndex(0);
+    auto *konyvel = window->findChild<QPushButton *>("btn_Konyvel");
+    ModalDialogRecorder rec;
+    rec.answer(dialogs::Yes);
+
+    raktar->setFocus();
+    QTest::keyClick(raktar, Qt::Key_Return);
+    for (const char *name : {"ed_Sor", "ed_Oszlop", "ed_Polc"}) {
+        ASSERT_EQ(focused(), edit(window.get(), name));
+        QTest::keyClicks(edit(window.get(), name), QStringLiteral(" 1"));   // the blank is swallowed
+        QTest::keyClick(edit(window.get(), name), Qt::Key_Return);
+    }
+    ASSERT_EQ(focused(), edit(window.get(), "ed_Doboz"));
+    QTest::keyClick(edit(window.get(), "ed_Doboz"), Qt::Key_Return);
+    ASSERT_EQ(focused(), konyvel);
+    EXPECT_TRUE(konyvel->isDefault());
+    EXPECT_TRUE(rec.texts().isEmpty());
+
+    QTest::keyClick(konyvel, Qt::Key_Return);
+
+    EXPECT_EQ(rec.texts(), (QStringList{"Könyveli a kijelölt raktári mozgást? Raktári kód: \"A1\" Raktári pozició: "
+                                        "\"Főraktár [Sor:0001 Oszlop:0001 Polc:0001]\"?",
+                                        "A könyvelés megtörtént!"}));
+    EXPECT_FALSE(rec.anyUnderWaitCursor());
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 3);
+    EXPECT_EQ(window->List()->rowCount(), 0);
+}
+
+TEST_F(AruBeerkKonyvelTest, PositionTypedWithBlanksInTheSurplusWindowIsTheOneThePostingMade)
+{
+    const QString position = QStringLiteral("0001000100020003");
+    recordReceipt(QStringLiteral("A1"), 10, 2);
+    {
+        auto posting = open<TfrmAruBeerkKonyvel>();
+        combo(posting.get(), "cbo_Raktar")->setCurrentIndex(0);
+        QTest::keyClicks(edit(posting.get(), "ed_Sor"), QStringLiteral("1"));
+        QTest::keyClicks(edit(posting.get(), "ed_Oszlop"), QStringLiteral(" 2"));
+        QTest::keyClicks(edit(posting.get(), "ed_Polc"), QStringLiteral("3 "));
+        DialogRecorder rec;
+        rec.answer(dialogs::Yes);   // a new position
+        rec.answer(dialogs::Yes);
+        posting->btn_KonyvelClick();
+        ASSERT_EQ(rec.texts().value(2), QStringLiteral("A könyvelés megtörtént!"));
+        ASSERT_DOUBLE_EQ(w().stock(position, "A1").mennyiseg, 2);
+    }
+
+    DialogRecorder rec;
+    auto surplus = open<TfrmLeltarTobblet>();
+    combo(surplus.get(), "cbo_Raktar")->setCurrentIndex(0);
+    edit(surplus.get(), "ed_RaktKod")->setText(QStringLiteral("A1"));
+    surplus->ed_RaktKodExit();
+    edit(surplus.get(), "ed_Mennyiseg")->setText(QStringLiteral("1"));
+    edit(surplus.get(), "ed_Sor")->setText(QStringLiteral(" 1 "));   // pasted with blanks
+    QTest::keyClicks(edit(surplus.get(), "ed_Oszlop"), QStringLiteral("2 "));
+    QTest::keyClicks(edit(surplus.get(), "ed_Polc"), QStringLiteral(" 3"));
+    EXPECT_EQ(edit(surplus.get(), "ed_Oszlop")->text(), QStringLiteral("2"));
+    EXPECT_EQ(edit(surplus.get(), "ed_Polc")->text(), QStringLiteral("3"));
+    edit(surplus.get(), "ed_NettoAr")->setText(QStringLiteral("10"));
+    surplus->btn_OkClick();
+
+    EXPECT_EQ(rec.texts(), QStringList{"A leltártöbblet rögzítése megtörtént..."});
+    EXPECT_DOUBLE_EQ(w().stock(position, "A1").mennyiseg, 3);   // the same stock row grew
+    db::Statement rows(w().dm->conDB, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET WHERE FANYAGKOD = 'A1'"));
+    rows.open();
+    EXPECT_EQ(rows.field("N").asInteger(), 1);
+    rows.close();
 }
 
 TEST_F(AruBeerkKonyvelTest, NewPositionAsksFirstAndNoChangesNothing)

@@ -142,8 +142,8 @@ TEST_F(LeltarTobbletTest, TypedPositionIsStoredAsThePositionKeepsIt)
     };
     const Case cases[] = {
         {{"1", "2", "3", ""}, "0001000100020003"},
-        {{"12345", "AB", "3", " X7 "}, "0002123400AB0003X7"},
-        {{"1 ", "2", "3", ""}, "0002001 00020003"},   // a typed trailing blank stays
+        {{"1234", "AB", "3", " X7 "}, "0002123400AB0003X7"},
+        {{"1 ", " 2", " 3 ", ""}, "0002000100020003"},   // blanks around a part are no part of it
     };
     DialogRecorder rec;
     auto window = open();

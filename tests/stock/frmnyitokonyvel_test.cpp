@@ -143,28 +143,36 @@ TEST_F(NyitoKonyvelTest, CheckWarnsAboutTheFirstUncoveredStockRowAndPostingLeave
     EXPECT_EQ(grid(window.get())->rowCount(), 0);
 }
 
-TEST_F(NyitoKonyvelTest, LinePostedMeanwhileIsRefusedAndTheOthersArePosted)
+TEST_F(NyitoKonyvelTest, LinesThatCannotBePostedAreSkippedAndNamedInOneClosingMessage)
 {
     w().setStock(P1, "A1", 5, 50);
-    const int first = line("A1", P1, 8, 12);
-    const int second = line("A", P1, 2, 10);
+    const int postedMeanwhile = line("A1", P1, 8, 12);
+    const int deletedMeanwhile = line("B", P1, 4, 10);
+    const int good = line("A", P1, 2, 10);
     DialogRecorder rec;
     auto window = open();
     window->btn_LezarClick();
     rec.clear();
-    w().exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FKONYVELVE = 1 WHERE FAZONOSITO = %1").arg(first));
+    w().exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FKONYVELVE = 1 WHERE FAZONOSITO = %1").arg(postedMeanwhile));
+    w().exec(QStringLiteral("DELETE FROM TANYAGMOZGAS WHERE FAZONOSITO = %1").arg(deletedMeanwhile));
 
     window->btn_KonyvelClick();
 
-    ASSERT_EQ(rec.messages().size(), 2u);
+    ASSERT_EQ(rec.messages().size(), 1u);   // one message for the whole run, not "A könyvelés megtörtént!"
     EXPECT_EQ(rec.messages()[0].caption, QStringLiteral("Hiba"));
     EXPECT_EQ(rec.messages()[0].icon, dialogs::Icon::Critical);
-    EXPECT_EQ(rec.texts()[0], QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!"));
-    EXPECT_EQ(rec.texts()[1], QStringLiteral("A könyvelés megtörtént!"));
+    const QStringList lines = rec.texts()[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("A könyvelés nem teljes: 1 tétel lekönyvelve, 2 tétel nem könyvelhető:"));
+    EXPECT_EQ(lines[1], QStringLiteral("A1 [azonosító: %1]: A tételt időközben már lekönyvelték, nem könyvelhető újra!")
+                            .arg(postedMeanwhile));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("B [azonosító: %1]: ").arg(deletedMeanwhile))) << lines[2].toStdString();
     EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 5);   // not raised a second time
-    EXPECT_DOUBLE_EQ(w().stock(P1, "A").mennyiseg, 2);
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A").mennyiseg, 2);    // the line after the failed ones is posted
     EXPECT_DOUBLE_EQ(w().stock(P1, "A").ertek, 20);
-    EXPECT_EQ(posted(second), 1);
+    EXPECT_EQ(posted(good), 1);
+    EXPECT_FALSE(w().stock(P1, "B").exists);               // the vanished line made no stock row
+    EXPECT_EQ(grid(window.get())->rowCount(), 0);
 }
 
 TEST_F(NyitoKonyvelTest, DoubleClickDeletesOnlyAnUnpostedLine)

@@ -70,6 +70,28 @@ TEST(EnterToNextControl, EditableComboBoxAddsNoItem)
     EXPECT_TRUE(form.second->hasFocus());
 }
 
+TEST(EnterToNextControl, NextControlChosenWhenEnterIsPressed)
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *box = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("OK"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    EnterKeyChain::link(field, [&]() -> QWidget * { return box->isEnabled() ? static_cast<QWidget *>(box) : button; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    for (const bool enabled : {true, false}) {
+        box->setEnabled(enabled);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), enabled ? static_cast<QWidget *>(box) : button);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
