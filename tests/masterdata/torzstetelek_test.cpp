@@ -269,6 +269,32 @@ TEST_F(TorzsTetelek, FieldChecksStopAtTheFirstFailureAndFocusIt)
     exec("DELETE FROM TTORZS");
 }
 
+// Texts that reach their columns from the description and the property grid
+// are checked before anything is written, naming the place on the screen.
+TEST_F(TorzsTetelek, TextsThatCannotBeStoredStopTheSave)
+{
+    DialogRecorder rec;
+    struct Case {
+        const char *leiras;
+        const char *szin;
+        QString message;
+    };
+    const Case cases[] = {
+        {"ár: 5 €", "", "A(z) „Leírás” mező olyan karaktert tartalmaz, amely nem tárolható: „€”."},
+        {"", "zöld ✓", "A(z) „Szín” mező olyan karaktert tartalmaz, amely nem tárolható: „✓”."},
+    };
+    TfrmTorzsTetelek w(nullptr);
+    for (const Case &c : cases) {
+        rec.clear();
+        fillItem(w, "SZOVEG1", false);
+        child<QPlainTextEdit>(w, "memo_Leiras")->setPlainText(QString::fromUtf8(c.leiras));
+        w.propCells().setCell(1, row(w.propCells(), "Szín"), QString::fromUtf8(c.szin));
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), QStringList{c.message});
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'SZOVEG1'"), 0);
+}
+
 TEST_F(TorzsTetelek, ActivationRefillsTheCombosAndKeepsTheFocusedField)
 {
     DialogRecorder rec;
