@@ -26,6 +26,17 @@ class Statement;
 
 class TTorzsElem;
 
+// Lengths of the item's text columns.
+namespace torzshossz {
+inline constexpr int RaktKod = 70;    // TTORZS.FRAKTKOD, TRAKTGYUJTO.FTETELKOD
+inline constexpr int RendKod = 70;    // FRENDKOD
+inline constexpr int Nev = 100;       // FNEV
+inline constexpr int Egyseg = 20;     // FEGYSEG
+inline constexpr int ITJ = 70;        // FITJ
+inline constexpr int Leiras = 255;    // FLEIRAS
+inline constexpr int Ertek = 255;     // TTULAJERTEK.FSTRING
+} // namespace torzshossz
+
 // ---------------------------------------------------------------------------
 // Property values
 

@@ -2,7 +2,10 @@
 
 // A line-edit cell editor that reports to its window when it opens on a cell
 // (the window may refuse it) and on every change of its text. Rows and
-// columns are those of the table.
+// columns are those of the table. The edit handler runs inside the editor's
+// own text signal: a modal box opened there runs an event loop in which the
+// editor is closed and deleted, so a handler that must tell the user
+// something does it after the signal has returned.
 
 #include <QStyledItemDelegate>
 

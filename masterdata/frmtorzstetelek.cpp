@@ -13,10 +13,12 @@
 #include "masterdata/tablegridview.h"
 #include "masterdata/torzskereses.h"
 #include "platform/clock.h"
+#include "platform/collation.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 
 #include <QComboBox>
@@ -28,12 +30,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -46,18 +50,28 @@ db::Statement &Q(const char *name)
     return DM->stmt(QString::fromLatin1(name));
 }
 
-// Upper-case text without blanks: what the code fields take.
+// Upper-case text without blanks, then the column's own rule: what the code
+// fields take.
 class KodValidator : public QValidator {
 public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
+    KodValidator(QObject *parent, const QValidator *column) : QValidator(parent), m_column(column) {}
+    State validate(QString &input, int &pos) const override
     {
         if (input.contains(QLatin1Char(' ')))
             return Invalid;
         input = input.toUpper();
-        return Acceptable;
+        return m_column ? m_column->validate(input, pos) : Acceptable;
     }
+
+private:
+    QPointer<const QValidator> m_column;
 };
+
+void LimitCodeField(QLineEdit *edit, int columnLength, const QString &label)
+{
+    LimitToColumn(edit, columnLength, label);
+    edit->setValidator(new KodValidator(edit, edit->validator()));
+}
 
 // Keeps the window disabled while it refills itself.
 class DisabledWhile {
@@ -89,6 +103,28 @@ QPushButton *MakeButton(const char *name, const QString &caption, QWidget *paren
     b->setAutoDefault(false);
     return b;
 }
+
+// Keeps a button as high as the field beside it, whatever height the style
+// and the font give that field once the window is shown.
+class SameHeightAs : public QObject {
+public:
+    SameHeightAs(QWidget *follower, QWidget *leader) : QObject(follower), m_follower(follower)
+    {
+        follower->setFixedHeight(leader->sizeHint().height());
+        leader->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_follower->setFixedHeight(static_cast<QWidget *>(watched)->height());
+        return false;
+    }
+
+private:
+    QWidget *m_follower;
+};
 
 // Closes a select on every path out of the scope.
 struct StatementCloser {
@@ -126,13 +162,39 @@ void SelectComboId(QComboBox *combo, const QString &id)
         }
 }
 
-// Clears the combo, fills it, sorts it and selects the entry of id again.
+namespace {
+
+// Takes the entries a list hands over, to put them into a combo in Hungarian
+// order of their texts.
+class ComboEntries : public IdCombo {
+public:
+    int count() const override { return int(m_entries.size()); }
+    void addItem(const QString &text, const TAbstractIdPtr &item) override { m_entries.push_back({text, item}); }
+    TAbstractIdPtr itemAt(int index) const override { return m_entries.at(size_t(index)).second; }
+    int currentIndex() const override { return -1; }
+    void setCurrentIndex(int) override {}
+
+    void addSortedTo(IdCombo &combo)
+    {
+        collation::sortBy(m_entries.begin(), m_entries.end(), [](const auto &e) { return e.first; });
+        for (const auto &[text, item] : m_entries)
+            combo.addItem(text, item);
+    }
+
+private:
+    std::vector<std::pair<QString, TAbstractIdPtr>> m_entries;
+};
+
+} // namespace
+
+// Clears the combo, fills it in Hungarian order and selects the entry of id again.
 void RefillCombo(QComboBox *combo, const std::function<void(IdCombo &)> &fill, const QString &id)
 {
     combo->clear();
+    ComboEntries entries;
+    fill(entries);
     ComboIdAdapter adapter(combo);
-    fill(adapter);
-    combo->model()->sort(0);
+    entries.addSortedTo(adapter);
     SelectComboId(combo, id);
 }
 
@@ -177,7 +239,7 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     for (auto [button, combo] : {std::pair{btn_SzerkBeszallito, cbo_Beszallito}, std::pair{btn_SzerkGyarto, cbo_Gyarto},
                                  std::pair{btn_SzerkCsoport, cbo_Csoport}, std::pair{btn_SzerkTipus, cbo_Tipus},
                                  std::pair{btn_SzerkAfaTipus, cbo_AfaTipusok}})
-        button->setFixedHeight(combo->sizeHint().height());
+        new SameHeightAs(button, combo);
     pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
     FOwnerForm = nullptr;
     InitPropGrid(*m_propCells, false);
@@ -218,12 +280,10 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     };
     ed_Raktkod = edit("ed_Raktkod");
     ed_Beszkod = edit("ed_Beszkod");
-    for (QLineEdit *e : {ed_Raktkod, ed_Beszkod}) {
-        e->setValidator(new KodValidator(e));
-        e->setMaxLength(70);
-    }
+    LimitCodeField(ed_Raktkod, torzshossz::RaktKod, QStringLiteral("Raktári kód"));
+    LimitCodeField(ed_Beszkod, torzshossz::RendKod, QStringLiteral("Rendelési kód"));
     cbo_Nev = combo("cbo_Nev", true);
-    cbo_Nev->lineEdit()->setMaxLength(100);
+    LimitToColumn(cbo_Nev, torzshossz::Nev, QStringLiteral("Név"));
     cbo_Beszallito = combo("cbo_Beszallito", false);
     cbo_Gyarto = combo("cbo_Gyarto", false);
     cbo_Csoport = combo("cbo_Csoport", false);
@@ -233,11 +293,11 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     ed_EladAr = edit("ed_EladAr");
     ed_BeszIdo = edit("ed_BeszIdo");
     ed_Egyseg = edit("ed_Egyseg");
-    ed_Egyseg->setMaxLength(20);
+    LimitToColumn(ed_Egyseg, torzshossz::Egyseg, QStringLiteral("Egység"));
     ed_Egyseg->setText(QStringLiteral("DB"));
     ed_MinKeszlet = edit("ed_MinKeszlet");
     ed_ItjSzj = edit("ed_ItjSzj");
-    ed_ItjSzj->setMaxLength(70);
+    LimitToColumn(ed_ItjSzj, torzshossz::ITJ, QStringLiteral("VTSZ. / Szj"));
     btn_SzerkBeszallito = MakeButton("btn_SzerkBeszallito", QStringLiteral("..."), page);
     btn_SzerkGyarto = MakeButton("btn_SzerkGyarto", QStringLiteral("..."), page);
     btn_SzerkCsoport = MakeButton("btn_SzerkCsoport", QStringLiteral("..."), page);
@@ -282,7 +342,7 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     // whole (cutting the end off would silently drop what was there).
     connect(memo_Leiras, &QPlainTextEdit::textChanged, this, [this, accepted = QString()]() mutable {
         const QString text = memo_Leiras->toPlainText();
-        if (text.length() <= 255) {
+        if (text.length() <= torzshossz::Leiras) {
             accepted = text;
             return;
         }
@@ -314,8 +374,7 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     DBGridGyujto->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridGyujto->setSelectionMode(QAbstractItemView::SingleSelection);
     ed_GyujtoRaktkod = Named(new QLineEdit(ts_GyujtoTetelek), "ed_GyujtoRaktkod");
-    ed_GyujtoRaktkod->setValidator(new KodValidator(ed_GyujtoRaktkod));
-    ed_GyujtoRaktkod->setMaxLength(70);
+    LimitCodeField(ed_GyujtoRaktkod, torzshossz::RaktKod, QStringLiteral("Tételkód"));
     ed_GyujtoMennyiseg = Named(new QLineEdit(ts_GyujtoTetelek), "ed_GyujtoMennyiseg");
     btn_GyujtoAdd = MakeButton("btn_GyujtoAdd", QStringLiteral("Hozzáad"), ts_GyujtoTetelek);
     btn_GyujtoFrissit = MakeButton("btn_GyujtoFrissit", QStringLiteral("Frissít"), ts_GyujtoTetelek);
@@ -457,9 +516,12 @@ void TfrmTorzsTetelek::FillNameCombo(QComboBox *combo)
     q.close();
     combo->clear();
     const StatementCloser closer{q};
+    QStringList names;
     for (q.open(); !q.eof(); q.next())
         if (!q.field(0).isNull())
-            combo->addItem(q.field(0).asString());
+            names << q.field(0).asString();
+    collation::sort(names);
+    combo->addItems(names);
     combo->setEditText(text);
 }
 
@@ -480,11 +542,16 @@ void TfrmTorzsTetelek::InitPropGrid(TableGridView &grid, bool search)
     } else {
         grid.setCell(1, 0, QStringLiteral("Érték"));
     }
-    for (int i = 0; i < FTulajdonsagList->Count(); ++i) {
-        const auto tulaj = FTulajdonsagList->Items(i);
-        grid.setRowItem(i + 1, tulaj);
-        grid.setCell(0, i + 1, tulaj->Name);
+    std::vector<std::shared_ptr<TTulajdonsag>> tulajdonsagok;
+    for (int i = 0; i < FTulajdonsagList->Count(); ++i)
+        tulajdonsagok.push_back(FTulajdonsagList->Items(i));
+    collation::sortBy(tulajdonsagok.begin(), tulajdonsagok.end(), [](const auto &t) { return t->Name; });
+    for (size_t i = 0; i < tulajdonsagok.size(); ++i) {
+        grid.setRowItem(int(i) + 1, tulajdonsagok[i]);
+        grid.setCell(0, int(i) + 1, tulajdonsagok[i]->Name);
     }
+    if (!search)
+        m_loadedValues.clear();
     SetCellHints(grid);
 }
 
@@ -586,6 +653,7 @@ void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
     ed_Egyseg->setText(Item.Egyseg);
     ed_ItjSzj->setText(Item.ITJ);
     memo_Leiras->setPlainText(Item.Leiras);
+    m_loadedValues.clear();
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         m_propCells->setCell(1, r, QString());
         const TAbstractIdPtr tulaj = m_propCells->rowItem(r);
@@ -594,7 +662,9 @@ void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
         for (int i = 0; i < Item.Ertekek.Count(); ++i) {
             const auto ertek = Item.Ertekek.Items(i);
             if (ertek->Tulajdonsag && ertek->Tulajdonsag->GetId() == tulaj->GetId()) {
-                m_propCells->setCell(1, r, ertek->GetValueText());
+                const QString shown = ertek->GetValueText();
+                m_propCells->setCell(1, r, shown);
+                m_loadedValues[r] = LoadedValue{shown, ertek->StrValue, ertek->DblValue};
                 break;
             }
         }
@@ -662,9 +732,39 @@ bool TfrmTorzsTetelek::CheckFields()
     return true;
 }
 
+// The texts that reach their columns from the description and the property
+// grid: the first that cannot be stored is shown, with its place focused.
+bool TfrmTorzsTetelek::CheckColumnTexts()
+{
+    if (const QString problem =
+            ColumnTextProblem(memo_Leiras->toPlainText(), torzshossz::Leiras, QStringLiteral("Leírás"));
+        !problem.isEmpty()) {
+        pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
+        pc_Tulajdonsagok->setCurrentWidget(ts_Leiras);
+        ShowWarning(problem);
+        memo_Leiras->setFocus();
+        return false;
+    }
+    for (int r = 1; r < m_propCells->rowCount(); ++r) {
+        const TAbstractIdPtr tulaj = m_propCells->rowItem(r);
+        if (!tulaj)
+            continue;
+        if (const QString problem = ColumnTextProblem(m_propCells->cell(1, r), torzshossz::Ertek, tulaj->Name);
+            !problem.isEmpty()) {
+            pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
+            pc_Tulajdonsagok->setCurrentWidget(ts_Tulajdonsagok);
+            ShowWarning(problem);
+            grid_Tulajdonsagok->setCurrentCell(r - 1, 1);
+            grid_Tulajdonsagok->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfrmTorzsTetelek::btn_MentClick()
 {
-    if (!CheckFields())
+    if (!CheckFields() || !CheckColumnTexts())
         return;
     const QSize size = FKep.isEmpty() ? QSize(0, 0) : FKep.image().size();
     if (qint64(size.width()) * size.height() > 307200) {
@@ -691,6 +791,15 @@ void TfrmTorzsTetelek::btn_MentClick()
             continue;
         auto ertek = std::make_shared<TTulajdonsagErtek>(r, QStringLiteral("tulaj"), item.get(), tulaj, false);
         const QString text = m_propCells->cell(1, r);
+        // The cell shows a rounded value (a real number with two decimals): a
+        // loaded value whose text was not edited is written back unchanged.
+        const auto loaded = m_loadedValues.find(r);
+        if (loaded != m_loadedValues.end() && !text.trimmed().isEmpty() && text == loaded->second.shown) {
+            ertek->StrValue = loaded->second.StrValue;
+            ertek->DblValue = loaded->second.DblValue;
+            item->Ertekek.AddItem(ertek);
+            continue;
+        }
         try {
             if (text.trimmed().isEmpty())
                 ertek->SetValue(QStringLiteral("#NULL#"), ttUres);
@@ -768,20 +877,61 @@ void TfrmTorzsTetelek::pc_TulajdonsagokChange(int index)
         btn_GyujtoFrissitClick();
 }
 
-void TfrmTorzsTetelek::grid_TulajdonsagokSetEditText(int row, int, const QString &text)
+void TfrmTorzsTetelek::grid_TulajdonsagokSetEditText(int row, int col, const QString &text)
 {
-    CheckTypedValue(*m_propCells, row, text);
+    CheckTypedValue(*m_propCells, row, col, text);
 }
 
 // A value being typed into a property row is tried by the property's type;
-// a text that does not fit is reported and stays in the cell.
-void TfrmTorzsTetelek::CheckTypedValue(const TableGridView &grid, int row, const QString &text)
+// a text that does not fit is reported and stays in the cell. The report
+// waits until the editor's signal has returned: a message box opened inside
+// it runs an event loop in which the editor loses the focus and is deleted
+// under its own feet.
+void TfrmTorzsTetelek::CheckTypedValue(const TableGridView &grid, int row, int col, const QString &text)
 {
     const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(grid.rowItem(row));
     if (!tulaj)
         return;
-    if (const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true))
-        ShowWarning(QStringLiteral("Helytelen formátum: ") + *error);
+    const auto error = TulajdonsagErtekHiba(tulaj->Tipus(), text, true);
+    if (!error) {
+        m_valueWarning.reset();   // fixed again before the report came
+        return;
+    }
+    m_valueWarning = ValueWarning{grid.table(), row, col, QStringLiteral("Helytelen formátum: ") + *error};
+    if (!m_valueWarningPosted) {
+        m_valueWarningPosted = true;
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { ShowValueWarning(); }); });
+    }
+}
+
+// The editor hands its text to the cell and the grid keeps the focus while
+// the box is shown; afterwards the editor opens again at the end of the text,
+// so typing goes on where it stopped.
+void TfrmTorzsTetelek::ShowValueWarning()
+{
+    m_valueWarningPosted = false;
+    if (!m_valueWarning)
+        return;
+    const ValueWarning warning = *std::exchange(m_valueWarning, std::nullopt);
+    QTableWidget *grid = warning.grid;
+    if (!grid)
+        return;
+    const QModelIndex index = grid->model()->index(warning.row - 1, warning.col);
+    if (QWidget *editor = index.isValid() ? grid->indexWidget(index) : nullptr) {
+        emit grid->itemDelegate()->commitData(editor);
+        emit grid->itemDelegate()->closeEditor(editor);
+    }
+    grid->setFocus();
+    ShowWarning(warning.message);
+    if (!grid->isVisible() || !index.isValid())
+        return;
+    grid->setCurrentIndex(index);
+    if (!grid->indexWidget(index))
+        grid->edit(index);
+    if (auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(index))) {
+        editor->deselect();
+        editor->end(false);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -25,6 +27,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTableWidget;
+class SearchInProgress;
 class TableGridView;
 class TAfaTipusokList;
 class TCsoport;
@@ -77,6 +80,7 @@ private:
     void connectHandlers();
 
     bool CheckFields();
+    bool CheckColumnTexts();
     void FillNameCombo(QComboBox *combo);
     void InitPropGrid(TableGridView &grid, bool search);
     void FillCombos();
@@ -91,10 +95,11 @@ private:
     void grid_TulajdonsagokSetEditText(int row, int col, const QString &text);
     bool grid_TulajdKeresGetEditText(int row, int col);
     void grid_TulajdKeresSetEditText(int row, int col, const QString &text);
-    void CheckTypedValue(const TableGridView &grid, int row, const QString &text);
+    void CheckTypedValue(const TableGridView &grid, int row, int col, const QString &text);
+    void ShowValueWarning();
     void SetCellHints(TableGridView &grid);
     void OpenLookup(QWidget *list);
-    void RunSearch();
+    void RunSearch(SearchInProgress &search);
 
     std::shared_ptr<TPartnerList> FPartnerList;
     std::shared_ptr<TCsoportList> FCsoportList;
@@ -104,6 +109,25 @@ private:
     QPointer<QWidget> FOwnerForm;
     TKep FKep;
     bool m_resultsOpen = false;
+
+    // The warning about a typed property value, shown once the cell editor's
+    // own signal has returned (grid row and column as in TableGridView).
+    struct ValueWarning {
+        QPointer<QTableWidget> grid;
+        int row = 0;
+        int col = 0;
+        QString message;
+    };
+    std::optional<ValueWarning> m_valueWarning;
+    // The property values of the loaded item as they came from the database,
+    // by property grid row, with the text the cell showed.
+    struct LoadedValue {
+        QString shown;
+        QString StrValue;
+        double DblValue = 0;
+    };
+    std::map<int, LoadedValue> m_loadedValues;
+    bool m_valueWarningPosted = false;
 
     QTabWidget *pc_TorzsPages;
     QWidget *ts_Szerkeszt;

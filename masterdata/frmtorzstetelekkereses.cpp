@@ -15,6 +15,7 @@
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
 
@@ -33,6 +34,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 // In frmtorzstetelek.cpp.
 QString SelectedComboId(const QComboBox *combo);
@@ -74,12 +77,13 @@ QString CellText(const db::Field &f, ResultColumn::Kind kind)
     }
 }
 
-// Adds "-- Üres --" and selects it when nothing else is.
+// Puts "-- Üres --" before the sorted entries and selects it when nothing
+// else is.
 void AddUres(QComboBox *combo)
 {
-    combo->addItem(kUres);
+    combo->insertItem(0, kUres);
     if (combo->currentIndex() < 0)
-        combo->setCurrentIndex(combo->count() - 1);
+        combo->setCurrentIndex(0);
 }
 
 } // namespace
@@ -109,6 +113,9 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
     cbo_KCsoport = named(new QComboBox(tab1), "cbo_KCsoport");
     cbo_KTipus = named(new QComboBox(tab1), "cbo_KTipus");
     ed_KMinKeszlet = named(new QLineEdit(tab1), "ed_KMinKeszlet");
+    LimitToColumn(cbo_KNev, torzshossz::Nev, QStringLiteral("Név"));
+    LimitToColumn(ed_KRaktKod, torzshossz::RaktKod, QStringLiteral("Raktári kód"));
+    LimitToColumn(ed_KRendKod, torzshossz::RendKod, QStringLiteral("Rendelési kód"));
     auto *fields = new QGridLayout(tab1);
     const std::tuple<const char *, QWidget *, const char *> rows[] = {
         {"Név:", cbo_KNev, "(kezdő betűk)"},
@@ -225,9 +232,9 @@ bool TfrmTorzsTetelek::grid_TulajdKeresGetEditText(int row, int col)
     return true;
 }
 
-void TfrmTorzsTetelek::grid_TulajdKeresSetEditText(int row, int, const QString &text)
+void TfrmTorzsTetelek::grid_TulajdKeresSetEditText(int row, int col, const QString &text)
 {
-    CheckTypedValue(*m_searchCells, row, text);
+    CheckTypedValue(*m_searchCells, row, col, text);
 }
 
 void TfrmTorzsTetelek::ShowSearchPage()
@@ -235,22 +242,41 @@ void TfrmTorzsTetelek::ShowSearchPage()
     pc_TorzsPages->setCurrentWidget(ts_Kereses);
 }
 
+// The hourglass and the result grid's drawing switched off while a search
+// runs. restore() (or leaving the scope) brings both back and repaints the
+// grid, so a message shown afterwards stands in front of the emptied grid.
+class SearchInProgress {
+public:
+    explicit SearchInProgress(QTableWidget *grid) : m_grid(grid) { m_grid->setUpdatesEnabled(false); }
+    ~SearchInProgress() { restore(); }
+    SearchInProgress(const SearchInProgress &) = delete;
+    SearchInProgress &operator=(const SearchInProgress &) = delete;
+
+    void restore()
+    {
+        if (!m_wait)
+            return;
+        m_grid->setUpdatesEnabled(true);
+        m_grid->viewport()->repaint();
+        m_wait.reset();
+    }
+
+private:
+    QTableWidget *m_grid;
+    std::optional<WaitCursor> m_wait{std::in_place};
+};
+
 void TfrmTorzsTetelek::btn_KeresesClick()
 {
-    WaitCursor wait;
-    DBGrid->setUpdatesEnabled(false);
-    struct Restore {
-        QTableWidget *grid;
-        ~Restore()
-        {
-            grid->setUpdatesEnabled(true);
-            grid->viewport()->update();
-        }
-    } restore{DBGrid};
-    runGuarded([this] { RunSearch(); });
+    // An error escaping the search is shown by runGuarded after the scope
+    // of the search has restored the grid and the cursor.
+    runGuarded([this] {
+        SearchInProgress search(DBGrid);
+        RunSearch(search);
+    });
 }
 
-void TfrmTorzsTetelek::RunSearch()
+void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
 {
     DBGrid->clear();
     DBGrid->setRowCount(0);
@@ -279,10 +305,12 @@ void TfrmTorzsTetelek::RunSearch()
     try {
         query = BuildTorzsKereses(DM->definition(QStringLiteral("qTorzsAlap")).sql, k);
     } catch (const EMinKeszletHiba &e) {
+        search.restore();
         ed_KMinKeszlet->setFocus();
         ShowWarning(e.message());
         return;
     } catch (const ETulajdonsagFeltetelHiba &e) {
+        search.restore();
         ShowWarning(QStringLiteral("Helytelen formátum: ") + e.message());
         pc_Kereses->setCurrentIndex(1);
         grid_TulajdKeres->setCurrentCell(e.Row - 1, e.Col);
@@ -311,6 +339,7 @@ void TfrmTorzsTetelek::RunSearch()
         }
         q.close();
     } catch (const db::Error &e) {
+        search.restore();
         ShowWarning(e.message() + QStringLiteral("\nKérem juttassa el a következő fájlt a program készítőjéhez: ")
                     + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
         return;

@@ -3,6 +3,7 @@
 #include "core/dialoghelpers.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
+#include "widgets/fieldlimit.h"
 
 #include <QLocale>
 
@@ -85,14 +86,16 @@ TGeneratedQuery BuildTorzsKereses(const QString &baseSql, const TTorzsKeresesFel
     ParamNames p(q);
     QStringList lines{baseSql};
 
-    const auto prefix = [&](const QString &text, const char *line) {
+    // The pattern is bound as the column's type: a prefix that fills the
+    // column already names the whole value, and the "%" would not fit.
+    const auto prefix = [&](const QString &text, const char *line, int columnLength) {
         const QString t = text.trimmed();
         if (!t.isEmpty())
-            lines << QString::fromLatin1(line) + p.bind(t + QLatin1Char('%'));
+            lines << QString::fromLatin1(line) + p.bind(t.size() < columnLength ? t + QLatin1Char('%') : t);
     };
-    prefix(k.Nev, " AND t1.FNEV like ");
-    prefix(k.RaktKod, " AND t1.FRAKTKOD like ");
-    prefix(k.RendKod, " AND t1.FRENDKOD like ");
+    prefix(k.Nev, " AND t1.FNEV like ", torzshossz::Nev);
+    prefix(k.RaktKod, " AND t1.FRAKTKOD like ", torzshossz::RaktKod);
+    prefix(k.RendKod, " AND t1.FRENDKOD like ", torzshossz::RendKod);
     if (const QString t = k.MinKeszlet.trimmed(); !t.isEmpty()) {
         const auto v = TryStrToFloat(t, applocale::locale().decimalPoint().at(0));
         if (!v)
@@ -122,6 +125,11 @@ TGeneratedQuery BuildTorzsKereses(const QString &baseSql, const TTorzsKeresesFel
             if (f.Ertekek[c].trimmed().isEmpty())
                 continue;
             filled = true;
+            if (f.Tulajdonsag->Tipus() == ttSzoveg)
+                if (const QString problem =
+                        ColumnTextProblem(f.Ertekek[c].trimmed(), torzshossz::Ertek, f.Tulajdonsag->Name);
+                    !problem.isEmpty())
+                    throw ETulajdonsagFeltetelHiba(problem, f.Row, c + 1);
             try {
                 row.values[c] = TulajdonsagKeresesiErtek(f.Tulajdonsag->Tipus(), f.Ertekek[c]);
             } catch (const EConvertError &e) {

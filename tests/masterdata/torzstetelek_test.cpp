@@ -6,6 +6,7 @@
 #include "masterdata/tablegridview.h"
 #include "masterdata_support.h"
 #include "platform/clock.h"
+#include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
 
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +42,7 @@ protected:
         exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Szín', 1, '')");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Hossz', 3, '')");
+        exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Darab', 2, '')");
     }
     static void TearDownTestSuite()
     {
@@ -119,6 +123,16 @@ int row(TableGridView &grid, const char *name)
     return 1;
 }
 
+// Each key goes to the widget that has the focus at that moment.
+void typeKeys(const char *keys)
+{
+    for (const char *k = keys; *k; ++k) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, *k);
+    }
+}
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -145,8 +159,8 @@ TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
         EXPECT_EQ(rec.messages()[0].caption, "Ment") << rec.texts().join("|").toStdString();
 
         fillItem(w, "DOBOZ1", true);
-        w.propCells().setCell(1, 1, "");
-        w.propCells().setCell(1, 2, "");
+        for (int r = 1; r < w.propCells().rowCount(); ++r)
+            w.propCells().setCell(1, r, "");
         w.btn_KepTorolClick();
         rec.answer(dialogs::Yes);
         w.btn_MentClick();
@@ -165,7 +179,7 @@ TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSAVAR1' AND "
                     "((FTULAJDONSAG = 1 AND FSTRING = 'piros') OR (FTULAJDONSAG = 2 AND FDOUBLE = 12.5))"),
               2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'DOBOZ1' AND FSTRING = '#NULL#'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'DOBOZ1' AND FSTRING = '#NULL#'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'DOBOZ1' AND FTETELKOD = 'CSAVAR1' AND "
                     "FMENNYISEG = 3"),
               1);
@@ -253,6 +267,32 @@ TEST_F(TorzsTetelek, FieldChecksStopAtTheFirstFailureAndFocusIt)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'CHECK1' AND FIMAGE IS NOT NULL"), 1);
     exec("DELETE FROM TTULAJERTEK");
     exec("DELETE FROM TTORZS");
+}
+
+// Texts that reach their columns from the description and the property grid
+// are checked before anything is written, naming the place on the screen.
+TEST_F(TorzsTetelek, TextsThatCannotBeStoredStopTheSave)
+{
+    DialogRecorder rec;
+    struct Case {
+        const char *leiras;
+        const char *szin;
+        QString message;
+    };
+    const Case cases[] = {
+        {"ár: 5 €", "", "A(z) „Leírás” mező olyan karaktert tartalmaz, amely nem tárolható: „€”."},
+        {"", "zöld ✓", "A(z) „Szín” mező olyan karaktert tartalmaz, amely nem tárolható: „✓”."},
+    };
+    TfrmTorzsTetelek w(nullptr);
+    for (const Case &c : cases) {
+        rec.clear();
+        fillItem(w, "SZOVEG1", false);
+        child<QPlainTextEdit>(w, "memo_Leiras")->setPlainText(QString::fromUtf8(c.leiras));
+        w.propCells().setCell(1, row(w.propCells(), "Szín"), QString::fromUtf8(c.szin));
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), QStringList{c.message});
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'SZOVEG1'"), 0);
 }
 
 TEST_F(TorzsTetelek, ActivationRefillsTheCombosAndKeepsTheFocusedField)
@@ -343,6 +383,237 @@ TEST_F(TorzsTetelek, SearchByFieldsAndPropertiesBindsEveryValue)
     ASSERT_EQ(rec.texts(), QStringList{"Helytelen számformátum"});
     EXPECT_TRUE(codesOf(w).isEmpty());
     exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// A value that does not fit its property's type, typed into a cell as a user
+// types: the warning comes in a box that takes the focus and runs its own
+// event loop; the window survives it, the cell keeps the text and its editor
+// opens again so that typing can go on.
+TEST_F(TorzsTetelek, TypedValueThatDoesNotFitIsReportedAndKept)
+{
+    struct Case {
+        const char *grid;
+        const char *property;
+        int col;
+        const char *typed;   // each character a key press
+        const char *then;    // typed after the box
+        QString expected;    // the cell at the end
+        int warnings;
+    };
+    const Case cases[] = {
+        {"grid_Tulajdonsagok", "Darab", 1, "a", "", "a", 1},
+        {"grid_Tulajdonsagok", "Hossz", 1, "-", "1.5", "-1.5", 1},
+        {"grid_Tulajdonsagok", "Darab", 1, "12", "", "12", 0},
+        {"grid_TulajdKeres", "Darab", 1, "x", "", "x", 1},
+        {"grid_TulajdKeres", "Hossz", 2, "-", "2", "-2", 1},
+    };
+    for (const Case &c : cases) {
+        ModalDialogRecorder rec;
+        QString shownWithCell;
+        auto w = std::make_unique<TfrmTorzsTetelek>(nullptr);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        const bool search = QByteArray(c.grid) == "grid_TulajdKeres";
+        if (search)
+            w->ShowSearchPage();
+        TableGridView &cells = search ? w->searchPropCells() : w->propCells();
+        if (search)
+            child<QTabWidget>(*w, "pc_Kereses")->setCurrentIndex(1);
+        auto *grid = child<QTableWidget>(*w, c.grid);
+        const int r = row(cells, c.property);
+        rec.whileShown([&] { shownWithCell = cells.cell(c.col, r); });
+        grid->setFocus();
+        grid->setCurrentCell(r - 1, c.col);
+        typeKeys(c.typed);
+        rec.settle();
+        typeKeys(c.then);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        rec.settle();
+        EXPECT_EQ(cells.cell(c.col, r), c.expected) << c.grid << " " << c.property;
+        ASSERT_EQ(int(rec.messages().size()), c.warnings) << c.grid << " " << c.property << ": "
+                                                          << rec.texts().join("|").toStdString();
+        if (c.warnings) {
+            EXPECT_EQ(rec.messages()[0].caption, "Figyelem");
+            EXPECT_TRUE(rec.texts()[0].startsWith("Helytelen formátum: ")) << rec.texts()[0].toStdString();
+            EXPECT_EQ(shownWithCell, QString::fromUtf8(c.typed)) << "the text stays while the box is shown";
+        }
+    }
+}
+
+// Loading and saving an item writes back what was stored, although the cells
+// show the values rounded; an edited cell is written as typed.
+TEST_F(TorzsTetelek, LoadAndSaveKeepsStoredPropertyValues)
+{
+    insertItem("KEREK1", "Kerék");
+    insertValue("KEREK1", 2, "3.14159", 3.14159);   // Hossz, real number
+    DialogRecorder rec;
+    struct Case {
+        const char *label;
+        const char *hossz;    // typed into the cell; nullptr: left as loaded
+        const char *shown;
+        const char *stored;   // condition on the Hossz row after the save
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr, "3.14", "FSTRING = '3.14159' AND FDOUBLE = 3.14159"},
+        {"edited", "2.75", "3.14", "FSTRING = '2.75' AND FDOUBLE = 2.75"},
+    };
+    for (const Case &c : cases) {
+        TfrmTorzsTetelek w(nullptr);
+        child<QLineEdit>(w, "ed_Raktkod")->setText("KEREK1");
+        w.ed_RaktkodExit();
+        const int hossz = row(w.propCells(), "Hossz");
+        EXPECT_EQ(w.propCells().cell(1, hossz), c.shown) << c.label;
+        if (c.hossz)
+            w.propCells().setCell(1, hossz, c.hossz);
+        rec.clear();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"}) << c.label;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'KEREK1' AND "
+                                       "FTULAJDONSAG = 2 AND %1").arg(c.stored)),
+                  1)
+            << c.label;
+    }
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// Names with accented capitals sort where a Hungarian reader looks for them,
+// not after Z; "-- Üres --" heads the search combos; "Új" takes the last VAT
+// key of that order.
+TEST_F(TorzsTetelek, CombosAreInHungarianOrder)
+{
+    for (const char *name : {"Zár", "Élvédő", "Ablak"})
+        exec(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('%1', '', 0)")
+                 .arg(QString::fromUtf8(name)));
+    for (const char *name : {"Zéró", "Ártalan"})
+        exec(QStringLiteral("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('%1', 0)").arg(QString::fromUtf8(name)));
+    insertItem("N1", "Ötvös");
+    insertItem("N2", "Zsák");
+    insertItem("N3", "Olló");
+    {
+        DialogRecorder rec;
+        TfrmTorzsTetelek w(nullptr);
+        const auto entries = [&](const char *name) {
+            QStringList texts;
+            auto *combo = child<QComboBox>(w, name);
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+            return texts;
+        };
+        const QStringList csoportok{"Ablak", "Csavarok", "Élvédő", "Készletek", "Zár"};
+        EXPECT_EQ(entries("cbo_Csoport"), csoportok);
+        EXPECT_EQ(entries("cbo_KCsoport"), QStringList{"-- Üres --"} + csoportok);
+        EXPECT_EQ(entries("cbo_KGyarto"), (QStringList{"-- Üres --", "Gyártó Zrt", "Szállító Kft"}));
+        EXPECT_EQ(entries("cbo_AfaTipusok"), (QStringList{"27%", "Ártalan", "Zéró"}));
+        EXPECT_EQ(entries("cbo_Nev"), (QStringList{"Olló", "Ötvös", "Zsák"}));
+        child<QComboBox>(w, "cbo_AfaTipusok")->setCurrentIndex(0);
+        w.btn_UjClick();
+        EXPECT_EQ(child<QComboBox>(w, "cbo_AfaTipusok")->currentText(), "Zéró");
+        EXPECT_TRUE(rec.messages().empty());
+    }
+    exec("DELETE FROM TTORZS");
+    exec("DELETE FROM TCSOPORTOK WHERE FNEV IN ('Zár', 'Élvédő', 'Ablak')");
+    exec("DELETE FROM TAFATIPUSOK WHERE FNEV IN ('Zéró', 'Ártalan')");
+}
+
+// The "..." buttons stay as high as their combos when the look chosen
+// later (a theme, a font) gives the combos another height.
+TEST_F(TorzsTetelek, LookupButtonsAreAsHighAsTheirCombos)
+{
+    TfrmTorzsTetelek w(nullptr);
+    w.setStyleSheet("QComboBox { min-height: 40px; }");
+    w.show();
+    ModalDialogRecorder::settle();
+    for (const auto &[button, combo] : {std::pair{"btn_SzerkBeszallito", "cbo_Beszallito"},
+                                        std::pair{"btn_SzerkGyarto", "cbo_Gyarto"},
+                                        std::pair{"btn_SzerkCsoport", "cbo_Csoport"},
+                                        std::pair{"btn_SzerkTipus", "cbo_Tipus"},
+                                        std::pair{"btn_SzerkAfaTipus", "cbo_AfaTipusok"}})
+        EXPECT_EQ(child<QPushButton>(w, button)->height(), child<QComboBox>(w, combo)->height()) << button;
+}
+
+// A failed search has emptied the previous hits before its message is shown.
+TEST_F(TorzsTetelek, FailedSearchShowsItsMessageOverAnEmptyList)
+{
+    insertItem("AB1", "Alma");
+    ModalDialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ShowSearchPage();
+    w.btn_KeresesClick();
+    ASSERT_EQ(codesOf(w), QStringList{"AB1"});
+    auto *grid = child<QTableWidget>(w, "DBGrid");
+    int rowsWhileShown = -1;
+    bool drawnWhileShown = false;
+    rec.whileShown([&] {
+        rowsWhileShown = grid->rowCount();
+        drawnWhileShown = grid->updatesEnabled();
+    });
+    child<QLineEdit>(w, "ed_KMinKeszlet")->setText("sok");
+    w.btn_KeresesClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Helytelen számformátum"});
+    EXPECT_EQ(rowsWhileShown, 0);
+    EXPECT_TRUE(drawnWhileShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    exec("DELETE FROM TTORZS");
+}
+
+// A text property takes only an equality value: a key typed into "Nagyobb"
+// or "Kisebb" opens no editor there, the cursor goes to "Egyenlő" and the
+// equality value already there stays.
+TEST_F(TorzsTetelek, TextPropertyTakesNoRange)
+{
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ShowSearchPage();
+    child<QTabWidget>(w, "pc_Kereses")->setCurrentIndex(1);
+    TableGridView &cells = w.searchPropCells();
+    const int szin = row(cells, "Szín");
+    cells.setCell(1, szin, "piros");
+    auto *grid = child<QTableWidget>(w, "grid_TulajdKeres");
+    grid->setFocus();
+    grid->setCurrentCell(szin - 1, 2);
+    typeKeys("k");
+    ModalDialogRecorder::settle();
+    EXPECT_EQ(cells.cell(2, szin), "");
+    EXPECT_EQ(cells.cell(1, szin), "piros");
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_TRUE(rec.messages().empty());
+}
+
+// The search fields take no more than their columns, so the longest name
+// that can be stored is found, and no message names a statement parameter.
+TEST_F(TorzsTetelek, SearchFieldsTakeTheirColumnsLength)
+{
+    const QString longName = QString(99, QLatin1Char('h')) + QLatin1Char('z');
+    insertItem("HOSSZU", longName.toUtf8().constData());
+    ModalDialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ShowSearchPage();
+    QLineEdit *name = child<QComboBox>(w, "cbo_KNev")->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, longName + QStringLiteral("x"));
+    rec.settle();
+    EXPECT_EQ(name->text(), longName);
+    ASSERT_EQ(rec.texts().size(), 1);
+    EXPECT_TRUE(rec.texts()[0].startsWith("A(z) „Név” mező legfeljebb 100 karakter")) << rec.texts()[0].toStdString();
+    rec.clear();
+    w.btn_KeresesClick();
+    EXPECT_TRUE(rec.messages().empty()) << rec.texts().join("|").toStdString();
+    EXPECT_EQ(codesOf(w), QStringList{"HOSSZU"});
+
+    QLineEdit *code = child<QLineEdit>(w, "ed_Raktkod");   // the edit page's code: upper case, no blank
+    code->setText(QString());
+    code->setFocus();
+    QTest::keyClicks(code, "ab c");
+    EXPECT_EQ(code->text(), "ABC");
     exec("DELETE FROM TTORZS");
 }
 
