@@ -202,6 +202,7 @@ void TKavCalendar::SetYearFont(const TKavFont &font)
     m_yearFont = font;
     m_yearEdit->setFont(font.Font);
     ApplyFontColor(m_yearEdit, font, QPalette::Text);
+    applyEditColors(*m_yearEdit, m_yearEdit->hasFrame());
     if (m_constructed)
         AdjustCalendarSize();
 }
@@ -410,8 +411,10 @@ void TKavCalendar::ApplyHeaderColors()
     month.setColor(QPalette::Button, header);
     month.setColor(QPalette::Window, header);
     m_monthButton->setPalette(month);
-    if (!m_yearEdit->hasFocus())
+    if (!m_yearEdit->hasFocus()) {
         setRoleColor(m_yearEdit, QPalette::Base, toQColor(m_headerColor, palette()));
+        applyEditColors(*m_yearEdit);
+    }
 }
 
 void TKavCalendar::ApplyFontColor(QWidget *widget, const TKavFont &font, QPalette::ColorRole role)
@@ -590,6 +593,7 @@ void TKavCalendar::YearEditEnter()
     m_rememberedYearFontColor = fromQColor(m_yearEdit->palette().color(QPalette::Text));
     setRoleColor(m_yearEdit, QPalette::Text, Qt::black);
     m_yearEdit->setFrame(true);
+    applyEditColors(*m_yearEdit, true);
     m_yearEdit->setCursor(Qt::IBeamCursor);
 }
 
@@ -599,6 +603,7 @@ void TKavCalendar::YearEditExit()
     m_yearEdit->setCursor(m_cursor);
     m_yearEdit->setFrame(false);
     setRoleColor(m_yearEdit, QPalette::Text, toQColor(m_rememberedYearFontColor));
+    applyEditColors(*m_yearEdit);
 
     const QString text = m_yearEdit->text();
     bool isNumber = false;

@@ -43,6 +43,7 @@ TKavDatePicker::TKavDatePicker(QWidget *parent) : QFrame(parent)
     WriteEditText(m_date);
     m_lastValidText = m_dateEdit->text();
     m_color = fromQColor(m_dateEdit->palette().color(QPalette::Base));
+    applyEditColors(*m_dateEdit);
     m_dateEdit->installEventFilter(this);
     m_mouse->watch(m_dateEdit);
     setFocusProxy(m_dateEdit);
@@ -111,6 +112,7 @@ void TKavDatePicker::SetFont(const TKavFont &font)
     QPalette p = m_dateEdit->palette();
     p.setColor(QPalette::Text, toQColor(font.Color, palette()));
     m_dateEdit->setPalette(p);
+    applyEditColors(*m_dateEdit);
 }
 
 void TKavDatePicker::SetColor(TColor color)
@@ -119,6 +121,7 @@ void TKavDatePicker::SetColor(TColor color)
     QPalette p = m_dateEdit->palette();
     p.setColor(QPalette::Base, toQColor(color, palette()));
     m_dateEdit->setPalette(p);
+    applyEditColors(*m_dateEdit);
 }
 
 void TKavDatePicker::SetEnabled(bool enabled)
