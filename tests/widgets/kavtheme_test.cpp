@@ -6,6 +6,7 @@
 #include "platform/themes.h"
 #include "widgets/kavcalendar.h"
 #include "widgets/kavdatepicker.h"
+#include "widgets/kavdaygrid.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,27 @@ TEST_P(KavLook, YearEditKeepsTheHeaderColour)
     EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), HeaderBlue);
     EXPECT_GT(brightPixels(image), 10); // the white year on it
     EXPECT_TRUE(year->font().bold());
+}
+
+// While the year is typed: white, black text, a single line around it; back
+// to the header's colour afterwards.
+TEST_P(KavLook, YearEditWhileTypedIsWhiteWithALine)
+{
+    TKavCalendar calendar;
+    calendar.AdjustCalendarSize();
+    calendar.show();
+    calendar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&calendar));
+    QLineEdit *year = calendar.YearEdit();
+    year->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(year->hasFocus());
+    QImage image = rendered(year);
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(3, image.height() / 2), QColor(Qt::white));
+
+    calendar.DayGrid()->setFocus(Qt::TabFocusReason);
+    image = rendered(year);
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), HeaderBlue);
 }
 
 // A style that lights the month button up under the mouse keeps its white
