@@ -227,7 +227,7 @@ bool TfrmLeltarTobblet::ValidateInput()
         return false;
     }
     return CheckFigure(ed_NettoAr,
-                       mennyiseg::EgysegarHiba(*TryStrToFloat(TrimText(ed_NettoAr->text()), decimalSeparator())));
+                       mennyiseg::EgysegarHiba(*TryStrToFloat(TrimText(ed_NettoAr->text()), DecimalSeparator())));
 }
 
 // The typed position without leading and trailing blanks, as every window

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ TKavCalendar::~TKavCalendar() = default;
 
 void TKavCalendar::SetDate(QDate date)
 {
-    if (!date.isValid() || date == m_date)
+    if (!isCalendarDate(date) || date == m_date)
         return;
     m_date = date;
     DateChanged();
@@ -201,6 +202,7 @@ void TKavCalendar::SetYearFont(const TKavFont &font)
     m_yearFont = font;
     m_yearEdit->setFont(font.Font);
     ApplyFontColor(m_yearEdit, font, QPalette::Text);
+    applyEditColors(*m_yearEdit, m_yearEdit->hasFrame());
     if (m_constructed)
         AdjustCalendarSize();
 }
@@ -403,8 +405,16 @@ void TKavCalendar::ApplyHeaderColors()
 {
     const QColor header = toQColor(m_enabled ? m_headerColor : clDisabledBackground, palette());
     setRoleColor(m_headerPanel, QPalette::Window, header);
-    if (!m_yearEdit->hasFocus())
+    // a style that lights the month button up under the mouse does so in the
+    // header's colour, keeping the white caption readable
+    QPalette month = m_monthButton->palette();
+    month.setColor(QPalette::Button, header);
+    month.setColor(QPalette::Window, header);
+    m_monthButton->setPalette(month);
+    if (!m_yearEdit->hasFocus()) {
         setRoleColor(m_yearEdit, QPalette::Base, toQColor(m_headerColor, palette()));
+        applyEditColors(*m_yearEdit);
+    }
 }
 
 void TKavCalendar::ApplyFontColor(QWidget *widget, const TKavFont &font, QPalette::ColorRole role)
@@ -507,7 +517,8 @@ void TKavCalendar::DayCellClick(QPoint position)
     if (cell.y() < 1)
         return;
     const QDate day = m_cells.at(cell.x(), cell.y()).Date;
-    if (day != m_date) {
+    // the days shown before the first and after the last year are not picked
+    if (day != m_date && isCalendarDate(day)) {
         m_date = day;
         DateChanged();
     }
@@ -523,20 +534,20 @@ void TKavCalendar::TodayLabelClick()
 void TKavCalendar::MonthButtonClick()
 {
     CalendarClick();
-    TKavPopupForm popup;
-    auto *panel = new QFrame(&popup);
+    QPointer<TKavCalendar> self(this);
+    QPointer<TKavPopupForm> popup = new TKavPopupForm(this);
+    auto *panel = new QFrame(popup);
     panel->setAutoFillBackground(true);
     setRoleColor(panel, QPalette::Window, Qt::white);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
 
-    const QPoint at =
-        mapToGlobal(QPoint(m_monthButton->x(), m_monthButton->y() + m_monthButton->height()));
-    popup.move(at.x(), at.y() + 1);
     const int buttonWidth = m_monthButton->width();
     const int buttonHeight = m_monthButton->height();
-    popup.resize(2 * buttonWidth + 2, 6 * buttonHeight);
-    panel->setGeometry(popup.rect());
+    popup->resize(2 * buttonWidth + 2, 6 * buttonHeight);
+    panel->setGeometry(popup->rect());
+    const QPoint below = mapToGlobal(QPoint(m_monthButton->x(), m_monthButton->y() + buttonHeight));
+    popup->MoveOnScreen(QPoint(below.x(), below.y() + 1), mapToGlobal(QPoint(0, m_monthButton->y())).y());
 
     TKavFont font = m_monthFont;
     font.Color = clBlack;
@@ -552,9 +563,11 @@ void TKavCalendar::MonthButtonClick()
         if (month % 2 == 0)
             top += buttonHeight;
         connect(button, &QToolButton::clicked, this,
-                [this, &popup, month] { runGuarded([&] { MonthChosen(popup, month); }); });
+                [this, popup, month] { runGuarded([&] { MonthChosen(*popup, month); }); });
     }
-    popup.ShowModal();
+    popup->ShowModal();
+    if (self)
+        delete popup;
 }
 
 void TKavCalendar::MonthChosen(TKavPopupForm &popup, int month)
@@ -580,6 +593,7 @@ void TKavCalendar::YearEditEnter()
     m_rememberedYearFontColor = fromQColor(m_yearEdit->palette().color(QPalette::Text));
     setRoleColor(m_yearEdit, QPalette::Text, Qt::black);
     m_yearEdit->setFrame(true);
+    applyEditColors(*m_yearEdit, true);
     m_yearEdit->setCursor(Qt::IBeamCursor);
 }
 
@@ -589,11 +603,13 @@ void TKavCalendar::YearEditExit()
     m_yearEdit->setCursor(m_cursor);
     m_yearEdit->setFrame(false);
     setRoleColor(m_yearEdit, QPalette::Text, toQColor(m_rememberedYearFontColor));
+    applyEditColors(*m_yearEdit);
 
     const QString text = m_yearEdit->text();
     bool isNumber = false;
     const int year = text.toInt(&isNumber);
-    if (text.size() != 4 || !isNumber || year < 1000 || year > 9999 || text == m_rememberedYearText) {
+    if (text.size() != 4 || !isNumber || year < FirstCalendarYear || year > LastCalendarYear
+        || text == m_rememberedYearText) {
         m_yearEdit->setText(m_rememberedYearText);
         return;
     }

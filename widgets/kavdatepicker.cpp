@@ -40,12 +40,15 @@ TKavDatePicker::TKavDatePicker(QWidget *parent) : QFrame(parent)
     m_dateEdit->setFrame(false);
     m_dateEdit->setAlignment(toQtAlignment(m_alignment));
     m_dateEdit->setCursor(Qt::IBeamCursor);
-    m_lastValidText = shortDateText(m_date);
-    m_dateEdit->setText(m_lastValidText);
+    WriteEditText(m_date);
+    m_lastValidText = m_dateEdit->text();
     m_color = fromQColor(m_dateEdit->palette().color(QPalette::Base));
+    applyEditColors(*m_dateEdit);
     m_dateEdit->installEventFilter(this);
     m_mouse->watch(m_dateEdit);
     setFocusProxy(m_dateEdit);
+    // one line high however much room the window's layout offers
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_dropDownButton = new QToolButton(this);
     m_dropDownButton->setObjectName(QStringLiteral("DropDownButton"));
@@ -67,18 +70,35 @@ TKavDatePicker::TKavDatePicker(QWidget *parent) : QFrame(parent)
     m_constructed = true;
 }
 
-TKavDatePicker::~TKavDatePicker() = default;
+TKavDatePicker::~TKavDatePicker() = default; // an open drop-down is destroyed with the picker
 
 // --- properties ---------------------------------------------------------
 
 void TKavDatePicker::SetDate(QDate date)
 {
-    if (!date.isValid() || date == m_date)
+    if (!isCalendarDate(date) || date == m_date)
         return;
     m_date = date;
-    m_lastValidText = shortDateText(date);
-    m_dateEdit->setText(m_lastValidText);
+    WriteEditText(date);
+    m_lastValidText = m_dateEdit->text();
     DoDateChanged();
+}
+
+// The picker remembers the day behind the text it writes, so that its own
+// text is never read back (a two-digit year would move to another century).
+void TKavDatePicker::WriteEditText(QDate date)
+{
+    m_writtenDate = date;
+    m_writtenText = shortDateText(date);
+    m_dateEdit->setText(m_writtenText);
+}
+
+std::optional<QDate> TKavDatePicker::ReadEditText() const
+{
+    const QString text = m_dateEdit->text();
+    if (text == m_writtenText)
+        return m_writtenDate;
+    return readShortDate(text);
 }
 
 TKavFont TKavDatePicker::Font() const
@@ -92,6 +112,7 @@ void TKavDatePicker::SetFont(const TKavFont &font)
     QPalette p = m_dateEdit->palette();
     p.setColor(QPalette::Text, toQColor(font.Color, palette()));
     m_dateEdit->setPalette(p);
+    applyEditColors(*m_dateEdit);
 }
 
 void TKavDatePicker::SetColor(TColor color)
@@ -100,6 +121,7 @@ void TKavDatePicker::SetColor(TColor color)
     QPalette p = m_dateEdit->palette();
     p.setColor(QPalette::Base, toQColor(color, palette()));
     m_dateEdit->setPalette(p);
+    applyEditColors(*m_dateEdit);
 }
 
 void TKavDatePicker::SetEnabled(bool enabled)
@@ -171,7 +193,7 @@ void TKavDatePicker::DateEditExit()
 {
     const QString text = m_dateEdit->text();
     try {
-        const auto date = readShortDate(text);
+        const auto date = ReadEditText();
         if (date) {
             SetDate(*date);
             return;
@@ -187,33 +209,40 @@ void TKavDatePicker::DropDownClick()
 {
     emit OnClick();
     QPointer<TKavDatePicker> self(this);
-    TKavPopupForm form;
-    form.move(mapToGlobal(QPoint(0, height())) - QPoint(2, 2));
+    QPointer<TKavPopupForm> form = new TKavPopupForm(this);
+    m_dropDown = form;
 
-    auto *calendar = new TKavCalendar(&form);
+    auto *calendar = new TKavCalendar(form);
     calendar->SetDate(m_date);
     calendar->setObjectName(QStringLiteral("Calendar"));
     calendar->move(0, 0);
     m_dropDownCalendar.ApplyTo(*calendar);
     calendar->AdjustCalendarSize();
     calendar->resize(calendar->minimumSize());
-    form.resize(calendar->size());
+    form->resize(calendar->size());
+    form->MoveOnScreen(mapToGlobal(QPoint(0, height())) - QPoint(2, 2), mapToGlobal(QPoint(0, 0)).y());
 
-    connect(calendar, &TKavCalendar::OnDateChanged, this,
-            [this, calendar] { m_dateEdit->setText(shortDateText(calendar->Date())); });
-    connect(calendar, &TKavCalendar::OnDblClick, &form, &QWidget::close);
+    connect(calendar, &TKavCalendar::OnDateChanged, this, [this, calendar] { WriteEditText(calendar->Date()); });
+    connect(calendar, &TKavCalendar::OnDblClick, form, &QWidget::close);
 
-    form.ShowModal();
+    form->ShowModal();
     if (!self)
-        return;
+        return; // the picker went, and the drop-down with it
+    delete form;
 
-    const QString text = m_dateEdit->text();
-    const auto date = readShortDate(text);
+    const auto date = ReadEditText();
     if (!date) {
-        showError(QStringLiteral("'%1' is not a valid date").arg(text));
+        showError(QStringLiteral("'%1' is not a valid date").arg(m_dateEdit->text()));
         return;
     }
     SetDate(*date);
+}
+
+void TKavDatePicker::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_dropDown)
+        m_dropDown->close();
 }
 
 bool TKavDatePicker::ForwardKey(QKeyEvent *event)

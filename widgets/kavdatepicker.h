@@ -11,10 +11,14 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QPointer>
+
+#include <optional>
 
 class QLineEdit;
 class QMouseEvent;
 class QToolButton;
+class TKavPopupForm;
 class TMouseForwarder;
 
 class TKavDatePicker : public QFrame {
@@ -24,7 +28,9 @@ public:
     ~TKavDatePicker() override;
 
     QDate Date() const { return m_date; }
-    void SetDate(QDate date); // same day: nothing, the edit text stays
+    // Same day, an invalid day or one outside the calendar's years: nothing,
+    // the edit text stays.
+    void SetDate(QDate date);
     void SetDate(const QDateTime &dateTime) { SetDate(dateTime.date()); }
 
     TKavFont Font() const;
@@ -71,6 +77,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -80,9 +87,13 @@ private:
     void DateEditExit();
     void DropDownClick();
     bool ForwardKey(QKeyEvent *event);
+    void WriteEditText(QDate date);
+    std::optional<QDate> ReadEditText() const;
 
     QDate m_date;
     QString m_lastValidText;
+    QString m_writtenText; // the text the picker last wrote into the edit,
+    QDate m_writtenDate;   // and its day
     TColor m_color;
     bool m_enabled = true;
     TAlignment m_alignment = TAlignment::taCenter;
@@ -95,4 +106,5 @@ private:
     TMouseForwarder *m_mouse = nullptr;
     QLineEdit *m_dateEdit = nullptr;
     QToolButton *m_dropDownButton = nullptr;
+    QPointer<TKavPopupForm> m_dropDown; // while dropped down
 };

@@ -4,6 +4,11 @@
 
 #include <QRegularExpression>
 
+bool isCalendarDate(QDate date)
+{
+    return date.isValid() && date.year() >= FirstCalendarYear && date.year() <= LastCalendarYear;
+}
+
 QString shortDateText(QDate date)
 {
     return applocale::locale().toString(date, QLocale::ShortFormat);
@@ -66,10 +71,8 @@ std::optional<QDate> readNumericDate(const QString &text, const QLocale &locale)
             break;
         }
     }
-    if (year < 1 || year > 9999)
-        return std::nullopt;
     const QDate date(year, month, day);
-    if (!date.isValid())
+    if (!isCalendarDate(date))
         return std::nullopt;
     return date;
 }
@@ -84,7 +87,7 @@ std::optional<QDate> readShortDate(const QString &text)
         return date;
     // Formats that spell the month out
     const QDate date = locale.toDate(trimmed, QLocale::ShortFormat);
-    if (date.isValid())
+    if (isCalendarDate(date))
         return date;
     return std::nullopt;
 }

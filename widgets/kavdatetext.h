@@ -10,6 +10,12 @@
 
 #include <optional>
 
+// The years the calendar and the date picker work with, typed or picked.
+constexpr int FirstCalendarYear = 1000;
+constexpr int LastCalendarYear = 9999;
+// A valid day of those years.
+bool isCalendarDate(QDate date);
+
 // The date in the locale's short date format.
 QString shortDateText(QDate date);
 
@@ -17,7 +23,7 @@ QString shortDateText(QDate date);
 // . / - , and spaces between the numbers, leading zeros optional, a missing
 // year means this year, a two-digit year lies within 50 years before and 49
 // after this year. The fields follow the order of the short date format.
-// Returns nothing when the text is not a valid date.
+// Returns nothing when the text is not a valid date of the calendar's years.
 std::optional<QDate> readShortDate(const QString &text);
 
 // First character upper-cased, the rest unchanged.

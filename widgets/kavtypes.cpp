@@ -1,6 +1,7 @@
 #include "widgets/kavtypes.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 QColor toQColor(TColor color, const QPalette &palette)
 {
@@ -91,4 +92,15 @@ TKavFont smallerFont(TKavFont font)
     else
         font.Font.setPixelSize(qMax(1, font.Font.pixelSize() - 3));
     return font;
+}
+
+void applyEditColors(QLineEdit &edit, bool border)
+{
+    const QPalette palette = edit.palette();
+    const QString text = palette.color(QPalette::Active, QPalette::Text).name();
+    edit.setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: %3; }"
+                                      " QLineEdit:disabled { color: %4; }")
+                           .arg(palette.color(QPalette::Active, QPalette::Base).name(), text,
+                                border ? QStringLiteral("1px solid ") + text : QStringLiteral("none"),
+                                palette.color(QPalette::Disabled, QPalette::Text).name()));
 }

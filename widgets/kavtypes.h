@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QPalette>
 
+class QLineEdit;
+
 #include <cstdint>
 
 // A colour value: a non-negative value is $00BBGGRR (red in the lowest byte);
@@ -68,6 +70,14 @@ enum class TBorderStyle {
 // Gives `frame` the look of the border style; its lineWidth() and
 // midLineWidth() then hold the style's line and middle-line widths.
 void applyBorderStyle(QFrame &frame, TBorderStyle style);
+
+// Draws a frameless one-line edit in the colours of its palette: the base
+// and text colours (the disabled text colour while disabled), no border, or
+// a single line in the text colour with `border`. Under an application style
+// sheet Qt paints a frameless edit white whatever its palette says, so the
+// edit carries its colours in a style sheet of its own; call this again after
+// every change of those colours.
+void applyEditColors(QLineEdit &edit, bool border = false);
 
 // The font two points smaller (for a pixel-sized font: three pixels smaller).
 TKavFont smallerFont(TKavFont font);

@@ -289,7 +289,10 @@ TEST_F(LostConnectionTest, ReportedInHungarianThenReconnected)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromUtf8(c.name);
         const qint64 before = attachmentId(conn);
-        auto twoRows = [&] {
+        // The retry writes other names: the server may roll the dead
+        // attachment's transaction back only later, and a unique name it
+        // wrote would hold the retry until then.
+        auto twoRows = [&](const QString &name) {
             db::Transaction tr(conn);
             ins.param("NEV").setAsString(name);
             ins.execute();
@@ -302,7 +305,7 @@ TEST_F(LostConnectionTest, ReportedInHungarianThenReconnected)
         if (!c.insideTransaction)
             kill(before);
         try {
-            twoRows();
+            twoRows(name);
             ADD_FAILURE() << "the lost connection went unnoticed";
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.connectionLost());
@@ -313,13 +316,14 @@ TEST_F(LostConnectionTest, ReportedInHungarianThenReconnected)
         EXPECT_FALSE(conn.inTransaction());
         EXPECT_EQ(rowsNamed(name), 0);
 
-        twoRows();   // attaches again with the same parameters
+        const QString again = name + QStringLiteral(" újra");
+        twoRows(again);   // attaches again with the same parameters
         EXPECT_TRUE(conn.isOpen());
         EXPECT_FALSE(conn.isLost());
         EXPECT_EQ(conn.params().database, s_db->params().database);
         EXPECT_NE(attachmentId(conn), before);
-        EXPECT_EQ(rowsNamed(name), 1);
-        EXPECT_EQ(rowsNamed(name + QStringLiteral(" 2")), 1);
+        EXPECT_EQ(rowsNamed(again), 1);
+        EXPECT_EQ(rowsNamed(again + QStringLiteral(" 2")), 1);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStyle>
@@ -112,6 +113,41 @@ TEST(Themes, ShippedThemeNamesOnlyExistingBitmaps)
         }
         EXPECT_GE(bitmaps, 2) << services.themeName(i).toStdString();
     }
+}
+
+// The shipped theme dresses the frame and leaves the fields' colours to
+// their palettes: a read-only field in the button colour stays so, the
+// yellow price field stays yellow.
+TEST(Themes, ShippedThemeLeavesFieldColoursToTheirPalettes)
+{
+    const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR", KORVEL_SOURCE_DIR);
+    themes::DirectoryThemeServices services(QDir(source).filePath("Themes"));
+    ASSERT_GE(services.themeCount(), 1);
+    for (int i = 0; i < services.themeCount(); ++i) {
+        services.selectTheme(i);
+        QWidget window;
+        auto *readOnly = new QLineEdit(QStringLiteral("Csavar"), &window);
+        readOnly->setReadOnly(true);
+        readOnly->setBackgroundRole(QPalette::Button);
+        QPalette buttonColour = readOnly->palette();
+        buttonColour.setColor(QPalette::Base, buttonColour.color(QPalette::Button));
+        readOnly->setPalette(buttonColour);
+        auto *price = new QLineEdit(&window);
+        price->move(0, 40);
+        QPalette yellow = price->palette();
+        yellow.setColor(QPalette::Base, Qt::yellow);
+        price->setPalette(yellow);
+        window.show();
+
+        const QImage field = readOnly->grab().toImage();
+        const QColor inside = field.pixelColor(field.width() - 5, field.height() / 2);
+        EXPECT_NE(inside, QColor(Qt::white)) << services.themeName(i).toStdString();
+        EXPECT_EQ(inside, buttonColour.color(QPalette::Button)) << services.themeName(i).toStdString();
+        const QImage priceField = price->grab().toImage();
+        EXPECT_EQ(priceField.pixelColor(priceField.width() / 2, priceField.height() / 2), QColor(Qt::yellow))
+            << services.themeName(i).toStdString();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 int main(int argc, char **argv)

@@ -12,7 +12,7 @@
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmarubeerkkonyvellista.h"
 #include "stock/frmleltartobblet.h"
-#include "modaldialogs.h"
+#include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
 #include "widgets/kavdatepicker.h"
 

@@ -5,7 +5,7 @@
 
 #include "stockwindow_fixture.h"
 
-#include "modaldialogs.h"
+#include "support/modaldialogs.h"
 #include "stock/frmarubeerkezes.h"
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmathelyezesrakthelykozott.h"

@@ -3,6 +3,7 @@
 #include "widgets/kavcalendar.h"
 #include "widgets/kavdaygrid.h"
 #include "widgets/kavdatetext.h"
+#include "widgets/kavpopup.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ TEST_P(CalendarMonthPopup, ChoosesTheMonthAndKeepsTheDay)
 
     QStringList shownMonths;
     QTimer::singleShot(0, [&] {
-        QWidget *popup = QApplication::activePopupWidget();
+        QWidget *popup = TKavPopupForm::Topmost();
         ASSERT_NE(popup, nullptr);
         for (int month = 1; month <= 12; ++month)
             shownMonths << popup->findChild<QToolButton *>(QStringLiteral("BT%1").arg(month))->text();
@@ -280,7 +281,7 @@ TEST_P(CalendarMonthPopup, ChoosesTheMonthAndKeepsTheDay)
     });
     QTest::mouseClick(calendar->MonthButton(), Qt::LeftButton);
 
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(TKavPopupForm::Topmost(), nullptr);
     EXPECT_EQ(shownMonths.first(), "Január");
     EXPECT_EQ(shownMonths.last(), "December");
     EXPECT_EQ(calendar->Date(), c.after);

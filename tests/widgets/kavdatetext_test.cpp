@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{hu, hun, "2021.3.5.7", QDate()},
                       ReadCase{hu, hun, "", QDate()},
                       ReadCase{hu, hun, "20210305", QDate()},
+                      ReadCase{hu, hun, "9999. 12. 31.", QDate(9999, 12, 31)},
+                      ReadCase{hu, hun, "1000.1.1", QDate(1000, 1, 1)},
+                      ReadCase{hu, hun, "999.12.31", QDate()},         // before the calendar's years
+                      ReadCase{hu, hun, "0999.12.31", QDate()},
                       ReadCase{en, us, "3/5/21", QDate(2021, 3, 5)},
                       ReadCase{en, us, "3/5/1999", QDate(1999, 3, 5)},
                       ReadCase{en, us, "13/5/21", QDate()}));
