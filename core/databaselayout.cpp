@@ -215,6 +215,34 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
                                                 .arg(tableName, columnName));
             }
         });
+        // A widened column holds the single-precision number itself (12.3 as
+        // 12.300000190734863): each value is written back as the decimal it
+        // stood for, the shortest one that is the same single-precision number.
+        const QString clean = QStringLiteral("KORVEL_DECIMAL_OF_SINGLE");
+        inTransaction(connection, columnsStep, [&] {
+            connection.executeImmediate(QStringLiteral(
+                "CREATE OR ALTER FUNCTION %1 (V DOUBLE PRECISION) RETURNS DOUBLE PRECISION AS "
+                "DECLARE N INTEGER = 0; DECLARE C DOUBLE PRECISION; "
+                "BEGIN "
+                "  IF (V IS NULL OR V = 0) THEN RETURN V; "
+                "  WHILE (N <= 9) DO BEGIN "
+                "    C = ROUND(V, N); "
+                "    IF (CAST(C AS FLOAT) = CAST(V AS FLOAT)) THEN RETURN C; "
+                "    N = N + 1; "
+                "  END "
+                "  RETURN V; "
+                "END").arg(clean));
+        });
+        inTransaction(connection, columnsStep, [&] {
+            for (const QString &column : narrow) {
+                const QString tableName = column.section(QLatin1Char('.'), 0, 0);
+                const QString columnName = column.section(QLatin1Char('.'), 1);
+                connection.executeImmediate(QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %2 IS NOT NULL")
+                                                .arg(tableName, columnName, clean));
+            }
+        });
+        inTransaction(connection, columnsStep,
+                      [&] { connection.executeImmediate(QStringLiteral("DROP FUNCTION %1").arg(clean)); });
         report << QStringLiteral("%1: %2 oszlop DOUBLE PRECISION lett.").arg(columnsStep).arg(narrow.size());
     }
 

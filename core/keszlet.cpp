@@ -1,5 +1,7 @@
 #include "core/keszlet.h"
 
+#include "platform/singleprecision.h"
+
 #include "core/coreerrors.h"
 #include "core/masterdataobjects.h"
 #include "core/torzselem.h"
@@ -24,11 +26,7 @@ double FromSingle(double value)
     const float f = float(value);
     if (double(f) != value || !std::isfinite(value))
         return value;
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, f);
-    double shortest = value;
-    std::from_chars(buffer, written.ptr, shortest);
-    return shortest;
+    return DecimalOfSingle(f);
 }
 
 TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QString &UserId,

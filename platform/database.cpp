@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/singleprecision.h"
+
 #include "platform/clock.h"
 #include "platform/latin2.h"
 
@@ -1077,7 +1079,7 @@ void Statement::fetchRow()
         case SQL_FLOAT: {
             float value;
             std::memcpy(&value, d, 4);
-            f.set(double(value));
+            f.set(DecimalOfSingle(value));
             break;
         }
         case SQL_DOUBLE:

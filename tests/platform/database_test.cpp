@@ -244,6 +244,18 @@ TEST(DatabaseFileNames, AccentedPathIsCreatedAndOpened)
     QDir().rmdir(dir);
 }
 
+// A single-precision column reads back as the decimal that was written.
+TEST_F(DatabaseTest, SinglePrecisionReadsAsWritten)
+{
+    db::Statement q(conn, "SELECT CAST(12.3 AS FLOAT) AS F, CAST(0.1 AS FLOAT) AS G, CAST(1234.56 AS FLOAT) AS H "
+                          "FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field("F").asFloat(), 12.3);
+    EXPECT_EQ(q.field("G").asFloat(), 0.1);
+    EXPECT_EQ(q.field("H").asFloat(), 1234.56);
+    q.close();
+}
+
 // The server drops the attachment (it is killed from a second connection):
 // the next action reports it in Hungarian and writes nothing, the one after
 // attaches again with the same parameters.
