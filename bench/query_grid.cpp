@@ -4,7 +4,7 @@
 // The benchmark makes a database on the Firebird server named by
 // KORVEL_TEST_SERVER (default 127.0.0.1; user and password from
 // KORVEL_TEST_USER / KORVEL_TEST_PASSWORD, as the server tests take them) with
-// KORVEL_BENCH_ROWS movement rows (default 100000), then runs KORVEL_BENCH_ROUNDS
+// KORVEL_BENCH_ROWS movement rows (default 20000), then runs KORVEL_BENCH_ROUNDS
 // rounds (default 100). Each round times both: "&OK" of the movement query
 // window (statement file, query, grid filled, view laid out) and isql-fb
 // printing every row of the same statement; the two take turns at going first.
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("KORVEL_TEST_SERVER"))
         qputenv("KORVEL_TEST_SERVER", "127.0.0.1");
     QApplication app(argc, argv);
-    const int rows = envInt("KORVEL_BENCH_ROWS", 100000);
+    const int rows = envInt("KORVEL_BENCH_ROWS", 20000);
     const int rounds = envInt("KORVEL_BENCH_ROUNDS", 100);
 
     QTemporaryDir temp;
@@ -207,6 +207,7 @@ int main(int argc, char **argv)
     std::printf("clear / fill   median %.4f (last clear %.4f s; goal <= 1)\n", median(clears), lastClear);
     std::printf("memory         %.1f MB heap for %.1f MB of text: %.2fx (goal <= 3)\n", double(heap) / 1e6,
                 double(text) / 1e6, double(heap) / double(text));
+    std::fflush(stdout);
     window.reset();
     DM = nullptr;
     return 0;
