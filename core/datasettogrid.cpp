@@ -65,8 +65,7 @@ void GridSubtotals(TStringGrid &grid, const std::vector<int> &keyCols, const std
     // The result is built in a working grid from the original rows, so the
     // walk ends after the last original row whatever the data.
     TStringGrid work(grid.colCount(), 1);
-    for (int c = 0; c < grid.colCount(); ++c)
-        work.setCell(c, 0, grid.cell(c, 0));
+    work.copyRow(grid, 0, 0);
 
     std::vector<double> totals(sumCols.size(), 0.0);
     QString previousKey = GridRowKey(grid, 1, keyCols);
@@ -81,8 +80,7 @@ void GridSubtotals(TStringGrid &grid, const std::vector<int> &keyCols, const std
             if (const auto v = TryStrToFloat(grid.cell(sumCols[i], r), QLatin1Char('.'), false))
                 totals[i] += *v;
         work.setRowCount(work.rowCount() + 1);
-        for (int c = 0; c < grid.colCount(); ++c)
-            work.setCell(c, work.rowCount() - 1, grid.cell(c, r));
+        work.copyRow(grid, r, work.rowCount() - 1);
     }
     work.setRowCount(work.rowCount() + 1);
     WriteSubtotalRow(work, work.rowCount() - 1, sumCols, totals);

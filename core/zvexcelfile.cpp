@@ -1,12 +1,14 @@
 #include "core/zvexcelfile.h"
 
 #include "core/coreerrors.h"
+#include "core/safefile.h"
 #include "core/stringgrid.h"
 #include "platform/latin2.h"
 
 #include <QtEndian>
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +47,13 @@ QByteArray header(quint16 type, quint16 length)
     return out;
 }
 
+// Code page 1250 bytes of the ISO-8859-2 bytes 0xA0..0xBF; from 0xC0 on the
+// two sets agree, and below 0x80 both are ASCII.
+constexpr unsigned char kCp1250High[32] = {
+    0xA0, 0xA5, 0xA2, 0xA3, 0xA4, 0xBC, 0x8C, 0xA7, 0xA8, 0x8A, 0xAA, 0x8D, 0x8F, 0xAD, 0x8E, 0xAF,
+    0xB0, 0xB9, 0xB2, 0xB3, 0xB4, 0xBE, 0x9C, 0xA1, 0xB8, 0x9A, 0xBA, 0x9D, 0x9F, 0xBD, 0x9E, 0xBF,
+};
+
 [[noreturn]] void rangeError(const QString &what)
 {
     throw ERangeError(what);
@@ -69,12 +78,9 @@ QByteArray cellStart(quint16 type, quint16 length, int col, int row)
 
 } // namespace
 
-TZVExcelFile::TZVExcelFile(const QString &fileName) : m_file(fileName)
+TZVExcelFile::TZVExcelFile(const QString &fileName)
+    : m_file(std::make_unique<TSafeFile>(fileName)), m_uncaught(std::uncaught_exceptions())
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_finished = true;
-        throw ECoreError(QStringLiteral("Nem sikerült létrehozni a fájlt: \"%1\". %2").arg(fileName, m_file.errorString()));
-    }
     QByteArray start = header(kBof, 8);
     put16(start, 0x0000);   // version
     put16(start, 0x0010);   // worksheet
@@ -85,9 +91,11 @@ TZVExcelFile::TZVExcelFile(const QString &fileName) : m_file(fileName)
     write(start);
 }
 
+// Left by an error, the writer drops what it wrote and the former file stays;
+// otherwise it ends the file and puts it in place.
 TZVExcelFile::~TZVExcelFile()
 {
-    if (m_finished)
+    if (m_finished || std::uncaught_exceptions() > m_uncaught)
         return;
     try {
         finish();
@@ -101,20 +109,20 @@ void TZVExcelFile::finish()
     if (m_finished)
         return;
     m_finished = true;
-    const QByteArray eof = header(kEof, 0);
-    const bool ok = m_file.write(eof) == eof.size() && m_file.flush();
-    const QString error = m_file.errorString();
-    m_file.close();
-    if (!ok)
-        throw ECoreError(QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), error));
+    m_file->write(header(kEof, 0));
+    m_file->commit();
 }
 
 void TZVExcelFile::write(const QByteArray &bytes)
 {
     if (m_finished)
         throw std::logic_error("A táblázatfájl már le van zárva.");
-    if (m_file.write(bytes) != bytes.size())
-        throw ECoreError(QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), m_file.errorString()));
+    try {
+        m_file->write(bytes);
+    } catch (...) {
+        m_finished = true;   // nothing more goes into a file that failed
+        throw;
+    }
 }
 
 void TZVExcelFile::WriteInteger(int col, int row, qint32 value)
@@ -143,10 +151,24 @@ void TZVExcelFile::WriteFloat(int col, int row, double value)
 
 QByteArray TZVExcelFile::encodeText(const QString &text)
 {
-    const auto bytes = latin2::encode(text);
+    const auto refuse = [](QChar ch) {
+        rangeError(QStringLiteral("A(z) \"%1\" (U+%2) karakter nem írható a táblázatfájlba.")
+                       .arg(ch)
+                       .arg(ch.unicode(), 4, 16, QLatin1Char('0')));
+    };
+    auto bytes = latin2::encode(text);
     if (!bytes) {
         const auto bad = latin2::firstUnencodable(text);
-        rangeError(QStringLiteral("A(z) \"%1\" karakter nem írható a táblázatfájlba.").arg(bad ? *bad : QChar()));
+        refuse(bad ? *bad : QChar());
+    }
+    // The file declares code page 1250, which holds every letter of ISO-8859-2
+    // but not the control characters 0x80..0x9F.
+    for (qsizetype i = 0; i < bytes->size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes->at(i));
+        if (b >= 0x80 && b < 0xA0)
+            refuse(text.at(i));
+        if (b >= 0xA0 && b < 0xC0)
+            (*bytes)[i] = char(kCp1250High[b - 0xA0]);
     }
     return *bytes;
 }
@@ -173,15 +195,27 @@ void TZVExcelFile::ExportGrid(int rowOffset, int colOffset)
 {
     const TStringGrid defaultGrid;
     const TStringGrid &grid = Grid ? *Grid : defaultGrid;
+    if (grid.rowCount() == 0 || grid.colCount() == 0)
+        return;
 
-    // Every record is built (and so checked) before the first one is written.
+    // Every cell is checked before the first record is written, so a refused
+    // export writes nothing; then the records go out in blocks.
+    checkCell(qint64(colOffset), qint64(rowOffset));
+    checkCell(qint64(grid.colCount() - 1) + colOffset, qint64(grid.rowCount() - 1) + rowOffset);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.colCount(); ++c)
+            labelRecord(c + colOffset, r + rowOffset, encodeText(grid.cell(c, r)));
+
+    constexpr qsizetype kBlock = 1 << 20;
     QByteArray records;
+    records.reserve(kBlock + 64);
     for (int r = 0; r < grid.rowCount(); ++r)
         for (int c = 0; c < grid.colCount(); ++c) {
-            const qint64 sheetRow = qint64(r) + rowOffset;
-            const qint64 sheetCol = qint64(c) + colOffset;
-            checkCell(sheetCol, sheetRow);
-            records += labelRecord(int(sheetCol), int(sheetRow), encodeText(grid.cell(c, r)));
+            records += labelRecord(c + colOffset, r + rowOffset, encodeText(grid.cell(c, r)));
+            if (records.size() >= kBlock) {
+                write(records);
+                records.resize(0);
+            }
         }
     write(records);
 }

@@ -1,26 +1,32 @@
 #pragma once
 
 // TZVExcelFile writes a one-sheet spreadsheet as a bare stream of BIFF
-// records: BOF, a CODEPAGE record (1250, whose Hungarian letters are the
-// ISO-8859-2 bytes), the cell records in the order written, and EOF.
-// Texts are written as ISO-8859-2. Rows and columns count from 0; the cell
-// writers take the column first, the records store the row first.
+// records: BOF, a CODEPAGE record (1250), the cell records in the order
+// written, and EOF. Texts are written in code page 1250, which holds every
+// letter of ISO-8859-2. Rows and columns count from 0; the cell writers take
+// the column first, the records store the row first.
 //
-// Errors are ECoreError (file creation and writing) and ERangeError (a row,
-// column or text beyond its 16-bit field, or a character ISO-8859-2 cannot
-// hold); nothing is written for a refused cell
-// or export. The EOF record is written by finish() or, at the latest, by the
-// destructor, so the file always ends with it.
+// The file is written to a temporary file in the same folder and takes its
+// name only when complete: finish() (or the destructor, unless an error is
+// on its way) writes the EOF record and puts it in place. A writer left by an
+// error drops its work, and the former file of that name stays.
+//
+// Errors are ECoreError (file creation and writing, with the system's reason)
+// and ERangeError (a row, column or text beyond its 16-bit field, or a
+// character ISO-8859-2 cannot hold); nothing is written for a refused cell or
+// export.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
+#include <memory>
+
+class TSafeFile;
 class TStringGrid;
 
 class TZVExcelFile {
 public:
-    // Creates (or empties) the file and writes the BOF and CODEPAGE records.
+    // Starts the file and writes the BOF and CODEPAGE records.
     explicit TZVExcelFile(const QString &fileName);
     virtual ~TZVExcelFile();
     TZVExcelFile(const TZVExcelFile &) = delete;
@@ -40,7 +46,8 @@ public:
     // refused export writes nothing.
     void ExportGrid(int rowOffset, int colOffset);
 
-    // Writes the EOF record and closes the file; throws when that fails.
+    // Writes the EOF record and puts the complete file in place; throws when
+    // that fails (the former file then stays).
     void finish();
 
 private:
@@ -48,6 +55,7 @@ private:
     static QByteArray encodeText(const QString &text);
     void write(const QByteArray &bytes);
 
-    QFile m_file;
+    std::unique_ptr<TSafeFile> m_file;
+    int m_uncaught = 0;
     bool m_finished = false;
 };

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "platform/waitcursor.h"
@@ -53,7 +52,7 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     : QWidget(owner),
       PanelLista(new QFrame(this)),
-      grid_Items(new QTableWidget(PanelLista)),
+      grid_Items(new StringGridTable(PanelLista)),
       PanelButtons(new QWidget(this)),
       btn_Uj(button("btn_Uj", QStringLiteral("Új"), PanelButtons)),
       btn_Szerk(button("btn_Szerk", QStringLiteral("Szerkeszt"), PanelButtons)),
@@ -115,11 +114,11 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     connect(btn_Ment, &QPushButton::clicked, this, guarded(&TfrmEditAbstractItemList::btn_MentClick));
     connect(btn_Frissit, &QPushButton::clicked, this, guarded(&TfrmEditAbstractItemList::btn_FrissitClick));
     connect(btn_Bezar, &QPushButton::clicked, this, guarded(&TfrmEditAbstractItemList::btn_BezarClick));
-    connect(grid_Items, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+    connect(grid_Items, &StringGridTable::currentCellChanged, this, [this](int row, int, int, int) {
         grid_ItemsSelectCell(row + 1);
     });
-    connect(grid_Items, &QTableWidget::cellClicked, this, [this](int row, int) { grid_ItemsSelectCell(row + 1); });
-    connect(grid_Items, &QTableWidget::cellDoubleClicked, this, guarded(&TfrmEditAbstractItemList::btn_SzerkClick));
+    connect(grid_Items, &StringGridTable::cellClicked, this, [this](int row, int) { grid_ItemsSelectCell(row + 1); });
+    connect(grid_Items, &StringGridTable::cellDoubleClicked, this, guarded(&TfrmEditAbstractItemList::btn_SzerkClick));
     grid_Items->setFocus();
 }
 
@@ -355,12 +354,12 @@ void TfrmEditAbstractItemList::btn_MentClick()
 
 void TfrmEditAbstractItemList::ExportToExcel(const QString &fileName)
 {
-    ExportGridToExcel(fileName, windowTitle(), m_cells.toStringGrid());
+    ExportGridToExcel(fileName, windowTitle(), m_cells.grid());
 }
 
 void TfrmEditAbstractItemList::ExportToHtml(const QString &fileName)
 {
-    ExportGridToHtml(fileName, windowTitle(), m_cells.toStringGrid());
+    ExportGridToHtml(fileName, windowTitle(), m_cells.grid());
 }
 
 void TfrmEditAbstractItemList::btn_FrissitClick()

@@ -20,7 +20,6 @@
 
 class QComboBox;
 class QPushButton;
-class QTableWidget;
 
 class TfrmEditAbstractItemList : public QWidget {
     Q_OBJECT
@@ -49,8 +48,8 @@ public:
     void ExportToExcel(const QString &fileName);
     void ExportToHtml(const QString &fileName);
 
-    QTableWidget *grid() const { return grid_Items; }
-    TableGridView &cells() { return m_cells; }
+    StringGridTable *grid() const { return grid_Items; }
+    StringGridCells &cells() { return m_cells; }
 
 protected:
     virtual void CreateList() = 0;
@@ -98,7 +97,7 @@ private:
     void refillOwnerCombo();
 
     QWidget *PanelLista;
-    QTableWidget *grid_Items;
+    StringGridTable *grid_Items;
     QWidget *PanelButtons;
     QPushButton *btn_Uj;
     QPushButton *btn_Szerk;
@@ -107,7 +106,7 @@ private:
     QPushButton *btn_Ment;
     QPushButton *btn_Frissit;
     QPushButton *btn_Bezar;
-    TableGridView m_cells;
+    StringGridCells m_cells;
     QPointer<QComboBox> FOwnerCombo;
     bool m_sharedList = false;
 };

@@ -1,14 +1,17 @@
 #include "masterdata/listexport.h"
 
 #include "core/coreerrors.h"
+#include "core/safefile.h"
 #include "core/stringgrid.h"
 #include "core/zvexcelfile.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/latin2.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -37,6 +40,55 @@ QString AskExportFileName()
                                             QStringLiteral("xls")});
 }
 
+namespace {
+
+// The page line by line, each handed to out without its line feed.
+void HtmlPage(const QString &caption, const TStringGrid &grid, const QStringList &beforeGrid,
+              const std::function<void(const QString &)> &out)
+{
+    for (const QString &line : QStringList{
+             QStringLiteral("<html>"),
+             QStringLiteral("<head>"),
+             QStringLiteral("<title>HTML Export</title>"),
+             QStringLiteral("<meta name=\"GENERATOR\" content=\"Korvel\">"),
+             QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-2\">"),
+             QStringLiteral("</head>"),
+             QStringLiteral("<body>"),
+             QStringLiteral("<table bgcolor=\"BLUE\" cellspacing=\"1\" cellpadding=\"0\" border=\"1\" width=\"100%\">"),
+             QStringLiteral("<tbody>"),
+             QStringLiteral("<tr>"),
+             QStringLiteral("<td><font color=\"WHITE\"><center><h1>") + htmlText(caption)
+                 + QStringLiteral("</h1></center></font></td>"),
+             QStringLiteral("</tr>"),
+             QStringLiteral("</tbody>"),
+             QStringLiteral("</table>"),
+             QStringLiteral("<br>"),
+         })
+        out(line);
+    for (const QString &line : beforeGrid)
+        out(line);
+    out(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">"));
+    out(QStringLiteral("<thead bgcolor=\"LIGHTGRAY\">"));
+    out(QStringLiteral("<tr>"));
+    for (int c = 0; c < grid.colCount(); ++c)
+        out(QStringLiteral("<th scope=col>") + htmlText(grid.cell(c, 0)) + QStringLiteral("</th>"));
+    out(QStringLiteral("</tr>"));
+    out(QStringLiteral("</thead>"));
+    out(QStringLiteral("<tbody>"));
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        out(QStringLiteral("<tr>"));
+        for (int c = 0; c < grid.colCount(); ++c)
+            out(QStringLiteral("<td>") + htmlText(grid.cell(c, r)) + QStringLiteral("</td>"));
+        out(QStringLiteral("</tr>"));
+    }
+    for (const QString &line : QStringList{QStringLiteral("</tbody>"), QStringLiteral("</table>"), QStringLiteral("<br>"),
+                                QStringLiteral("Zelvico:") + NowTimeStamp(), QStringLiteral("</body>"),
+                                QStringLiteral("</html>")})
+        out(line);
+}
+
+} // namespace
+
 QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid)
 {
     return HtmlExportLines(caption, grid, {});
@@ -44,38 +96,8 @@ QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid)
 
 QStringList HtmlExportLines(const QString &caption, const TStringGrid &grid, const QStringList &beforeGrid)
 {
-    QStringList lines{
-        QStringLiteral("<html>"),
-        QStringLiteral("<head>"),
-        QStringLiteral("<title>HTML Export</title>"),
-        QStringLiteral("<meta name=\"GENERATOR\" content=\"Korvel\">"),
-        QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=iso-8859-2\">"),
-        QStringLiteral("</head>"),
-        QStringLiteral("<body>"),
-        QStringLiteral("<table bgcolor=\"BLUE\" cellspacing=\"1\" cellpadding=\"0\" border=\"1\" width=\"100%\">"),
-        QStringLiteral("<tbody>"),
-        QStringLiteral("<tr>"),
-        QStringLiteral("<td><font color=\"WHITE\"><center><h1>") + htmlText(caption)
-            + QStringLiteral("</h1></center></font></td>"),
-        QStringLiteral("</tr>"),
-        QStringLiteral("</tbody>"),
-        QStringLiteral("</table>"),
-        QStringLiteral("<br>"),
-    };
-    lines << beforeGrid;
-    lines << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\">")
-          << QStringLiteral("<thead bgcolor=\"LIGHTGRAY\">") << QStringLiteral("<tr>");
-    for (int c = 0; c < grid.colCount(); ++c)
-        lines << QStringLiteral("<th scope=col>") + htmlText(grid.cell(c, 0)) + QStringLiteral("</th>");
-    lines << QStringLiteral("</tr>") << QStringLiteral("</thead>") << QStringLiteral("<tbody>");
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        lines << QStringLiteral("<tr>");
-        for (int c = 0; c < grid.colCount(); ++c)
-            lines << QStringLiteral("<td>") + htmlText(grid.cell(c, r)) + QStringLiteral("</td>");
-        lines << QStringLiteral("</tr>");
-    }
-    lines << QStringLiteral("</tbody>") << QStringLiteral("</table>") << QStringLiteral("<br>")
-          << QStringLiteral("Zelvico:") + NowTimeStamp() << QStringLiteral("</body>") << QStringLiteral("</html>");
+    QStringList lines;
+    HtmlPage(caption, grid, beforeGrid, [&lines](const QString &line) { lines << line; });
     return lines;
 }
 
@@ -89,22 +111,46 @@ void ExportGridToHtml(const QString &fileName, const QString &caption, const TSt
 {
     if (fileName.trimmed().isEmpty())
         return;
-    const QString page = HtmlExportLines(caption, grid, beforeGrid).join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (const auto bad = latin2::firstUnencodable(page))
-        throw ECoreError(QStringLiteral("Az exportálandó szövegben ISO-8859-2 kódolással nem írható karakter van: \"%1\"")
-                             .arg(*bad));
-    const QByteArray bytes = *latin2::encode(page);
-    // The new page replaces any former file only once it is written whole.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ECoreError(QStringLiteral("A fájl nem írható: %1").arg(fileName));
+    // The page goes out in blocks to a temporary file, which replaces any
+    // former file only once the page is written whole.
+    TSafeFile file(fileName);
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray block;
+    HtmlPage(caption, grid, beforeGrid, [&](const QString &line) {
+        const auto bytes = latin2::encode(line);
+        if (!bytes)
+            throw ECoreError(
+                QStringLiteral("Az exportálandó szövegben ISO-8859-2 kódolással nem írható karakter van: \"%1\"")
+                    .arg(*latin2::firstUnencodable(line)));
+        block += *bytes;
+        block += '\n';
+        if (block.size() >= kBlock) {
+            file.write(block);
+            block.resize(0);
+        }
+    });
+    file.write(block);
+    file.commit();
+}
+
+void CheckFitsSpreadsheet(const TStringGrid &grid, int rowOffset, const QString &advice)
+{
+    constexpr qint64 kSheetRows = 65536;   // rows 0 to 65535
+    const qint64 dataRows = std::max(0, grid.rowCount() - 1);
+    const qint64 room = kSheetRows - rowOffset - 1;   // the header row takes one
+    if (dataRows <= room)
+        return;
+    const QLocale locale = applocale::locale();
+    throw ECoreError(QStringLiteral("Az eredmény %1 sora nem fér el egy .xls fájlban: egy .xls munkalapon legfeljebb "
+                                    "%2 sor lehet, így ebbe a fájlba legfeljebb %3 sor kerülhet. %4")
+                         .arg(locale.toString(dataRows), locale.toString(kSheetRows), locale.toString(room), advice));
 }
 
 void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid)
 {
     if (fileName.trimmed().isEmpty())
         return;
-    QFile::remove(fileName);
+    CheckFitsSpreadsheet(grid, 1, QStringLiteral("A lista HTML fájlba menthető."));
     TZVExcelFile excel(fileName);
     excel.Grid = &grid;
     excel.WriteString(0, 0, caption);

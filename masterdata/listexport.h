@@ -2,8 +2,10 @@
 
 // The two export files of the list windows: the HTML page (ISO-8859-2, fixed
 // table layout) and the spreadsheet file. Both take the window caption and a
-// copy of the window's grid (row 0 the headers). Errors are ECoreError with a
-// Hungarian message; a refused HTML page leaves any former file untouched.
+// the window's grid (row 0 the headers). Errors are ECoreError with a
+// Hungarian message. Each file is written to a temporary file in its folder
+// and takes its name only when complete: a refused or failed export leaves any
+// former file untouched.
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,9 @@ QString AskExportFileName();
 void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid);
 void ExportGridToHtml(const QString &fileName, const QString &caption, const TStringGrid &grid,
                       const QStringList &beforeGrid);
+// Refuses, before anything is written, a grid whose rows do not fit on a
+// spreadsheet below rowOffset; the message ends with advice.
+void CheckFitsSpreadsheet(const TStringGrid &grid, int rowOffset, const QString &advice);
 // The caption in cell A1, the grid from B2 on (headers included).
 void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid);
 

@@ -143,3 +143,90 @@ QTableWidget *TableGridView::table() const
 {
     return m_table;
 }
+
+// ---------------------------------------------------------------------------
+
+StringGridCells::StringGridCells(StringGridTable *table) : m_table(table) {}
+
+int StringGridCells::rowCount() const
+{
+    return m_table ? m_table->gridModel().grid().rowCount() : 0;
+}
+
+void StringGridCells::setRowCount(int rows)
+{
+    if (m_table)
+        m_table->gridModel().setGridRowCount(rows);
+}
+
+int StringGridCells::colCount() const
+{
+    return m_table ? m_table->gridModel().grid().colCount() : 0;
+}
+
+void StringGridCells::setColCount(int cols)
+{
+    if (m_table)
+        m_table->gridModel().setGridColCount(cols);
+}
+
+void StringGridCells::setCell(int col, int row, const QString &text)
+{
+    if (m_table)
+        m_table->gridModel().setCell(col, row, text);
+}
+
+void StringGridCells::setColWidth(int col, int width)
+{
+    if (m_table && col >= 0 && col < colCount())
+        m_table->setColumnWidth(col, width);
+}
+
+void StringGridCells::setRowItem(int row, const TAbstractIdPtr &item)
+{
+    if (m_table)
+        m_table->gridModel().setRowItem(row, item);
+}
+
+TAbstractIdPtr StringGridCells::rowItem(int row) const
+{
+    return m_table ? m_table->gridModel().rowItem(row) : nullptr;
+}
+
+QString StringGridCells::cell(int col, int row) const
+{
+    return grid().cell(col, row);
+}
+
+void StringGridCells::clear()
+{
+    if (m_table)
+        m_table->gridModel().clearCells();
+}
+
+int StringGridCells::currentRow() const
+{
+    return m_table && m_table->currentRow() >= 0 ? m_table->currentRow() + 1 : 0;
+}
+
+void StringGridCells::setCurrentRow(int row)
+{
+    if (m_table && row >= 1 && row < rowCount())
+        m_table->setCurrentCell(row - 1, std::max(0, m_table->currentColumn()));
+}
+
+const TStringGrid &StringGridCells::grid() const
+{
+    return m_table ? m_table->gridModel().grid() : m_empty;
+}
+
+void StringGridCells::setGrid(TStringGrid grid)
+{
+    if (m_table)
+        m_table->gridModel().setGrid(std::move(grid));
+}
+
+StringGridTable *StringGridCells::table() const
+{
+    return m_table;
+}

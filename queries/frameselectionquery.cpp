@@ -1,5 +1,6 @@
 #include "queries/frameselectionquery.h"
 
+#include "platform/collation.h"
 #include "platform/database.h"
 
 #include <QFrame>
@@ -62,14 +63,18 @@ void TframeSelectionQuery::LoadRows(db::Statement &query)
     if (query.isOpen())
         query.close();
     query.open();
-    int row = 0;
-    for (; !query.eof(); query.next(), ++row) {
-        m_grid->setRowCount(row + 1);
-        m_grid->setItem(row, 0, new QTableWidgetItem(query.field(0).asString().trimmed()));
-        m_grid->setItem(row, 1, new QTableWidgetItem(query.field(1).asString().trimmed()));
-    }
+    std::vector<std::pair<QString, QString>> rows;   // id, name
+    for (; !query.eof(); query.next())
+        rows.emplace_back(query.field(0).asString().trimmed(), query.field(1).asString().trimmed());
     query.close();
-    if (row > 0)
+    // The server orders the names by their bytes; the user reads them in Hungarian order.
+    collation::sortBy(rows.begin(), rows.end(), [](const auto &row) { return row.second; });
+    m_grid->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        m_grid->setItem(row, 0, new QTableWidgetItem(rows[std::size_t(row)].first));
+        m_grid->setItem(row, 1, new QTableWidgetItem(rows[std::size_t(row)].second));
+    }
+    if (!rows.empty())
         m_grid->setCurrentCell(0, 1);
 }
 

@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/datasettogrid.h"
 #include "core/dialoghelpers.h"
+#include "core/safefile.h"
 #include "core/stringgrid.h"
 #include "core/zvexcelfile.h"
 #include "masterdata/listexport.h"
@@ -17,15 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -56,9 +54,7 @@ void WriteStatementFile(const QString &path, const QString &sql)
     const auto bytes = latin2::encode(sql + QLatin1Char('\n'));
     if (!bytes)
         throw EInOutError(QStringLiteral("A lekérdezés szövege nem írható ISO-8859-2 kódolással: %1").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        throw EInOutError(QStringLiteral("A fájl nem írható: %1").arg(path));
+    WriteFileWhole(path, *bytes);
 }
 
 } // namespace
@@ -68,7 +64,7 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
       m_lists(std::make_unique<TQueryMasterLists>(*DM)),
       PanelHeader(panel("PanelHeader", this)),
       m_paramListView(new QTreeWidget(PanelHeader)),
-      m_gridResults(new QTableWidget(2, 2)),
+      m_gridResults(new StringGridTable),
       m_results(m_gridResults),
       btnOK(button("btnOK", QStringLiteral("&OK"), this)),
       btnExcel(button("btnExcel", QStringLiteral("&Export..."), this)),
@@ -122,6 +118,8 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
     PanelResults->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridResults->setParent(PanelResults);
     m_gridResults->setObjectName(QStringLiteral("GridResults"));
+    m_gridResults->gridModel().setEditable(true);
+    m_results.setGrid(TStringGrid(2, 2));
     m_gridResults->verticalHeader()->hide();
     m_gridResults->horizontalHeader()->setDefaultSectionSize(100);
     m_gridResults->horizontalHeader()->setSectionsMovable(true);
@@ -257,15 +255,18 @@ void TfrmLekerdezes::SetParamChecked(int index, bool checked)
     item(index)->setCheckState(colParameter, checked ? Qt::Checked : Qt::Unchecked);
 }
 
+// The highlighted parameter. The list view may have a current item that is
+// not highlighted (it takes the first one when it gets the focus); that one
+// does not count.
 int TfrmLekerdezes::SelectedParam() const
 {
     QTreeWidgetItem *current = m_paramListView->currentItem();
-    return current ? m_paramListView->indexOfTopLevelItem(current) : -1;
+    return current && current->isSelected() ? m_paramListView->indexOfTopLevelItem(current) : -1;
 }
 
 void TfrmLekerdezes::SelectParam(int index)
 {
-    m_paramListView->setCurrentItem(item(index));
+    m_paramListView->setCurrentItem(item(index), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // Any change of a parameter makes the shown result stale.
@@ -400,11 +401,7 @@ void TfrmLekerdezes::AskDateParam(int index)
 
 void TfrmLekerdezes::ClearGrid()
 {
-    const int rows = m_results.rowCount();
-    const int cols = m_results.colCount();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            m_results.setCell(c, r, QString());
+    m_results.clear();
 }
 
 void TfrmLekerdezes::CloseQuery()
@@ -442,6 +439,7 @@ void TfrmLekerdezes::RunQuery(const TQueryText &text, const QString &fileName, c
     // The rows are copied into the grid and the cursor is released at once,
     // so no read stays pending on the shared connection; the result counts as
     // open while the grid shows it.
+    m_results.clear();   // the former result's texts go before the new ones come
     TStringGrid grid(2, 2);
     try {
         DataSetToGrid(*Query, grid, 0, 0);
@@ -459,11 +457,7 @@ void TfrmLekerdezes::RunQuery(const TQueryText &text, const QString &fileName, c
     }
     if (!keyCols.empty() && !sumCols.empty())
         GridSubtotals(grid, keyCols, sumCols);
-    m_results.setColCount(grid.colCount());
-    m_results.setRowCount(grid.rowCount());
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.colCount(); ++c)
-            m_results.setCell(c, r, grid.cell(c, r));
+    m_results.setGrid(std::move(grid));
     m_resultOpen = true;
     QueryAfterOpen();
 }
@@ -490,15 +484,17 @@ void TfrmLekerdezes::SaveResultsToExcel(const QString &fileName)
 {
     if (fileName.trimmed().isEmpty())
         return;
-    const TStringGrid grid = m_results.toStringGrid();
-    QFile::remove(fileName);
+    const int count = ParamCount();
+    const TStringGrid &grid = m_results.grid();
+    CheckFitsSpreadsheet(grid, count + 4,
+                         QStringLiteral("Mentse az eredményt HTML fájlba, vagy szűkítse a lekérdezést!"));
+    // Written beside the former file, which it replaces only when complete.
     TZVExcelFile excel(fileName);
     excel.Grid = &grid;
     excel.WriteString(1, 1, QStringLiteral("Paraméterek"));
     excel.WriteString(1, 2, QStringLiteral("Név"));
     excel.WriteString(2, 2, QStringLiteral("Érték"));
     excel.WriteString(3, 2, QStringLiteral("Magyarázat"));
-    const int count = ParamCount();
     for (int i = 0; i < count; ++i) {
         excel.WriteString(1, 3 + i, ParamCaption(i));
         if (ParamChecked(i)) {
@@ -537,5 +533,5 @@ void TfrmLekerdezes::SaveResultsToHtml(const QString &fileName)
         params << QStringLiteral("</tr>");
     }
     params << QStringLiteral("</tbody>") << QStringLiteral("</table>") << QStringLiteral("<br>");
-    ExportGridToHtml(fileName, windowTitle(), m_results.toStringGrid(), params);
+    ExportGridToHtml(fileName, windowTitle(), m_results.grid(), params);
 }

@@ -24,7 +24,6 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TQueryMasterLists;
@@ -63,10 +62,10 @@ public:
     void SelectParam(int index);
 
     bool ResultOpen() const { return m_resultOpen; }
-    TableGridView &Results() { return m_results; }
+    StringGridCells &Results() { return m_results; }
 
     QTreeWidget *ParamListView() const { return m_paramListView; }
-    QTableWidget *GridResults() const { return m_gridResults; }
+    StringGridTable *GridResults() const { return m_gridResults; }
     QPushButton *OkButton() const { return btnOK; }
     QPushButton *ExcelButton() const { return btnExcel; }
     QAction *ExcelAction() const { return mnuExcel; }
@@ -118,8 +117,8 @@ private:
     std::vector<TQueryParam> m_params;
     QWidget *PanelHeader;
     QTreeWidget *m_paramListView;
-    QTableWidget *m_gridResults;
-    TableGridView m_results;
+    StringGridTable *m_gridResults;   // one model holds the result's texts
+    StringGridCells m_results;
     QPushButton *btnOK;
     QPushButton *btnExcel;
     QPushButton *btnClose;

@@ -3,11 +3,19 @@
 #include "core/zvexcelfile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -116,6 +124,112 @@ TEST_F(ZVExcelFileTest, RefusedExportWritesNothingAndFileEnds)
         f.ExportGrid(0, 0);
     });
     EXPECT_EQ(longest.size(), 22 + 12 + 65527);
+}
+
+// Code page 1250 holds every letter of ISO-8859-2; these are the ones whose
+// bytes differ between the two.
+const std::vector<std::pair<QString, quint8>> kCp1250Letters = {
+    {QStringLiteral("Š"), 0x8A}, {QStringLiteral("š"), 0x9A}, {QStringLiteral("Ť"), 0x8D},
+    {QStringLiteral("ť"), 0x9D}, {QStringLiteral("Ž"), 0x8E}, {QStringLiteral("ž"), 0x9E},
+    {QStringLiteral("Ś"), 0x8C}, {QStringLiteral("ś"), 0x9C}, {QStringLiteral("Ź"), 0x8F},
+    {QStringLiteral("ź"), 0x9F}, {QStringLiteral("Ą"), 0xA5}, {QStringLiteral("ą"), 0xB9},
+    {QStringLiteral("Ľ"), 0xBC}, {QStringLiteral("ľ"), 0xBE}, {QStringLiteral("ˇ"), 0xA1},
+};
+
+TEST_F(ZVExcelFileTest, TextsAreWrittenInCodePage1250)
+{
+    for (const auto &[letter, byte] : kCp1250Letters) {
+        const QByteArray bytes = written([&letter](TZVExcelFile &f) { f.WriteString(0, 0, letter); });
+        EXPECT_EQ(bytes, kStart + label(0, 0, QByteArray(1, char(byte))) + kEnd) << letter.toStdString();
+    }
+    // The Hungarian letters have the same bytes in both sets.
+    const QByteArray hungarian =
+        written([](TZVExcelFile &f) { f.WriteString(0, 0, QStringLiteral("ÁÉÍÓÖŐÚÜŰáéíóöőúüű")); });
+    EXPECT_EQ(hungarian, kStart + label(0, 0, QByteArray::fromHex("c1c9cdd3d6d5dadcdbe1e9edf3f6f5fafcfb")) + kEnd);
+    // The control characters 0x80..0x9F have no place in code page 1250.
+    const QByteArray refused = written([](TZVExcelFile &f) {
+        EXPECT_THROW(f.WriteString(0, 0, QString(QChar(0x85))), ERangeError);
+    });
+    EXPECT_EQ(refused, kStart + kEnd);
+}
+
+// A spreadsheet program reads the letters back (where LibreOffice is installed).
+TEST_F(ZVExcelFileTest, LibreOfficeReadsTheLettersBack)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "soffice is not installed";
+    QString expected;
+    written([&expected](TZVExcelFile &f) {
+        int row = 0;
+        for (const auto &[letter, byte] : kCp1250Letters) {
+            f.WriteString(0, row++, QStringLiteral("x") + letter);
+            expected += QStringLiteral("x") + letter + QLatin1Char('\n');
+        }
+        f.WriteString(0, row, QStringLiteral("Šťastný Győző"));
+        expected += QStringLiteral("Šťastný Győző\n");
+    });
+    QProcess lo;
+    lo.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                       dir.path(), path()});
+    ASSERT_TRUE(lo.waitForFinished(120000));
+    QFile csv(dir.filePath(QStringLiteral("out.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << lo.readAllStandardError().toStdString();
+    QString text = QString::fromUtf8(csv.readAll());
+    text.remove(QLatin1Char('\r'));
+    EXPECT_EQ(text, expected);
+}
+
+// The file takes its name only when complete: a writer left by an error, or
+// one whose disk is full, leaves the former file as it was.
+TEST_F(ZVExcelFileTest, FormerFileStaysWhenWritingFails)
+{
+    const QByteArray former = written([](TZVExcelFile &f) { f.WriteString(0, 0, QStringLiteral("régi")); });
+    const auto onDisk = [this] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    EXPECT_THROW(
+        {
+            TZVExcelFile file(path());
+            file.WriteString(0, 0, QStringLiteral("új"));
+            throw std::runtime_error("megszakítva");
+        },
+        std::runtime_error);
+    EXPECT_EQ(onDisk(), former);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.xls")});
+
+    // A full disk: the process may write no file beyond 4 KB.
+    TStringGrid big(10, 200);
+    for (int r = 0; r < big.rowCount(); ++r)
+        for (int c = 0; c < big.colCount(); ++c)
+            big.setCell(c, r, QStringLiteral("cella"));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        TZVExcelFile file(path());
+        file.Grid = &big;
+        file.ExportGrid(0, 0);
+        file.finish();
+    } catch (const ECoreError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message.toStdString();
+    EXPECT_EQ(onDisk(), former);
+
+    // A complete file replaces the former one.
+    EXPECT_NE(written([](TZVExcelFile &f) { f.WriteString(0, 0, QStringLiteral("új")); }), former);
 }
 
 TEST_F(ZVExcelFileTest, CannotCreateFile)

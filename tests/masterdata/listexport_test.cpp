@@ -1,12 +1,14 @@
 // The list windows' export files without a window: the HTML page and the
 // file-kind choice.
 
+#include "core/coreerrors.h"
 #include "core/stringgrid.h"
 #include "masterdata/listexport.h"
 #include "platform/clock.h"
 #include "platform/latin2.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -64,6 +66,46 @@ TEST(ListExport, RefusedTextsAndEmptyNamesWriteNothing)
     EXPECT_FALSE(QFile::exists(file));
     ExportGridToHtml("  ", "Lista", threeItems());
     ExportGridToExcel("", "Lista", threeItems());
+}
+
+// A refused export leaves the former file as it was: a page with a character
+// ISO-8859-2 lacks, or more rows than a spreadsheet holds (said plainly).
+TEST(ListExport, RefusedExportKeepsTheFormerFile)
+{
+    QTemporaryDir dir;
+    const QString html = dir.filePath("lista.html");
+    const QString xls = dir.filePath("lista.xls");
+    ExportGridToHtml(html, "Lista", threeItems());
+    ExportGridToExcel(xls, "Lista", threeItems());
+    const auto content = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray formerHtml = content(html), formerXls = content(xls);
+    ASSERT_FALSE(formerHtml.isEmpty());
+    ASSERT_FALSE(formerXls.isEmpty());
+
+    TStringGrid foreign = threeItems();
+    foreign.setCell(0, 3, QString::fromUtf8("€uró"));
+    EXPECT_THROW(ExportGridToHtml(html, "Lista", foreign), ECoreError);
+    EXPECT_THROW(ExportGridToExcel(xls, "Lista", foreign), ECoreError);
+
+    // The caption takes sheet row 0 and the headers row 1: 65,534 items fit.
+    TStringGrid fits(1, 65535);
+    ExportGridToExcel(dir.filePath("fits.xls"), "Lista", fits);
+    EXPECT_TRUE(QFile::exists(dir.filePath("fits.xls")));
+    TStringGrid tooMany(1, 65536);
+    QString message;
+    try {
+        ExportGridToExcel(xls, "Lista", tooMany);
+    } catch (const ECoreError &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(".xls fájlban")) << message.toStdString();
+    EXPECT_TRUE(message.contains("HTML")) << message.toStdString();
+    EXPECT_EQ(content(html), formerHtml);
+    EXPECT_EQ(content(xls), formerXls);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fits.xls", "lista.html", "lista.xls"}));
 }
 
 TEST(ListExport, ExtensionIsLowerCasedFromTheLastDot)

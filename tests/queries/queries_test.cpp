@@ -20,11 +20,13 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -537,6 +539,129 @@ TEST_F(Queries, ExportsCarryTheParameters)
     w->ExcelButton()->click();
     EXPECT_FALSE(QFile::exists(dir.filePath("lista.txt")));
     ASSERT_EQ(rec.texts().size(), 1);
+}
+
+TEST_F(Queries, WindowsOpenAtTheirOwnSize)
+{
+    const std::vector<std::pair<std::function<TfrmLekerdezes *()>, QSize>> cases{
+        {[] { return new TfrmMunkalapAnyagQuery(nullptr); }, {639, 439}},
+        {[] { return new TfrmAnyagMozgasQuery(nullptr); }, {593, 475}},
+        {[] { return new TfrmKeszletQuery(nullptr); }, {653, 431}},
+    };
+    for (const auto &[make, size] : cases) {
+        Window w(make());
+        EXPECT_EQ(w->size(), size) << w->windowTitle().toStdString();
+        w->show();
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), size) << w->windowTitle().toStdString();
+    }
+}
+
+// "Érték bállítása" serves only a highlighted parameter; the item the list
+// view makes current when it takes the focus does not count.
+TEST_F(Queries, SetValueWithoutAHighlightedParameterDoesNothing)
+{
+    DialogRecorder rec;
+    Window w(new TfrmKeszletQuery(nullptr));
+    w->show();
+    w->ParamListView()->setFocus();
+    w->ParamListView()->setCurrentItem(w->ParamListView()->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w->SelectedParam(), -1);
+    bool opened = false;
+    QTimer::singleShot(0, qApp, [&opened] {
+        if (auto *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    w->SetParamValueAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(w->ParamChecked(TfrmKeszletQuery::pRaktar));
+    EXPECT_TRUE(rec.texts().isEmpty());
+
+    w->SelectParam(TfrmKeszletQuery::pRaktarikod);
+    EXPECT_EQ(w->SelectedParam(), TfrmKeszletQuery::pRaktarikod);
+    typeIn("a2");
+    w->SetParamValueAction()->trigger();
+    EXPECT_EQ(w->ParamExplanation(TfrmKeszletQuery::pRaktarikod), "Tétel A2");
+}
+
+TEST_F(Queries, LookUpListsSortInHungarianOrder)
+{
+    const QStringList added{"Öntvények", "Zsákok", "Olajok", "Csövek"};
+    for (const QString &name : added)
+        exec(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('%1', 0)").arg(name));
+    DialogRecorder rec;
+    Window w(new TfrmMunkalapAnyagQuery(nullptr));
+    w->SelectParam(TfrmMunkalapAnyagQuery::pCsoport);
+    QStringList names;
+    onModal<TframeSelectionQuery>([&names](TframeSelectionQuery &d) {
+        for (int r = 0; r < d.rowCount(); ++r) {
+            d.setCurrentRow(r);
+            names << d.CurrentName();
+        }
+        d.CancelButton()->click();
+    });
+    w->menuSetParamValueClick();
+    for (const QString &name : added)
+        exec(QStringLiteral("DELETE FROM TCSOPORTOK WHERE FNEV = '%1'").arg(name));
+    EXPECT_EQ(names, (QStringList{"Anyagok", "Csövek", "Olajok", "Öntvények", "Szerszámok", "Zsákok"}));
+}
+
+// More rows than a spreadsheet holds: the user is told what to do instead,
+// and the last good file stays; the HTML page takes every row.
+TEST_F(Queries, TooManyRowsForASpreadsheetKeepTheFormerFile)
+{
+    DialogRecorder rec;
+    Window w(new TfrmKeszletQuery(nullptr));
+    ok(*w);
+    QTemporaryDir dir;
+    const QString xls = dir.filePath("eredmeny.xls");
+    rec.file(xls);
+    w->ExcelButton()->click();
+    const auto content = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray former = content(xls);
+    ASSERT_FALSE(former.isEmpty());
+    ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
+
+    TStringGrid big(8, 70001);
+    big.setCell(0, 0, "RAKTAR");
+    for (int r = 1; r < big.rowCount(); ++r)
+        big.setCell(0, r, "Főraktár");
+    w->Results().setGrid(big);
+    rec.file(xls);
+    w->ExcelButton()->click();
+    ASSERT_EQ(rec.texts().size(), 1);
+    EXPECT_TRUE(rec.texts().first().contains(".xls fájlban")) << rec.texts().first().toStdString();
+    EXPECT_TRUE(rec.texts().first().contains("HTML fájlba, vagy szűkítse a lekérdezést")) << rec.texts().first().toStdString();
+    EXPECT_EQ(content(xls), former);
+
+    const QString html = dir.filePath("eredmeny.html");
+    rec.file(html);
+    w->ExcelButton()->click();
+    EXPECT_EQ(fileText(html).count("<td>Főraktár</td>"), 70000);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"eredmeny.html", "eredmeny.xls"}));
+}
+
+// A parameter change empties the result at once and keeps its size.
+TEST_F(Queries, ParameterChangeClearsTheResultInOneStep)
+{
+    DialogRecorder rec;
+    Window w(new TfrmMunkalapAnyagQuery(nullptr));
+    ok(*w);
+    const int rowsBefore = w->Results().rowCount();
+    ASSERT_GT(rowsBefore, 2);
+    int changes = 0;
+    QObject::connect(&w->GridResults()->gridModel(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    w->SetParamChecked(TfrmMunkalapAnyagQuery::pCsoport, true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(w->Results().rowCount(), rowsBefore);
+    EXPECT_EQ(w->Results().grid().textLength(), 0);
+    EXPECT_FALSE(w->ResultOpen());
 }
 
 } // namespace

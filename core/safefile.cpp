@@ -1,0 +1,57 @@
+#include "core/safefile.h"
+
+#include "core/coreerrors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The system's reason for the last failure of file; Qt's own text when it has
+// one, else the operating system's description of errno.
+QString reason(const QFileDevice &file, int savedErrno)
+{
+    const QString text = file.errorString();
+    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
+        return text;
+    return savedErrno ? QString::fromLocal8Bit(std::strerror(savedErrno)) : text;
+}
+
+} // namespace
+
+TSafeFile::TSafeFile(const QString &fileName) : m_file(fileName)
+{
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        const int saved = errno;
+        throw EInOutError(QStringLiteral("Nem sikerült létrehozni a fájlt: \"%1\". %2").arg(fileName, reason(m_file, saved)));
+    }
+}
+
+void TSafeFile::write(const QByteArray &bytes)
+{
+    errno = 0;
+    if (m_file.write(bytes) != bytes.size()) {
+        const int saved = errno;
+        const QString why = reason(m_file, saved);
+        m_file.cancelWriting();
+        throw EInOutError(QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), why));
+    }
+}
+
+void TSafeFile::commit()
+{
+    errno = 0;
+    if (!m_file.commit()) {
+        const int saved = errno;
+        throw EInOutError(
+            QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), reason(m_file, saved)));
+    }
+}
+
+void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
+{
+    TSafeFile file(fileName);
+    file.write(bytes);
+    file.commit();
+}
