@@ -317,7 +317,7 @@ public:
     explicit Bench(const QString &name) : tdb(name)
     {
         dm.conDB.open(tdb.params());
-        engine::BindEngineStatements(dm);
+        st = engine::StatementsOf(dm);
         exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító', 1)");
         exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Anyagok', 0)");
@@ -386,8 +386,10 @@ public:
             throw std::runtime_error("the engine wrote an unexpected number of movement rows");
     }
 
+    // Two databases are open at once: each runs the engine on its own statements.
     void enginePosting(int key)
     {
+        engine::ScopedThreadBinding binding(st);
         auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok, &l.tipusok,
                                                         l.ktghk, &l.afak, &l.tulajdonsagok);
         m->KeszletRe = std::make_unique<TKeszlet>(place("1"), *m->Anyag, QStringLiteral("bench"));
@@ -399,6 +401,7 @@ public:
     // 10 units out of P1: to nowhere (a shortage) or to P2 (a transfer).
     void engineMove(const QString &code, bool transfer)
     {
+        engine::ScopedThreadBinding binding(st);
         auto it = item(code);
         const TRaktariHely p1 = place("1"), p2 = place("2");
         auto m = TRaktariAnyagMozgasAkcio::Create(transfer ? rmkKiadas : rmkHiany, it, &p1,
@@ -411,6 +414,7 @@ public:
 
     TestDatabase tdb;
     TDM dm;
+    engine::Statements st;
     Lists l;
 };
 
