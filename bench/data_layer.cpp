@@ -1,7 +1,8 @@
-// Data layer overhead: N inserts and N selects by key through db::Statement
-// against the same work done with bare fbclient calls, on the embedded engine.
-// Prints the time of each and the ratio (goal: at most 1.15).
+// Data layer overhead: inserts and selects by key through db::Statement
+// against the same work done with bare fbclient calls, on the embedded engine,
+// side by side in one process (goal: at most 1.15x).
 
+#include "bench/sidebyside.h"
 #include "platform/database.h"
 #include "support/testdb.h"
 
@@ -9,30 +10,14 @@
 
 #include <ibase.h>
 
-#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-constexpr int kRows = 5000;
-
-// Process CPU time: the embedded engine runs in this process, and CPU time is
-// less disturbed by whatever else the machine is doing than wall time.
-struct CpuClock {
-    static double now()
-    {
-        timespec ts;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-    }
-};
-
-double seconds(double since)
-{
-    return CpuClock::now() - since;
-}
+constexpr int kRows = 500;     // inserts and as many selects per round and side
+constexpr int kRounds = 200;
 
 void check(const ISC_STATUS *status)
 {
@@ -44,130 +29,162 @@ void check(const ISC_STATUS *status)
 
 QByteArray keyOf(const QByteArray &prefix, int i)
 {
-    return QByteArray(prefix) + QByteArray::number(i).rightJustified(8, '0');
+    return prefix + QByteArray::number(i).rightJustified(8, '0');
 }
 
-double runOurs(db::Connection &conn, const QByteArray &prefix)
-{
-    db::Statement ins(conn, "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) "
-                            "VALUES (:KTGH, :ANYAGKOD, :MENNYISEG, :ERTEK)",
-                      {{"KTGH", db::ParamType::Text}, {"ANYAGKOD", db::ParamType::Text},
-                       {"MENNYISEG", db::ParamType::Float}, {"ERTEK", db::ParamType::Float}});
-    db::Statement sel(conn, "SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = :KTGH AND FANYAGKOD = :ANYAGKOD",
-                      {{"KTGH", db::ParamType::Text}, {"ANYAGKOD", db::ParamType::Text}});
-    const double start = CpuClock::now();
-    db::Transaction tr(conn);
-    for (int i = 0; i < kRows; ++i) {
-        ins.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
-        ins.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
-        ins.param("MENNYISEG").setAsFloat(i);
-        ins.param("ERTEK").setAsFloat(i * 2.5);
-        ins.execute();
+class Ours {
+public:
+    explicit Ours(db::Connection &conn)
+        : m_conn(conn),
+          m_ins(conn, "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) "
+                      "VALUES (:KTGH, :ANYAGKOD, :MENNYISEG, :ERTEK)",
+                {{"KTGH", db::ParamType::Text}, {"ANYAGKOD", db::ParamType::Text},
+                 {"MENNYISEG", db::ParamType::Float}, {"ERTEK", db::ParamType::Float}}),
+          m_sel(conn, "SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = :KTGH AND FANYAGKOD = :ANYAGKOD",
+                {{"KTGH", db::ParamType::Text}, {"ANYAGKOD", db::ParamType::Text}})
+    {
     }
-    double sum = 0;
-    for (int i = 0; i < kRows; ++i) {
-        sel.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
-        sel.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
-        sel.open();
-        sum += sel.field("FERTEK").asFloat();
-        sel.close();
+
+    void run(const QByteArray &prefix)
+    {
+        db::Transaction tr(m_conn);
+        for (int i = 0; i < kRows; ++i) {
+            m_ins.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
+            m_ins.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
+            m_ins.param("MENNYISEG").setAsFloat(i);
+            m_ins.param("ERTEK").setAsFloat(i * 2.5);
+            m_ins.execute();
+        }
+        double sum = 0;
+        for (int i = 0; i < kRows; ++i) {
+            m_sel.param("KTGH").setAsString(QString::fromLatin1(keyOf(prefix, i)));
+            m_sel.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
+            m_sel.open();
+            sum += m_sel.field("FERTEK").asFloat();
+            m_sel.close();
+        }
+        tr.commit();
+        if (sum <= 0)
+            std::exit(1);
     }
-    tr.commit();
-    const double t = seconds(start);
-    if (sum <= 0)
-        std::exit(1);
-    return t;
-}
 
-double runBare(const db::ConnectionParams &params, const QByteArray &prefix)
-{
-    ISC_STATUS_ARRAY st;
-    isc_db_handle dbh = 0;
-    const QByteArray path = params.database.toLocal8Bit();
-    char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
-                  isc_dpb_lc_ctype, 4, 'N', 'O', 'N', 'E', isc_dpb_sql_dialect, 4, 1, 0, 0, 0};
-    isc_attach_database(st, short(path.size()), path.constData(), &dbh, short(sizeof dpb), dpb);
-    check(st);
-    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+private:
+    db::Connection &m_conn;
+    db::Statement m_ins, m_sel;
+};
 
-    const double start = CpuClock::now();
-    isc_tr_handle tr = 0;
-    isc_start_transaction(st, &tr, 1, &dbh, short(sizeof tpb), tpb);
-    check(st);
-
-    isc_stmt_handle ins = 0, sel = 0;
-    isc_dsql_allocate_statement(st, &dbh, &ins);
-    isc_dsql_prepare(st, &tr, &ins, 0,
-                     "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES (?, ?, ?, ?)", 1, nullptr);
-    check(st);
-    isc_dsql_allocate_statement(st, &dbh, &sel);
-    auto *out = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(2)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 2;
-    isc_dsql_prepare(st, &tr, &sel, 0, "SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = ? AND FANYAGKOD = ?", 1,
-                     out);
-    check(st);
-    double q = 0, v = 0;
-    short qi = 0, vi = 0;
-    out->sqlvar[0].sqldata = reinterpret_cast<char *>(&q);
-    out->sqlvar[0].sqlind = &qi;
-    out->sqlvar[1].sqldata = reinterpret_cast<char *>(&v);
-    out->sqlvar[1].sqlind = &vi;
-
-    auto *in = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(4)));
-    in->version = SQLDA_VERSION1;
-    in->sqln = in->sqld = 4;
-    QByteArray key;
-    const QByteArray item = "ITEM";
-    double mennyiseg = 0, ertek = 0;
-    short ind = 0;
-    auto setText = [&](XSQLVAR &var, const QByteArray &b) {
-        var.sqltype = SQL_TEXT + 1;
-        var.sqllen = short(b.size());
-        var.sqldata = const_cast<char *>(b.constData());
-        var.sqlind = &ind;
-    };
-    auto setDouble = [&](XSQLVAR &var, double *d) {
-        var.sqltype = SQL_DOUBLE + 1;
-        var.sqllen = 8;
-        var.sqldata = reinterpret_cast<char *>(d);
-        var.sqlind = &ind;
-    };
-    for (int i = 0; i < kRows; ++i) {
-        key = keyOf(prefix, i);
-        setText(in->sqlvar[0], key);
-        setText(in->sqlvar[1], item);
-        mennyiseg = i;
-        ertek = i * 2.5;
-        setDouble(in->sqlvar[2], &mennyiseg);
-        setDouble(in->sqlvar[3], &ertek);
-        isc_dsql_execute(st, &tr, &ins, 1, in);
+class Bare {
+public:
+    explicit Bare(const db::ConnectionParams &params)
+    {
+        ISC_STATUS_ARRAY st;
+        const QByteArray path = params.database.toLocal8Bit();
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        const QByteArray user = params.userName.toLatin1();
+        dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
+        if (!params.password.isEmpty()) {
+            const QByteArray pw = params.password.toLatin1();
+            dpb.append(char(isc_dpb_password)).append(char(pw.size())).append(pw);
+        }
+        dpb.append(char(isc_dpb_lc_ctype)).append(char(4)).append("NONE");
+        isc_attach_database(st, short(path.size()), path.constData(), &m_db, short(dpb.size()), dpb.constData());
         check(st);
-    }
-    in->sqld = 2;
-    double sum = 0;
-    for (int i = 0; i < kRows; ++i) {
-        key = keyOf(prefix, i);
-        setText(in->sqlvar[0], key);
-        setText(in->sqlvar[1], item);
-        isc_dsql_execute(st, &tr, &sel, 1, in);
+        isc_tr_handle tr = 0;
+        isc_start_transaction(st, &tr, 1, &m_db, short(sizeof kTpb), kTpb);
         check(st);
-        if (isc_dsql_fetch(st, &sel, 1, out) == 0)
-            sum += v;
-        isc_dsql_free_statement(st, &sel, DSQL_close);
+        isc_dsql_allocate_statement(st, &m_db, &m_ins);
+        isc_dsql_prepare(st, &tr, &m_ins, 0,
+                         "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES (?, ?, ?, ?)", 1, nullptr);
+        check(st);
+        isc_dsql_allocate_statement(st, &m_db, &m_sel);
+        m_out = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(2)));
+        m_out->version = SQLDA_VERSION1;
+        m_out->sqln = 2;
+        isc_dsql_prepare(st, &tr, &m_sel, 0,
+                         "SELECT FMENNYISEG, FERTEK FROM TKESZLET WHERE FKTGH = ? AND FANYAGKOD = ?", 1, m_out);
+        check(st);
+        isc_commit_transaction(st, &tr);
+        check(st);
+        m_out->sqlvar[0].sqldata = reinterpret_cast<char *>(&m_q);
+        m_out->sqlvar[0].sqlind = &m_qi;
+        m_out->sqlvar[1].sqldata = reinterpret_cast<char *>(&m_v);
+        m_out->sqlvar[1].sqlind = &m_vi;
+        m_in = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(4)));
+        m_in->version = SQLDA_VERSION1;
+        m_in->sqln = 4;
     }
-    isc_commit_transaction(st, &tr);
-    check(st);
-    const double t = seconds(start);
-    isc_dsql_free_statement(st, &ins, DSQL_drop);
-    isc_dsql_free_statement(st, &sel, DSQL_drop);
-    isc_detach_database(st, &dbh);
-    std::free(in);
-    std::free(out);
-    if (sum <= 0)
-        std::exit(1);
-    return t;
-}
+    ~Bare()
+    {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_free_statement(st, &m_ins, DSQL_drop);
+        isc_dsql_free_statement(st, &m_sel, DSQL_drop);
+        isc_detach_database(st, &m_db);
+        std::free(m_in);
+        std::free(m_out);
+    }
+
+    void run(const QByteArray &prefix)
+    {
+        ISC_STATUS_ARRAY st;
+        isc_tr_handle tr = 0;
+        isc_start_transaction(st, &tr, 1, &m_db, short(sizeof kTpb), kTpb);
+        check(st);
+        QByteArray key;
+        const QByteArray item = "ITEM";
+        double mennyiseg = 0, ertek = 0;
+        short ind = 0;
+        auto setText = [&](XSQLVAR &var, const QByteArray &b) {
+            var.sqltype = SQL_TEXT + 1;
+            var.sqllen = short(b.size());
+            var.sqldata = const_cast<char *>(b.constData());
+            var.sqlind = &ind;
+        };
+        auto setDouble = [&](XSQLVAR &var, double *d) {
+            var.sqltype = SQL_DOUBLE + 1;
+            var.sqllen = 8;
+            var.sqldata = reinterpret_cast<char *>(d);
+            var.sqlind = &ind;
+        };
+        m_in->sqld = 4;
+        for (int i = 0; i < kRows; ++i) {
+            key = keyOf(prefix, i);
+            setText(m_in->sqlvar[0], key);
+            setText(m_in->sqlvar[1], item);
+            mennyiseg = i;
+            ertek = i * 2.5;
+            setDouble(m_in->sqlvar[2], &mennyiseg);
+            setDouble(m_in->sqlvar[3], &ertek);
+            isc_dsql_execute(st, &tr, &m_ins, 1, m_in);
+            check(st);
+        }
+        m_in->sqld = 2;
+        double sum = 0;
+        for (int i = 0; i < kRows; ++i) {
+            key = keyOf(prefix, i);
+            setText(m_in->sqlvar[0], key);
+            setText(m_in->sqlvar[1], item);
+            isc_dsql_execute(st, &tr, &m_sel, 1, m_in);
+            check(st);
+            if (isc_dsql_fetch(st, &m_sel, 1, m_out) == 0)
+                sum += m_v;
+            isc_dsql_free_statement(st, &m_sel, DSQL_close);
+        }
+        isc_commit_transaction(st, &tr);
+        check(st);
+        if (sum <= 0)
+            std::exit(1);
+    }
+
+private:
+    static constexpr char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                    isc_tpb_wait};
+    isc_db_handle m_db = 0;
+    isc_stmt_handle m_ins = 0, m_sel = 0;
+    XSQLDA *m_in = nullptr, *m_out = nullptr;
+    double m_q = 0, m_v = 0;
+    short m_qi = 0, m_vi = 0;
+};
 
 } // namespace
 
@@ -177,16 +194,19 @@ int main(int argc, char **argv)
     TestDatabase database(QStringLiteral("bench-data-layer"));
     db::Connection conn;
     database.connect(conn);
+    Ours ours(conn);
+    Bare bare(database.params());
     // Warm both paths once so page cache and metadata are alike.
-    runBare(database.params(), "W");
-    double ours = 1e9, bare = 1e9;
-    for (int round = 0; round < 7; ++round) {
-        // Fresh keys each round: no deleted rows whose garbage collection
-        // would run during the next measurement.
-        ours = std::min(ours, runOurs(conn, "A" + QByteArray::number(round)));
-        bare = std::min(bare, runBare(database.params(), "B" + QByteArray::number(round)));
-    }
-    std::printf("data layer: %d inserts + %d selects by key\n", kRows, kRows);
-    std::printf("  ours  %.3f s CPU\n  bare  %.3f s CPU\n  ratio %.2fx (goal <= 1.15x)\n", ours, bare, ours / bare);
+    ours.run("WA");
+    bare.run("WB");
+    // Fresh keys each round: no deleted rows whose garbage collection would
+    // land in a later measurement.
+    const bench::PairResult r = bench::comparePair(
+        kRounds, {}, [&](int round) { ours.run("A" + QByteArray::number(round)); },
+        [&](int round) { bare.run("B" + QByteArray::number(round)); });
+    char what[128];
+    std::snprintf(what, sizeof what, "data layer: %d inserts + %d selects by key per round, %d rounds", kRows, kRows,
+                  kRounds);
+    bench::print(what, r, "ours", "bare", 1.15);
     return 0;
 }

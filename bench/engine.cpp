@@ -1,12 +1,16 @@
-// Benchmarks of the movement engine on the embedded engine.
+// Benchmarks of the movement engine on the embedded engine, each comparing
+// two sides round by round in one process (bench/sidebyside.h).
 //
-// P1: a receipt posting and a first-in-first-out issue over 10 lots through
-//     the engine, against the same SQL statements run raw through fbclient
-//     (same texts, same order, same transactions). Goal: at most 1.3x.
-// P2: one first-in-first-out issue with 10^3 and with 10^6 rows in
-//     TANYAGMOZGAS, most of them other items' and used-up lots. Goal: the
-//     two costs at most 1.2x apart.
+// P1: a receipt posting, a first-in-first-out issue over 10 lots and a
+//     transfer over 10 lots through the engine, against the same SQL
+//     statements run raw through fbclient (same texts, same order, same
+//     transactions). Goal: at most 1.3x.
+// P2: the same three movements on a database with 10^6 rows in TANYAGMOZGAS
+//     against one with 10^3, both open at once, the operations alternating
+//     between them. The measured items have the same open lots in both.
+//     Goal: at most 1.2x.
 
+#include "bench/sidebyside.h"
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
 #include "core/mozgas.h"
@@ -20,15 +24,12 @@
 
 #include <ibase.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // --------------------------------------------------------------------------
 // Raw fbclient
@@ -300,6 +301,7 @@ private:
 // The world
 
 const QString P1 = QStringLiteral("0001000100010001");
+const QString P2 = QStringLiteral("0001000200020002");
 
 struct Lists {
     TPartnerList partners;
@@ -312,10 +314,10 @@ struct Lists {
 
 class Bench {
 public:
-    Bench() : tdb(QStringLiteral("bench-engine"))
+    explicit Bench(const QString &name) : tdb(name)
     {
         dm.conDB.open(tdb.params());
-        engine::BindEngineStatements(dm);
+        st = engine::StatementsOf(dm);
         exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító', 1)");
         exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Anyagok', 0)");
@@ -337,17 +339,19 @@ public:
                             "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', '%1', 'Tétel %1', 1, 1, 1, 1, 10, 'DB')")
                  .arg(code));
     }
-    // 10 open lots of 1 at P1 for the item, and its stock row.
-    void addLots(const QString &code)
+    // `count` open lots of 1 at P1 for the item, and its stock row raised by them.
+    void addLots(const QString &code, int count = 10)
     {
-        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10) DO BEGIN "
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %3) DO BEGIN "
                             "INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
                             "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, '%1', "
-                            "10 + :I, 1, '', '%2', 0, 0, 1, CURRENT_TIMESTAMP, 0); I = I + 1; END END")
-                 .arg(code, P1));
-        exec(QStringLiteral("UPDATE OR INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES ('%1', '%2', "
-                            "10, 145) MATCHING (FKTGH, FANYAGKOD)")
-                 .arg(P1, code));
+                            "10 + MOD(:I, 10), 1, '', '%2', 0, 0, 1, CURRENT_TIMESTAMP, 0); I = I + 1; END "
+                            "UPDATE OR INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES ('%2', '%1', "
+                            "COALESCE((SELECT FMENNYISEG FROM TKESZLET WHERE FKTGH = '%2' AND FANYAGKOD = '%1'), 0) + %3, "
+                            "COALESCE((SELECT FERTEK FROM TKESZLET WHERE FKTGH = '%2' AND FANYAGKOD = '%1'), 0) + %3 * 14.5) "
+                            "MATCHING (FKTGH, FANYAGKOD); END")
+                 .arg(code, P1)
+                 .arg(count));
     }
     int addReceipt(const QString &code)
     {
@@ -367,37 +371,50 @@ public:
         it->LoadFromDB(dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"));
         return it;
     }
+    TRaktariHely place(const char *sor) const
+    {
+        const QString n = QString::fromLatin1(sor);
+        return TRaktariHely(l.ktghk.FindItem("1"), n, n, n, "");
+    }
 
+    void run(TRaktariAnyagMozgasAkcio &m, int expectedRows)
+    {
+        TMozgasokArray ids;
+        m.Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "bench",
+              false, 1, ids);
+        if (int(ids.size()) != expectedRows)
+            throw std::runtime_error("the engine wrote an unexpected number of movement rows");
+    }
+
+    // Two databases are open at once: each runs the engine on its own statements.
     void enginePosting(int key)
     {
+        engine::ScopedThreadBinding binding(st);
         auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok, &l.tipusok,
                                                         l.ktghk, &l.afak, &l.tulajdonsagok);
-        const TRaktariHely p1(l.ktghk.FindItem("1"), "1", "1", "1", "");
-        m->KeszletRe = std::make_unique<TKeszlet>(p1, *m->Anyag, QStringLiteral("bench"));
+        m->KeszletRe = std::make_unique<TKeszlet>(place("1"), *m->Anyag, QStringLiteral("bench"));
         db::Transaction tr(dm.conDB);
         m->SetKonyvelve();
-        TMozgasokArray ids;
-        m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "bench",
-               false, 1, ids);
+        run(*m, 1);
         tr.commit();
     }
-    void engineIssue(const QString &code)
+    // 10 units out of P1: to nowhere (a shortage) or to P2 (a transfer).
+    void engineMove(const QString &code, bool transfer)
     {
+        engine::ScopedThreadBinding binding(st);
         auto it = item(code);
-        const TRaktariHely p1(l.ktghk.FindItem("1"), "1", "1", "1", "");
-        auto m = TRaktariAnyagMozgasAkcio::Create(rmkHiany, it, &p1, nullptr, 10, nullptr,
+        const TRaktariHely p1 = place("1"), p2 = place("2");
+        auto m = TRaktariAnyagMozgasAkcio::Create(transfer ? rmkKiadas : rmkHiany, it, &p1,
+                                                  transfer ? &p2 : nullptr, 10, nullptr,
                                                   QDateTime(appclock::today(), QTime(0, 0)), QString());
         db::Transaction tr(dm.conDB);
-        TMozgasokArray ids;
-        m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "bench",
-               false, 1, ids);
+        run(*m, 10);
         tr.commit();
-        if (ids.size() != 10)
-            throw std::runtime_error("the issue did not take 10 lots");
     }
 
     TestDatabase tdb;
     TDM dm;
+    engine::Statements st;
     Lists l;
 };
 
@@ -428,29 +445,32 @@ public:
         ertekek.text(ertekek.param("RAKTKOD"), code);
         ertekek.query();
     }
-    double readStock(RawStmt &q, const QString &code)
+    // Reads a stock row (creating a missing one, as the engine does) and
+    // returns its quantity and value.
+    std::pair<double, double> readStock(RawStmt &q, const QString &place, const QString &code)
     {
-        q.text(q.param("KTGH"), P1);
+        q.text(q.param("KTGH"), place);
         q.text(q.param("ANYAGKOD"), code);
         q.query();
-        if (q.rows().empty() && &q == &keszlet) {   // a missing stock row is created, as the engine does
-            iKeszlet.text(iKeszlet.param("KTGH"), P1);
+        if (q.rows().empty()) {
+            iKeszlet.text(iKeszlet.param("KTGH"), place);
             iKeszlet.text(iKeszlet.param("ANYAGKOD"), code);
             iKeszlet.real(iKeszlet.param("MENNYISEG"), 0);
             iKeszlet.real(iKeszlet.param("ERTEK"), 0);
             iKeszlet.stamp(iKeszlet.param("IDO"), appclock::now());
             iKeszlet.text(iKeszlet.param("USERID"), "");
             iKeszlet.exec();
+            return {0, 0};
         }
-        return q.rows().empty() ? 0 : q.rows()[0][q.column("FMENNYISEG")];
+        return {q.rows()[0][q.column("FMENNYISEG")], q.rows()[0][q.column("FERTEK")]};
     }
-    void writeStock(const QString &code, double qty, double value)
+    void writeStock(const QString &place, const QString &code, double qty, double value)
     {
         uKeszlet.real(uKeszlet.param("MENNYISEG"), qty);
         uKeszlet.real(uKeszlet.param("ERTEK"), value);
         uKeszlet.stamp(uKeszlet.param("IDO"), appclock::now());
         uKeszlet.text(uKeszlet.param("USERID"), "bench");
-        uKeszlet.text(uKeszlet.param("KTGH"), P1);
+        uKeszlet.text(uKeszlet.param("KTGH"), place);
         uKeszlet.text(uKeszlet.param("ANYAGKOD"), code);
         uKeszlet.exec();
     }
@@ -482,40 +502,57 @@ public:
         mozgasAzon.integer(mozgasAzon.param("AZONOSITO"), key);
         mozgasAzon.query();
         loadItem(code);
-        readStock(keszlet, code);
+        readStock(keszlet, P1, code);
         raw.start();
         mozgasZarolt.integer(mozgasZarolt.param("AZONOSITO"), key);
         mozgasZarolt.query();
         konyvel.integer(konyvel.param("KONYVELVE"), 1);
         konyvel.integer(konyvel.param("AZONOSITO"), key);
         konyvel.exec();
-        const double stock = readStock(keszletZarolt, code);
-        writeStock(code, stock + 3, 37.5);
+        const auto stock = readStock(keszletZarolt, P1, code);
+        writeStock(P1, code, stock.first + 3, stock.second + 37.5);
         insertRow(2, code, 12.5, 3, "", P1, key);
         raw.commit();
     }
-    void issue(const QString &code)
+    void move(const QString &code, bool transfer)
     {
         loadItem(code);
-        readStock(keszlet, code);
+        readStock(keszlet, P1, code);
+        if (transfer)
+            readStock(keszlet, P2, code);
         raw.start();
-        double stock = readStock(keszletZarolt, code);
+        auto source = readStock(keszletZarolt, P1, code);
+        std::pair<double, double> target;
+        if (transfer)
+            target = readStock(keszletZarolt, P2, code);
         lots.textAll("RAKTHELY", P1);
         lots.textAll("RAKTKOD", code);
         lots.integer(lots.param("KONYVELVE"), 1);
         lots.query();
         const int key = lots.column("FAZONOSITO"), price = lots.column("FNETTOAR"), qty = lots.column("FMENNYISEG");
+        double remaining = 10;
+        int taken = 0;
         for (const auto &lot : lots.rows()) {
-            stock -= lot[qty];
-            writeStock(code, stock, stock * 10);
+            source.first -= lot[qty];
+            source.second -= lot[qty] * lot[price];
+            writeStock(P1, code, source.first, source.second);
             fifo.real(fifo.param("FIFO"), lot[qty]);
             fifo.integer(fifo.param("AZONOSITO"), qint64(lot[key]));
             fifo.exec();
-            insertRow(9, code, lot[price], lot[qty], P1, "", int(lot[key]));
+            if (transfer) {
+                target.first += lot[qty];
+                target.second += lot[qty] * lot[price];
+                writeStock(P2, code, target.first, target.second);
+            }
+            insertRow(transfer ? 4 : 9, code, lot[price], lot[qty], P1, transfer ? P2 : QString(), int(lot[key]));
+            ++taken;
+            remaining -= lot[qty];
+            if (remaining <= 0.005)
+                break;
         }
         raw.commit();
-        if (lots.rows().size() != 10)
-            throw std::runtime_error("the raw issue did not take 10 lots");
+        if (taken != 10)
+            throw std::runtime_error("the raw movement did not take 10 lots");
     }
 
     RawDb raw;
@@ -523,43 +560,47 @@ public:
         iKeszlet;
 };
 
-template <class F> double timed(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+constexpr int kRounds = 200;
 
-void p1(Bench &b)
+// P1: the engine against the raw statements, on fresh items each round.
+void p1()
 {
+    Bench b(QStringLiteral("bench-engine"));
     RawEngine raw(b);
-    const int rounds = 200;
-    double enginePost = 0, rawPost = 0, engineIssue = 0, rawIssue = 0;
-    for (int i = 0; i < rounds; ++i) {
-        const QString e = QStringLiteral("E%1").arg(i), r = QStringLiteral("R%1").arg(i);
-        b.addItem(e);
-        b.addItem(r);
-        const int ek = b.addReceipt(e), rk = b.addReceipt(r);
-        enginePost += timed([&] { b.enginePosting(ek); });
-        rawPost += timed([&] { raw.posting(rk, r); });
-        const QString ei = QStringLiteral("EI%1").arg(i), ri = QStringLiteral("RI%1").arg(i);
-        b.addItem(ei);
-        b.addItem(ri);
-        b.addLots(ei);
-        b.addLots(ri);
-        engineIssue += timed([&] { b.engineIssue(ei); });
-        rawIssue += timed([&] { raw.issue(ri); });
+    int ek = 0, rk = 0;
+    const auto posting = bench::comparePair(
+        kRounds,
+        [&](int i) {
+            const QString e = QStringLiteral("E%1").arg(i), r = QStringLiteral("R%1").arg(i);
+            b.addItem(e);
+            b.addItem(r);
+            ek = b.addReceipt(e);
+            rk = b.addReceipt(r);
+        },
+        [&](int) { b.enginePosting(ek); }, [&](int i) { raw.posting(rk, QStringLiteral("R%1").arg(i)); });
+    bench::print("P1 receipt posting", posting, "engine", "raw", 1.3);
+
+    for (const bool transfer : {false, true}) {
+        const QString prefix = transfer ? QStringLiteral("T") : QStringLiteral("I");
+        const auto moved = bench::comparePair(
+            kRounds,
+            [&](int i) {
+                for (const QString &side : {QStringLiteral("E"), QStringLiteral("R")}) {
+                    const QString code = prefix + side + QString::number(i);
+                    b.addItem(code);
+                    b.addLots(code);
+                }
+            },
+            [&](int i) { b.engineMove(prefix + "E" + QString::number(i), transfer); },
+            [&](int i) { raw.move(prefix + "R" + QString::number(i), transfer); });
+        bench::print(transfer ? "P1 transfer over 10 lots" : "P1 FIFO issue over 10 lots", moved, "engine", "raw",
+                     1.3);
     }
-    std::printf("P1 receipt posting: engine %.3f ms, raw %.3f ms, ratio %.2f (goal <= 1.3)\n", enginePost / rounds,
-                rawPost / rounds, enginePost / rawPost);
-    std::printf("P1 FIFO issue over 10 lots: engine %.3f ms, raw %.3f ms, ratio %.2f (goal <= 1.3)\n",
-                engineIssue / rounds, rawIssue / rounds, engineIssue / rawIssue);
-    std::printf("P1 both: ratio %.2f\n", (enginePost + engineIssue) / (rawPost + rawIssue));
 }
 
 // Fills TANYAGMOZGAS up to `target` rows: 99 of 100 rows belong to 200 other
 // items at 50 positions (used-up lots); 1 of 100 is a used-up lot of the
-// measured item "M" at P1, so its history there grows with the table.
+// measured items at P1, so their history there grows with the table.
 void fillTo(Bench &b, int target)
 {
     db::Statement count(b.dm.conDB, "SELECT COUNT(*) AS N FROM TANYAGMOZGAS");
@@ -571,7 +612,7 @@ void fillTo(Bench &b, int target)
         b.exec(QStringLiteral(
                    "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE A VARCHAR(70); DECLARE K VARCHAR(100); BEGIN "
                    "WHILE (I < %1) DO BEGIN "
-                   "IF (MOD(I, 100) = 0) THEN BEGIN A = 'M'; K = '%2'; END "
+                   "IF (MOD(I, 100) = 0) THEN BEGIN A = IIF(MOD(I, 200) = 0, 'M', 'T'); K = '%2'; END "
                    "ELSE BEGIN A = 'O' || MOD(I, 200); K = '00010001000100' || MOD(I, 50); END "
                    "INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, FKTGH_RE, "
                    "FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, :A, 10, 1, '', :K, 0, 0, "
@@ -584,30 +625,55 @@ void fillTo(Bench &b, int target)
     b.exec("SET STATISTICS INDEX KTGH_RE");
 }
 
-double measureIssue(Bench &b, int rounds)
+// A database of `rows` movement rows whose measured items "M" (issued) and
+// "T" (transferred) have 300 open lots each at P1, and "P" a stream of receipts.
+std::unique_ptr<Bench> grownDatabase(const QString &name, int rows)
 {
-    double total = 0;
-    for (int i = 0; i < rounds; ++i) {
-        b.addLots("M");
-        total += timed([&] { b.engineIssue("M"); });
-    }
-    return total / rounds;
+    auto b = std::make_unique<Bench>(name);
+    for (const char *code : {"M", "T", "P"})
+        b->addItem(QString::fromLatin1(code));
+    for (int i = 0; i < 200; ++i)
+        b->addItem(QStringLiteral("O%1").arg(i));
+    fillTo(*b, rows);
+    b->addLots("M", 300);
+    b->addLots("T", 300);
+    return b;
 }
 
-void p2(Bench &b)
+// P2: every operation on the large database against the same on the small one.
+void p2()
 {
-    b.addItem("M");
-    for (int i = 0; i < 200; ++i)
-        b.addItem(QStringLiteral("O%1").arg(i));
-    const int rounds = 100;
-    fillTo(b, 1000);
-    measureIssue(b, 20);   // warm-up
-    const double small = measureIssue(b, rounds);
-    fillTo(b, 1000000);
-    measureIssue(b, 20);
-    const double large = measureIssue(b, rounds);
-    std::printf("P2 FIFO issue: %.3f ms at 10^3 rows, %.3f ms at 10^6 rows, ratio %.2f (goal <= 1.2)\n", small,
-                large, large / small);
+    auto small = grownDatabase(QStringLiteral("bench-engine-small"), 1000);
+    auto large = grownDatabase(QStringLiteral("bench-engine-large"), 1000000);
+    for (Bench *b : {small.get(), large.get()}) {   // warm-up
+        for (int i = 0; i < 10; ++i) {
+            b->addLots("M");
+            b->engineMove("M", false);
+        }
+    }
+    int smallKey = 0, largeKey = 0;
+    const auto posting = bench::comparePair(
+        kRounds,
+        [&](int) {
+            smallKey = small->addReceipt("P");
+            largeKey = large->addReceipt("P");
+        },
+        [&](int) { large->enginePosting(largeKey); }, [&](int) { small->enginePosting(smallKey); });
+    bench::print("P2 receipt posting, 10^6 against 10^3 movement rows", posting, "10^6", "10^3", 1.2);
+
+    for (const bool transfer : {false, true}) {
+        const QString code = transfer ? QStringLiteral("T") : QStringLiteral("M");
+        const auto moved = bench::comparePair(
+            kRounds,
+            [&](int) {
+                small->addLots(code);
+                large->addLots(code);
+            },
+            [&](int) { large->engineMove(code, transfer); }, [&](int) { small->engineMove(code, transfer); });
+        bench::print(transfer ? "P2 transfer over 10 of 300 open lots, 10^6 against 10^3 movement rows"
+                              : "P2 FIFO issue over 10 of 300 open lots, 10^6 against 10^3 movement rows",
+                     moved, "10^6", "10^3", 1.2);
+    }
 }
 
 } // namespace
@@ -615,15 +681,12 @@ void p2(Bench &b)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
     try {
-        {
-            Bench b;
-            p1(b);
-        }
-        {
-            Bench b;
-            p2(b);
-        }
+        if (args.size() < 2 || args[1] == QLatin1String("p1"))
+            p1();
+        if (args.size() < 2 || args[1] == QLatin1String("p2"))
+            p2();
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
