@@ -415,6 +415,16 @@ TEST_F(MainWindowTest, ChildWindowsOpenAtTheirOwnSize)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The item window's fields need more height than its own size under the
+    // desktop's fonts: it opens as wide as it asks and as tall as its fields need.
+    m_window->menuAction("Tzs1Click")->trigger();
+    QMdiSubWindow *item = m_window->mdiArea()->activeSubWindow();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->widget()->width(), 647);
+    EXPECT_EQ(item->widget()->height(), std::max(541, item->widget()->minimumSizeHint().height()));
+    item->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     m_window->resize(500, 400);
     QCoreApplication::processEvents();
     m_window->menuAction("Kszlet1Click")->trigger();
