@@ -2,6 +2,7 @@
 // against the same work done with bare fbclient calls, on the embedded engine,
 // side by side in one process (goal: at most 1.15x).
 
+#include "bench/rawattach.h"
 #include "bench/sidebyside.h"
 #include "platform/database.h"
 #include "support/testdb.h"
@@ -78,17 +79,7 @@ public:
     explicit Bare(const db::ConnectionParams &params)
     {
         ISC_STATUS_ARRAY st;
-        const QByteArray path = params.database.toLocal8Bit();
-        QByteArray dpb;
-        dpb.append(char(isc_dpb_version1));
-        const QByteArray user = params.userName.toLatin1();
-        dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
-        if (!params.password.isEmpty()) {
-            const QByteArray pw = params.password.toLatin1();
-            dpb.append(char(isc_dpb_password)).append(char(pw.size())).append(pw);
-        }
-        dpb.append(char(isc_dpb_lc_ctype)).append(char(4)).append("NONE");
-        isc_attach_database(st, short(path.size()), path.constData(), &m_db, short(dpb.size()), dpb.constData());
+        m_db = bench::attachRaw(params, st);
         check(st);
         isc_tr_handle tr = 0;
         isc_start_transaction(st, &tr, 1, &m_db, short(sizeof kTpb), kTpb);

@@ -10,6 +10,7 @@
 //     between them. The measured items have the same open lots in both.
 //     Goal: at most 1.2x.
 
+#include "bench/rawattach.h"
 #include "bench/sidebyside.h"
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
@@ -52,18 +53,8 @@ struct RawDb {
 
     explicit RawDb(const db::ConnectionParams &p)
     {
-        QByteArray dpb;
-        dpb.append(char(isc_dpb_version1));
-        const QByteArray user = p.userName.toLatin1();
-        dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
-        if (!p.password.isEmpty()) {
-            const QByteArray pw = p.password.toLatin1();
-            dpb.append(char(isc_dpb_password)).append(char(pw.size())).append(pw);
-        }
-        dpb.append(char(isc_dpb_lc_ctype)).append(char(4)).append("NONE");
-        const QByteArray path = p.database.toLocal8Bit();
         ISC_STATUS_ARRAY status;
-        isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData());
+        db = bench::attachRaw(p, status);
         check(status);
     }
     ~RawDb()
