@@ -151,6 +151,7 @@ void TfrmEditAbstractItemList::Construct()
     LoadList();
     FillGrid();
     clearCurrentRow();
+    m_loadedAtConstruction = true;
 }
 
 // No row is current until the user picks one; the grid would otherwise make
@@ -165,7 +166,11 @@ void TfrmEditAbstractItemList::OpenList(const std::shared_ptr<TAbstractIdList> &
 {
     FSelectedId.clear();
     if (!AList) {
-        LoadList();
+        // Opened right after construction, which has just loaded the list:
+        // loading it again would fetch every row a second time.
+        if (!m_loadedAtConstruction)
+            LoadList();
+        m_loadedAtConstruction = false;
         clearCurrentRow();
         FOwnerCombo = nullptr;
         m_sharedList = false;

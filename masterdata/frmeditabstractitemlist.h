@@ -109,6 +109,7 @@ private:
     StringGridCells m_cells;
     QPointer<QComboBox> FOwnerCombo;
     bool m_sharedList = false;
+    bool m_loadedAtConstruction = false;
 };
 
 // A list window of the main menu: created and opened in normal mode.
