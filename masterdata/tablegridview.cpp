@@ -130,15 +130,6 @@ void TableGridView::setCurrentRow(int row)
         m_table->setCurrentCell(row - 1, std::max(0, m_table->currentColumn()));
 }
 
-TStringGrid TableGridView::toStringGrid() const
-{
-    TStringGrid grid(colCount(), rowCount());
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < colCount(); ++c)
-            grid.setCell(c, r, cell(c, r));
-    return grid;
-}
-
 QTableWidget *TableGridView::table() const
 {
     return m_table;

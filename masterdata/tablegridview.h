@@ -44,8 +44,6 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
-    TStringGrid toStringGrid() const;
-
     QTableWidget *table() const;
 
 private:

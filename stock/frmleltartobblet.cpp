@@ -221,13 +221,13 @@ bool TfrmLeltarTobblet::ValidateInput()
          !CheckPositionPart(ed_Oszlop, QStringLiteral("Az Oszlop nem lehet üres...")) ||
          !CheckPositionPart(ed_Polc, QStringLiteral("A Polc nem lehet üres..."))))
         return false;
-    if (!IsValidFloat(ed_NettoAr->text())) {
+    const auto price = TryStrToFloat(TrimText(ed_NettoAr->text()), DecimalSeparator());
+    if (!IsValidFloat(ed_NettoAr->text()) || !price) {
         ShowWarning(QStringLiteral("Helytelen számformátum..."));
         ed_NettoAr->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    return CheckFigure(ed_NettoAr,
-                       mennyiseg::EgysegarHiba(*TryStrToFloat(TrimText(ed_NettoAr->text()), DecimalSeparator())));
+    return CheckFigure(ed_NettoAr, mennyiseg::EgysegarHiba(*price));
 }
 
 // The typed position without leading and trailing blanks, as every window

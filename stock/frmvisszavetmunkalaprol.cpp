@@ -158,8 +158,7 @@ bool TfrmVisszavetMunkalaprol::ValidateReturnInput()
 // value of at least 0; one that is none stops the OK when it is read.
 bool TfrmVisszavetMunkalaprol::CheckValue()
 {
-    const QString sep = applocale::locale().decimalPoint();
-    const auto value = TryStrToFloat(TrimText(ed_Ertek->text()), sep.isEmpty() ? QLatin1Char('.') : sep.at(0));
+    const auto value = TryStrToFloat(TrimText(ed_Ertek->text()), DecimalSeparator());
     if (!value)
         return true;
     return CheckFigure(ed_Ertek, rb_ErtekCsokkenes->isChecked() ? mennyiseg::SzazalekHiba(*value)
