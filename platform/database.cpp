@@ -47,11 +47,6 @@ QString statusText(const ISC_STATUS *status)
     return text;
 }
 
-[[noreturn]] void throwStatus(const ISC_STATUS *status)
-{
-    throw Error(statusText(status), int(isc_sqlcode(status)), long(status[1]));
-}
-
 // Whether one of the codes appears anywhere in the status vector:
 // (isc_arg_gds code | isc_arg_* value)... isc_arg_end.
 bool hasCode(const ISC_STATUS *status, std::initializer_list<ISC_STATUS> codes)
@@ -67,6 +62,31 @@ bool hasCode(const ISC_STATUS *status, std::initializer_list<ISC_STATUS> codes)
     return false;
 }
 
+// The text arguments of the status vector (constraint and table names, ...).
+QStringList statusNames(const ISC_STATUS *status)
+{
+    QStringList names;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = p[0];
+        if (kind == isc_arg_string) {
+            const char *text = reinterpret_cast<const char *>(p[1]);
+            if (text)
+                names << latin2::decode(text, int(std::strlen(text)));
+        } else if (kind == isc_arg_cstring) {
+            const char *text = reinterpret_cast<const char *>(p[2]);
+            if (text)
+                names << latin2::decode(text, int(p[1]));
+        }
+        p += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return names;
+}
+
+[[noreturn]] void throwStatus(const ISC_STATUS *status)
+{
+    throw errorFromStatus(status);
+}
+
 // Whether the status says the attachment is gone: the network or the server
 // went away, or the attachment was shut down or killed.
 bool isConnectionLoss(const ISC_STATUS *status)
@@ -78,6 +98,25 @@ bool isConnectionLoss(const ISC_STATUS *status)
 const QString kConnectionLost = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el). A művelet nem történt "
     "meg, semmi sem került félig az adatbázisba. A következő művelet újra kapcsolódik.");
+
+// The connection went while the server was committing: it may have committed.
+const QString kCommitOutcomeUnknown = QStringLiteral(
+    "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el) a művelet véglegesítése "
+    "közben. Nem tudható, hogy a művelet bekerült-e az adatbázisba: mielőtt megismételné, ellenőrizze, hogy "
+    "megtörtént-e! A következő művelet újra kapcsolódik.");
+
+// Attaching again failed (the server is still down): our words first, the
+// server's own text at most as a second, labelled line.
+QString reconnectFailedText(const Error &e)
+{
+    QString text = QStringLiteral("Az adatbázis-kapcsolat nem állt helyre, próbálja újra később.");
+    if (e.gdsCode() == 0 || e.gdsCode() == long(isc_already_opened))
+        return text + QLatin1Char('\n') + e.message();   // already ours
+    QString server = e.message().simplified();
+    if (!server.isEmpty())
+        text += QStringLiteral("\nA kiszolgáló üzenete: ") + server;
+    return text;
+}
 
 std::function<void()> &afterAttach()
 {
@@ -124,6 +163,15 @@ QTime fromIscTime(ISC_TIME t)
 
 } // namespace
 
+Error errorFromStatus(const std::intptr_t *status)
+{
+    Error e(statusText(status), int(isc_sqlcode(status)), long(status[1]));
+    e.m_conflict = hasCode(status, {isc_deadlock, isc_update_conflict, isc_lock_conflict, isc_lock_timeout});
+    e.m_duplicateKey = hasCode(status, {isc_unique_key_violation, isc_no_dup});
+    e.m_names = statusNames(status);
+    return e;
+}
+
 // ---------------------------------------------------------------------------
 // Connection
 
@@ -133,6 +181,9 @@ struct Connection::Impl {
     ConnectionParams params;
     quint64 generation = 1; // changes whenever the attachment changes
     bool lost = false;      // the server dropped the attachment: attach again on the next use
+    // The attachment went inside the explicit transaction: nothing runs on
+    // this connection until that transaction is rolled back.
+    bool trLost = false;
 
     void attach(const ConnectionParams &p);
 
@@ -140,7 +191,7 @@ struct Connection::Impl {
     // reported in Hungarian.
     [[noreturn]] void fail(const ISC_STATUS *status)
     {
-        if (db && isConnectionLoss(status)) {
+        if (db && (isConnectionLoss(status) || !alive())) {
             dropLost();
             throw Error(kConnectionLost, int(isc_sqlcode(status)), long(status[1]), true);
         }
@@ -152,9 +203,21 @@ struct Connection::Impl {
             fail(status);
     }
 
+    // Whether the attachment still answers. Through the server an error of a
+    // killed attachment may come back as another one (a cursor close sent
+    // with the next request fails first), so every failure asks once.
+    bool alive() noexcept
+    {
+        ISC_STATUS_ARRAY status;
+        fb_ping(status, &db);
+        return !(failed(status) && isConnectionLoss(status));
+    }
+
     // Forgets the dead attachment; its statements re-prepare on the next attachment.
     void dropLost() noexcept
     {
+        if (tr)
+            trLost = true;
         rollbackTr(tr);
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &db);
@@ -164,9 +227,13 @@ struct Connection::Impl {
         ++generation;
     }
 
-    // Before every use: a lost connection attaches again with the same parameters.
+    // Before every use: a lost connection attaches again with the same
+    // parameters, but never inside the transaction that lost it (its first
+    // statements are gone with the attachment; the rest must not run alone).
     void ensureAttached()
     {
+        if (trLost)
+            throw Error(kConnectionLost, 0, 0, true);
         if (db)
             return;
         if (!lost)
@@ -174,8 +241,7 @@ struct Connection::Impl {
         try {
             attach(params);
         } catch (const Error &e) {
-            throw Error(QStringLiteral("Az adatbázis-kapcsolat nem állt helyre, próbálja újra később.\n") + e.message(),
-                        e.sqlCode(), e.gdsCode(), true);
+            throw Error(reconnectFailedText(e), e.sqlCode(), e.gdsCode(), true);
         }
     }
 
@@ -185,11 +251,21 @@ struct Connection::Impl {
         isc_start_transaction(status, &handle, 1, &db, short(sizeof kTpb), kTpb);
         check(status);
     }
-    void commitTr(isc_tr_handle &handle)
+    // A commit that loses the connection may have been carried out by the
+    // server before it went: `wrote` says whether the transaction wrote
+    // anything, and then the outcome is reported as unknown.
+    void commitTr(isc_tr_handle &handle, bool wrote)
     {
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &handle);
-        check(status);
+        if (!failed(status))
+            return;
+        if (wrote && db && isConnectionLoss(status)) {
+            dropLost();
+            throw Error(kCommitOutcomeUnknown, int(isc_sqlcode(status)), long(status[1]), true)
+                .setOutcomeUnknown();
+        }
+        fail(status);
     }
     void rollbackTr(isc_tr_handle &handle) noexcept
     {
@@ -301,6 +377,7 @@ void Connection::createDatabase(const ConnectionParams &params, int pageSize)
 void Connection::close()
 {
     m_impl->lost = false;   // closed on purpose: no attaching again
+    m_impl->trLost = false;
     if (!m_impl->db)
         return;
     m_impl->rollbackTr(m_impl->tr);
@@ -340,19 +417,22 @@ void Connection::startTransaction()
 
 void Connection::commit()
 {
+    if (m_impl->trLost)
+        throw Error(kConnectionLost, 0, 0, true);   // the server has rolled it back
     if (!m_impl->tr)
         throw Error(QStringLiteral("Nincs folyamatban tranzakció."));
-    m_impl->commitTr(m_impl->tr);
+    m_impl->commitTr(m_impl->tr, true);
 }
 
 void Connection::rollback()
 {
     m_impl->rollbackTr(m_impl->tr);
+    m_impl->trLost = false;   // over: the next use may attach again
 }
 
 bool Connection::inTransaction() const
 {
-    return m_impl->tr != 0;
+    return m_impl->tr != 0 || m_impl->trLost;
 }
 
 int Connection::executeImmediate(const QString &sql)
@@ -374,7 +454,7 @@ int Connection::executeImmediate(const QString &sql)
         m_impl->fail(status);
     }
     if (own)
-        m_impl->commitTr(tr);
+        m_impl->commitTr(tr, true);
     return 0;
 }
 
@@ -750,7 +830,7 @@ void Statement::ensurePrepared()
         ci.fail(status);
     }
     if (own)
-        ci.commitTr(tr);
+        ci.commitTr(tr, false);
 
     auto fail = [&](const ISC_STATUS *st) {
         ISC_STATUS_ARRAY s2;
@@ -1150,7 +1230,7 @@ void Statement::finishAutoTransaction(bool success)
     auto &ci = m_connection.impl();
     m_impl->tr = nullptr;
     if (success)
-        ci.commitTr(m_impl->ownTr);
+        ci.commitTr(m_impl->ownTr, !hasCursor());   // a select wrote nothing
     else
         ci.rollbackTr(m_impl->ownTr);
 }

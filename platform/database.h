@@ -14,9 +14,12 @@
 //  - every failure is a db::Error carrying the server's own text or a Hungarian
 //    message of ours (too long text, unencodable character, unknown name);
 //  - a connection the server dropped (network error, server restart, attachment
-//    killed) is reported in Hungarian once, and the next use attaches again
-//    with the same parameters; what the lost transaction held is rolled back
-//    by the server.
+//    killed) is reported in Hungarian; what the lost transaction held is rolled
+//    back by the server. A transaction that lost its connection fails as a
+//    whole: every further statement in it fails too, until the transaction is
+//    rolled back; the next use after that attaches again with the same
+//    parameters. A commit that loses its connection may or may not have been
+//    carried out by the server, and says so.
 
 #include <QByteArray>
 #include <QDate>
@@ -25,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -39,12 +43,33 @@ public:
     bool connectionLost() const { return m_connectionLost; }  // the server dropped the connection
     int sqlCode() const { return m_sqlCode; }   // SQLCODE of a server error, 0 otherwise
     long gdsCode() const { return m_gdsCode; }  // first ISC status code of a server error
+
+    // The server turned the statement down because of another transaction's
+    // work at the same moment: a deadlock, an update conflict, a lock conflict
+    // or a lock time-out. The same work may succeed when run again.
+    bool conflict() const { return m_conflict; }
+    // A primary or unique key the row would have repeated.
+    bool duplicateKey() const { return m_duplicateKey; }
+    // The connection went during a commit: the server may have committed.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    // The names the server's message mentions (constraint, table, ...).
+    const QStringList &names() const { return m_names; }
+
+    Error &setOutcomeUnknown(bool on = true) { m_outcomeUnknown = on; return *this; }
+    // The error a failed status vector of the client library stands for.
+    friend Error errorFromStatus(const std::intptr_t *status);
+
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
     bool m_connectionLost;
+    bool m_conflict = false;
+    bool m_duplicateKey = false;
+    bool m_outcomeUnknown = false;
+    QStringList m_names;
 };
+Error errorFromStatus(const std::intptr_t *status);
 
 struct ConnectionParams {
     QString database;   // "host:/path" through a server, "/path" through the embedded engine
@@ -74,7 +99,9 @@ public:
     // leaves this connection attached to it.
     void createDatabase(const ConnectionParams &params, int pageSize = 8192);
 
-    // The explicit transaction: one at a time per connection.
+    // The explicit transaction: one at a time per connection. After the
+    // connection was lost inside it, it stays open (inTransaction) and every
+    // statement, and its commit, fails until it is rolled back.
     void startTransaction();
     void commit();
     void rollback();

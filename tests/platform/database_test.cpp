@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <unistd.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,119 @@ TEST_F(LostConnectionTest, ReportedInHungarianThenReconnected)
         EXPECT_EQ(rowsNamed(again), 1);
         EXPECT_EQ(rowsNamed(again + QStringLiteral(" 2")), 1);
     }
+}
+
+// The connection goes inside a transaction: that statement and every later
+// one of the same transaction fail, none of them runs on a new attachment in
+// a transaction of its own; its commit fails too. Only after the rollback
+// does the next statement attach again.
+TEST_F(LostConnectionTest, StatementsAfterTheLossInsideATransactionFailInsteadOfRunningAlone)
+{
+    db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    const qint64 before = attachmentId(conn);
+    const auto lostError = [&](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+            EXPECT_FALSE(e.outcomeUnknown());
+            return e.message();
+        }
+        return QStringLiteral("(nem volt hiba)");
+    };
+    {
+        db::Transaction tr(conn);
+        ins.param("NEV").setAsString(QStringLiteral("Tranzakcióban 1"));
+        ins.execute();
+        kill(before);
+        for (const char *name : {"Tranzakcióban 2", "Tranzakcióban 3"}) {
+            const QString message = lostError([&] {
+                ins.param("NEV").setAsString(QString::fromUtf8(name));
+                ins.execute();
+            });
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal")))
+                << message.toStdString();
+        }
+        EXPECT_FALSE(conn.isOpen()) << "attached again inside the lost transaction";
+        EXPECT_TRUE(conn.inTransaction());
+        const QString atCommit = lostError([&] { tr.commit(); });
+        EXPECT_TRUE(atCommit.startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal")))
+            << atCommit.toStdString();
+        EXPECT_TRUE(atCommit.contains(QStringLiteral("semmi sem került")));
+    }
+    EXPECT_FALSE(conn.inTransaction());
+    for (const char *name : {"Tranzakcióban 1", "Tranzakcióban 2", "Tranzakcióban 3"})
+        EXPECT_EQ(rowsNamed(QString::fromUtf8(name)), 0) << name;
+
+    ins.param("NEV").setAsString(QStringLiteral("Tranzakció után"));
+    ins.execute();   // the next action attaches again
+    EXPECT_TRUE(conn.isOpen());
+    EXPECT_NE(attachmentId(conn), before);
+    EXPECT_EQ(rowsNamed(QStringLiteral("Tranzakció után")), 1);
+}
+
+// The connection goes at the commit: the server may or may not have
+// committed, and the message says so instead of "nothing was written".
+TEST_F(LostConnectionTest, ACommitThatLosesTheConnectionHasAnUnknownOutcome)
+{
+    db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    const qint64 before = attachmentId(conn);
+    {
+        db::Transaction tr(conn);
+        ins.param("NEV").setAsString(QStringLiteral("Véglegesítés"));
+        ins.execute();
+        kill(before);
+        try {
+            tr.commit();
+            ADD_FAILURE() << "the lost connection went unnoticed";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.connectionLost());
+            EXPECT_TRUE(e.outcomeUnknown());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Nem tudható, hogy a művelet bekerült-e")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ellenőrizze")));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("semmi sem került")));
+        }
+    }
+    ins.param("NEV").setAsString(QStringLiteral("Véglegesítés után"));
+    ins.execute();
+    EXPECT_EQ(rowsNamed(QStringLiteral("Véglegesítés után")), 1);
+}
+
+// While the database cannot be reached the message is ours; the server's
+// own text follows at most on a second, labelled line.
+TEST_F(LostConnectionTest, WhileTheDatabaseIsUnreachableTheMessageIsHungarian)
+{
+    if (TestDatabase::throughServer())
+        GTEST_SKIP() << "the server keeps the file open; the file is moved away only without one";
+    TestDatabase own(QStringLiteral("platform-unreachable"));
+    db::Connection c;
+    own.connect(c);
+    db::Statement q(c, QStringLiteral("SELECT COUNT(*) AS N FROM RDB$DATABASE"));
+    {
+        db::Connection admin;
+        own.connect(admin);
+        admin.executeImmediate(
+            QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachmentId(c)));
+    }
+    EXPECT_THROW(q.open(), db::Error);   // the loss itself
+    const QString away = own.path() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(own.path(), away));
+    QString message;
+    try {
+        q.open();
+    } catch (const db::Error &e) {
+        message = e.message();
+        EXPECT_TRUE(e.connectionLost());
+    }
+    ASSERT_TRUE(QFile::rename(away, own.path()));
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << message.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Az adatbázis-kapcsolat nem állt helyre, próbálja újra később."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("A kiszolgáló üzenete: "))) << message.toStdString();
+    q.open();   // reachable again
+    EXPECT_EQ(q.field("N").asInteger(), 1);
+    q.close();
 }
 
 // Another process holds the database through the embedded engine.
