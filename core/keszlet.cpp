@@ -7,6 +7,7 @@
 #include "core/torzselem.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -29,17 +30,36 @@ double FromSingle(double value)
     return DecimalOfSingle(f);
 }
 
+bool StockRowBefore(const QString &ktgh1, const QString &anyag1, const QString &ktgh2, const QString &anyag2)
+{
+    if (ktgh1 != ktgh2)
+        return ktgh1 < ktgh2;
+    return anyag1 < anyag2;
+}
+
 TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QString &UserId,
                    const engine::Statements &statements)
     : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode())
 {
-    if (Read(*m_s.qKeszlet) || Tetel_.CsoportFunkcio() == cfEgysegGyujto)
+    if (Tetel_.CsoportFunkcio() == cfEgysegGyujto) {
+        Read(*m_s.qKeszlet);
+        return;
+    }
+    Take(UserId);
+}
+
+void TKeszlet::Take(const QString &UserId)
+{
+    if (Read(*m_s.qKeszletZarolt))
         return;
     try {
         InsertEmpty(UserId);
-    } catch (const db::Error &) {
-        // Another client may have created the row in the meantime.
-        if (!Read(*m_s.qKeszlet))
+    } catch (const db::Error &e) {
+        // Another client inserted the row first; our insert waited for it to
+        // commit. Anything else (a lost connection above all) goes on up.
+        if (!e.duplicateKey())
+            throw;
+        if (!Read(*m_s.qKeszletZarolt))
             throw;
     }
 }
@@ -76,11 +96,12 @@ bool TKeszlet::Read(db::Statement &q)
 
 void TKeszlet::Lock()
 {
-    if (Read(*m_s.qKeszletZarolt))
-        return;
-    // The row has gone since the movement was built: create it again in this
-    // transaction (the insert holds it for us) and start from nothing.
-    InsertEmpty(QString());
+    // A row gone since the movement was built is created again in this
+    // transaction and starts from nothing.
+    if (Tetel->CsoportFunkcio() == cfEgysegGyujto)
+        Read(*m_s.qKeszlet);
+    else
+        Take(QString());
 }
 
 int TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)
@@ -123,5 +144,23 @@ int TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
     const int rows = WriteStock(UserId, Mennyiseg_, Ertek_);
     Mennyiseg = Mennyiseg_;
     Ertek = Ertek_;
+    return rows;
+}
+
+std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,
+                                                     const engine::Statements &statements)
+{
+    std::vector<size_t> order(wanted.size());
+    std::vector<QString> codes;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        order[i] = i;
+        codes.push_back(wanted[i].Hely->GetCode());
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return StockRowBefore(codes[a], wanted[a].Tetel->Id, codes[b], wanted[b].Tetel->Id);
+    });
+    std::vector<std::unique_ptr<TKeszlet>> rows(wanted.size());
+    for (const size_t i : order)
+        rows[i] = std::make_unique<TKeszlet>(*wanted[i].Hely, *wanted[i].Tetel, UserId, statements);
     return rows;
 }

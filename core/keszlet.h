@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class TTorzsElem;
 
 // Half to even rounding to a step (0.01 for quantities, 0.0001 for values).
@@ -24,18 +27,25 @@ qint64 Hundredths(double q);
 // that the column holds (0.1f reads as 0.1, not 0.10000000149).
 double FromSingle(double value);
 
+// The one order every movement takes its stock rows in: by position code,
+// then by stock code (the row's key).
+bool StockRowBefore(const QString &ktgh1, const QString &anyag1, const QString &ktgh2, const QString &anyag2);
+
 class TKeszlet {
 public:
-    // Reads the row of Tetel at Hely (qKeszlet); a missing row is inserted at
-    // once with quantity 0, value 0 and the given user (iKeszlet). A row that
-    // another client inserted meanwhile is read instead. A collector holds no
-    // stock of its own (it moves as its components): its missing row is not
-    // inserted.
+    // Takes the row of Tetel at Hely: reads it with a row lock that holds
+    // until the running transaction ends, or, when it is missing, inserts it
+    // at once with quantity 0, value 0 and the given user (the insert holds
+    // it the same way). A row that another client inserted meanwhile is
+    // locked and read instead. So creating and locking a row is one step, and
+    // a caller taking several rows in the order of StockRowBefore never waits
+    // on a client that waits on it. A collector holds no stock of its own (it
+    // moves as its components): its row is only read, never inserted.
     TKeszlet(const TRaktariHely &Hely, const TTorzsElem &Tetel, const QString &UserId,
              const engine::Statements &statements = engine::Current());
 
-    // Re-reads the row inside the running transaction and locks it until the
-    // transaction ends; the in-memory quantity and value become the stored ones.
+    // Takes the row again inside the running transaction (see the
+    // constructor); the in-memory quantity and value become the stored ones.
     void Lock();
 
     // Writes an absolute quantity and value (rounded) to the row; returns the rows changed.
@@ -56,9 +66,24 @@ public:
 
 private:
     bool Read(db::Statement &query);
+    // Locks the row, inserting it first when it is missing.
+    void Take(const QString &UserId);
     // Inserts the row with quantity 0 and value 0; the in-memory ones become 0.
     void InsertEmpty(const QString &UserId);
 
     const engine::Statements &m_s;
     QString m_code;
 };
+
+// One stock row a movement needs: an item at a position (both borrowed).
+struct TKeszletIgeny {
+    const TRaktariHely *Hely;
+    const TTorzsElem *Tetel;
+};
+
+// Takes all the stock rows one movement needs in one pass, each created or
+// locked (TKeszlet) in the order of StockRowBefore, whatever order they are
+// asked in; returns them in the order asked. Movements that take their rows
+// this way never wait on each other in a circle.
+std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,
+                                                     const engine::Statements &statements = engine::Current());

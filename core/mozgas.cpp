@@ -7,6 +7,11 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+
 namespace {
 
 QString quoted(const QString &text)
@@ -108,20 +113,18 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
         m->HelyRol = *HelyRol;
     if (HelyRe)
         m->HelyRe = *HelyRe;
-    // Missing stock rows are inserted in the order of their position codes,
-    // the order Run locks them in: two movements between the same positions
-    // in opposite directions never wait for each other.
-    const auto makeRow = [&](const TRaktariHely *hely, std::unique_ptr<TKeszlet> &row) {
-        if (hely)
-            row = std::make_unique<TKeszlet>(*hely, *m->Anyag, QString(), statements);
-    };
-    if (HelyRol && HelyRe && HelyRe->GetCode() < HelyRol->GetCode()) {
-        makeRow(HelyRe, m->KeszletRe);
-        makeRow(HelyRol, m->KeszletRol);
-    } else {
-        makeRow(HelyRol, m->KeszletRol);
-        makeRow(HelyRe, m->KeszletRe);
-    }
+    // Both stock rows are taken (created or locked) in one pass in the one
+    // order of all stock rows, so that no two movements wait on each other.
+    std::vector<TKeszletIgeny> wanted;
+    if (HelyRol)
+        wanted.push_back({HelyRol, m->Anyag.get()});
+    if (HelyRe)
+        wanted.push_back({HelyRe, m->Anyag.get()});
+    auto rows = TakeStockRows(wanted, QString(), statements);
+    if (HelyRol)
+        m->KeszletRol = std::move(rows.front());
+    if (HelyRe)
+        m->KeszletRe = std::move(rows.back());
     m->Mennyiseg = quantity;
     m->Partner = std::move(Partner);
     m->Datum = Datum;
@@ -353,10 +356,21 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
 
     const TRaktariHely *rol = KeszletRol ? &KeszletRol->Hely : (HelyRol ? &*HelyRol : nullptr);
     const TRaktariHely *re = KeszletRe ? &KeszletRe->Hely : (HelyRe ? &*HelyRe : nullptr);
+    for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
+        if (!Anyag->Gyujto.Items(i)->LoadFromDB(ItemQ, ValQ))
+            fail(QStringLiteral("Nem létező raktári kód!"));
+    // Every stock row of every component is taken before any is changed, all
+    // in the one order of stock rows: the components' own runs then find
+    // their rows held already, and two collectors sharing components (in any
+    // list order) never wait for each other.
+    std::vector<TKeszletIgeny> wanted;
+    for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
+        for (const TRaktariHely *hely : {rol, re})
+            if (hely)
+                wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
+    const auto held = TakeStockRows(wanted, QString(), m_s);
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
         const auto component = Anyag->Gyujto.Items(i);
-        if (!component->LoadFromDB(ItemQ, ValQ))
-            fail(QStringLiteral("Nem létező raktári kód!"));
         if (Flag)
             component->DefBeszar = Anyag->DefBeszar;
         else if (sum != 0)
@@ -489,3 +503,72 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
     }
     stock.Set(UserId, counted, counted * price);
 }
+
+// ---------------------------------------------------------------------------
+// Running a movement in its transaction, again when other clients were in the way
+
+TMozgasArak::TMozgasArak(TTorzsElem &item) : m_item(item), m_defBeszar(item.DefBeszar)
+{
+    for (int i = 0; i < item.Gyujto.Count(); ++i) {
+        const auto component = item.Gyujto.Items(i);
+        m_components.emplace_back(component, component->DefBeszar);
+    }
+}
+
+void TMozgasArak::Restore() const
+{
+    m_item.DefBeszar = m_defBeszar;
+    for (const auto &[component, price] : m_components)
+        component->DefBeszar = price;
+}
+
+namespace engine {
+
+namespace {
+
+const QString kGaveUp = QStringLiteral(
+    "A műveletet más felhasználók ugyanakkor végzett raktári műveletei miatt %1 próbálkozás után sem sikerült "
+    "elvégezni; semmi sem került az adatbázisba. Próbálja újra néhány másodperc múlva!");
+
+const QString kMovementOutcomeUnknown = QStringLiteral(
+    "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el) a művelet véglegesítése "
+    "közben. Nem tudható, hogy a raktári mozgás bekerült-e az adatbázisba. Mielőtt megismételné, nézze meg a "
+    "Lekérdezések / Mozgások menüpontban (Raktári mozgások lekérdezés), hogy megtörtént-e! A következő művelet "
+    "újra kapcsolódik.");
+
+} // namespace
+
+bool IsConcurrencyRefusal(const db::Error &error)
+{
+    if (error.connectionLost())
+        return false;
+    if (error.conflict())
+        return true;
+    // Two clients creating the same stock row: the one that lost waits for
+    // the other's commit and is then refused with the key.
+    return error.duplicateKey() && error.names().contains(QStringLiteral("TKESZLET"), Qt::CaseInsensitive);
+}
+
+void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::Transaction transaction(connection);
+            work();
+            transaction.commit();
+            return;
+        } catch (const db::Error &e) {
+            // The transaction is rolled back here already.
+            if (e.outcomeUnknown())
+                throw db::Error(kMovementOutcomeUnknown, e.sqlCode(), e.gdsCode(), true).setOutcomeUnknown();
+            if (!IsConcurrencyRefusal(e))
+                throw;
+            if (attempt >= kMovementAttempts)
+                throw ECoreError(kGaveUp.arg(attempt));
+        }
+        // A short, uneven pause, so that the clients that collided do not meet again at once.
+        QThread::msleep(ulong(QRandomGenerator::global()->bounded(10, 40) * attempt));
+    }
+}
+
+} // namespace engine

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,9 +77,10 @@ public:
     // Fails for a quantity that is not finite, 0 or less after rounding, or
     // above the limit; a missing item; an item of an activity group; a unit
     // price that is not finite, negative or above the limit (the codes that
-    // write the item's price); a source equal to the target. Creates the
-    // missing stock rows of both positions at once (quantity 0, empty user),
-    // in the order of their position codes.
+    // write the item's price); a source equal to the target. Takes the stock
+    // rows of both positions at once (TakeStockRows): a missing one is
+    // created (quantity 0, empty user); inside a transaction both stay locked
+    // until it ends.
     static std::unique_ptr<TRaktariAnyagMozgasAkcio>
     Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
            const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
@@ -145,3 +147,42 @@ private:
     // A collector's component posted as part of the collector's opening line.
     bool m_componentOfLine = false;
 };
+
+// The unit prices a run overwrites (the item's DefBeszar and, for a
+// collector, its components'), kept as the caller set them, so that a
+// movement run again starts from the same figures.
+class TMozgasArak {
+public:
+    explicit TMozgasArak(TTorzsElem &item);
+    void Restore() const;
+
+private:
+    std::vector<std::pair<std::shared_ptr<TTorzsElem>, double>> m_components;
+    TTorzsElem &m_item;
+    double m_defBeszar;
+};
+
+namespace engine {
+
+// How many times one stock operation is tried in all.
+inline constexpr int kMovementAttempts = 5;
+
+// Runs one stock operation (`work`: build the movement, run it) in a
+// transaction of its own on `connection` and commits it; on any error the
+// transaction is rolled back before the error goes on.
+//
+// When the server turned the work down because of other clients' work at the
+// same moment (a deadlock, an update conflict, a stock row that another
+// client created at the same moment), nothing of it stays, and it runs again
+// from the start in a new transaction, at most kMovementAttempts times in
+// all; `work` must therefore start from the same inputs each time (see
+// TMozgasArak). After the last attempt it fails with a Hungarian message,
+// never with the server's text. A lost connection is never run again: inside
+// the work it says that nothing was written; at the commit it says that the
+// outcome is unknown and how to check it.
+void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work);
+
+// Whether the error is one that RunMovementTransaction runs the work again for.
+bool IsConcurrencyRefusal(const db::Error &error);
+
+} // namespace engine

@@ -266,39 +266,51 @@ void TfrmAruBeerkKonyvel::btn_KonyvelClick()
 // that fails leaves no empty stock row behind. An error while the movement is
 // built goes to the general display (after the rollback); an error of the
 // posting itself to the "Hiba" box. The engine refuses a receipt that is
-// posted or gone by now.
+// posted or gone by now. When other clients were in the way the whole
+// posting runs again (RunMovementTransaction).
 void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
 {
     QString failure;
+    bool connectionLost = false;
     {
         WaitCursor wait;   // until the posting ends; a row another user holds makes it wait
-        db::Transaction transaction(DM->conDB);
-        const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::CreateFromDB(
-            rmkBeerkKonyveles, azonosito, &FPartnerList, &FCsoportList, &FTipusList, FAltKtghList, &FAfaTipusokList,
-            &FTulajdonsagList);
-        if (movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
-            movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
-                                        DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                                        DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-        movement->HelyRe = hely;
-        movement->KeszletRe = std::make_unique<TKeszlet>(hely, *movement->Anyag, CurrentUser);
+        bool built = false;
         try {
-            movement->SetKonyvelve();
-            TMozgasokArray ids;
-            movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
-            transaction.commit();
+            engine::RunMovementTransaction(DM->conDB, [&] {
+                built = false;
+                const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::CreateFromDB(
+                    rmkBeerkKonyveles, azonosito, &FPartnerList, &FCsoportList, &FTipusList, FAltKtghList,
+                    &FAfaTipusokList, &FTulajdonsagList);
+                if (movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+                    movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
+                                                DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                                                DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+                movement->HelyRe = hely;
+                movement->KeszletRe = std::make_unique<TKeszlet>(hely, *movement->Anyag, CurrentUser);
+                built = true;
+                movement->SetKonyvelve();
+                TMozgasokArray ids;
+                movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                              DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
+            });
+        } catch (const db::Error &e) {
+            if (!built)
+                throw;
+            failure = e.message();
+            connectionLost = e.connectionLost();
         } catch (const std::exception &e) {
+            if (!built)
+                throw;
             failure = errorText(e);
         }
-        if (transaction.isActive())
-            transaction.rollback();   // before the box: nothing stays locked while it waits
-    }
+    }   // rolled back before the box: nothing stays locked while it waits
     if (failure.isEmpty())
         ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
     else
         ShowHiba(failure);
-    Refresh();
+    // Without a connection nothing more is read now: the next action attaches again.
+    if (!connectionLost)
+        Refresh();
     DBGrid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -226,12 +226,17 @@ void TfrmNyitoKonyvel::PostAll()
 {
     int posted = 0;
     QStringList failures;
+    bool connectionLost = false;
     {
         WaitCursor wait;
         UpdatesSuspended suspended(DBGrid);
         const std::vector<Line> lines = m_lines;
         for (const Line &line : lines) {
-            const QString failure = PostLine(line);
+            // Once the connection has gone the remaining lines wait for the
+            // next action, which attaches again.
+            const QString failure =
+                connectionLost ? QStringLiteral("nem könyvelve, mert megszakadt a kapcsolat az adatbázissal.")
+                               : PostLine(line, connectionLost);
             if (failure.isEmpty())
                 ++posted;
             else
@@ -243,37 +248,46 @@ void TfrmNyitoKonyvel::PostAll()
         ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
     else
         ShowHiba(PartialPostingText(posted, failures));
-    Refresh();
+    if (!connectionLost)
+        Refresh();
     DBGrid->setFocus(Qt::OtherFocusReason);
 }
 
-QString TfrmNyitoKonyvel::PostLine(const Line &line)
+QString TfrmNyitoKonyvel::PostLine(const Line &line, bool &connectionLost)
 {
+    QString failure;
     try {
-        db::Transaction transaction(DM->conDB);
-        const TRaktariHely hely = TRaktariHely::CreateFromCode(line.ktghRe, FAltKtghList);
-        auto item = std::make_shared<TTorzsElem>(line.raktKod, &FPartnerList, &FCsoportList, &FTipusList,
-                                                 &FAfaTipusokList, &FTulajdonsagList);
-        if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                              DM->stmt(QStringLiteral("qTulajErtekekRaktKod"))))
-            return QStringLiteral("Nem létező raktári kód:") + line.raktKod + QStringLiteral("!");
-        auto movement = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkNyito, line.azonosito, &FPartnerList, &FCsoportList,
-                                                               &FTipusList, FAltKtghList, &FAfaTipusokList,
-                                                               &FTulajdonsagList);
-        if (movement->Anyag && movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
-            movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
-                                        DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                                        DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-        // Made in the line's transaction: a line that fails leaves no empty stock row.
-        movement->KeszletRe = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
-        movement->SetKonyvelve();
-        TMozgasokArray ids;
-        movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                      DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
-        transaction.commit();
-        return {};
+        // Run again from the start when other clients were in the way
+        // (RunMovementTransaction); rolled back on any failure.
+        engine::RunMovementTransaction(DM->conDB, [&] {
+            const TRaktariHely hely = TRaktariHely::CreateFromCode(line.ktghRe, FAltKtghList);
+            auto item = std::make_shared<TTorzsElem>(line.raktKod, &FPartnerList, &FCsoportList, &FTipusList,
+                                                     &FAfaTipusokList, &FTulajdonsagList);
+            if (!item->LoadFromDB(DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                                  DM->stmt(QStringLiteral("qTulajErtekekRaktKod")))) {
+                failure = QStringLiteral("Nem létező raktári kód:") + line.raktKod + QStringLiteral("!");
+                return;   // nothing written: the empty commit changes nothing
+            }
+            auto movement = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkNyito, line.azonosito, &FPartnerList,
+                                                                   &FCsoportList, &FTipusList, FAltKtghList,
+                                                                   &FAfaTipusokList, &FTulajdonsagList);
+            if (movement->Anyag && movement->Anyag->CsoportFunkcio() == cfEgysegGyujto)
+                movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
+                                            DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                                            DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
+            // Made in the line's transaction: a line that fails leaves no empty stock row.
+            movement->KeszletRe = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
+            movement->SetKonyvelve();
+            TMozgasokArray ids;
+            movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, false, 1, ids);
+        });
+        return failure;
+    } catch (const db::Error &e) {
+        connectionLost = e.connectionLost();
+        return e.message();   // rolled back as the transaction went out of scope
     } catch (const std::exception &e) {
-        return errorText(e);   // rolled back as the transaction went out of scope
+        return errorText(e);
     }
 }
 

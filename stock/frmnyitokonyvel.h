@@ -52,8 +52,9 @@ private:
     void CheckCompleteness();
     void PostAll();
     // Posts one line in a transaction of its own: an empty text, or why the
-    // line could not be posted (it is rolled back then).
-    QString PostLine(const Line &line);
+    // line could not be posted (it is rolled back then). `connectionLost`
+    // tells whether the connection went meanwhile.
+    QString PostLine(const Line &line, bool &connectionLost);
     void DeleteCurrent();
 
     TPartnerList FPartnerList;

@@ -586,37 +586,52 @@ void TfrmRaktariMozgas::btn_OkClick()
     });
 }
 
-// The movement is built and run in one transaction: building it may insert
-// the empty stock rows of its positions, and those go with the rest. The wait
-// cursor shows while it runs (a row another user holds makes it wait) and is
-// gone before any message.
+// The movement is built and run in one transaction: building it takes (and
+// if need be creates) the stock rows of its positions, and those go with the
+// rest. When other clients were in the way the whole transaction runs again
+// (RunMovementTransaction). The wait cursor shows while it runs (a row
+// another user holds makes it wait) and is gone before any message.
 void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, const Positions &positions,
                                     double quantity)
 {
     const Document doc = MovementDocument();
+    const TMozgasArak prices(*item);
     QString failure;
+    bool connectionLost = false;
     {
         WaitCursor wait;
-        db::Transaction transaction(DM->conDB);
-        const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::Create(
-            MovementCode(), item, positions.rol ? &*positions.rol : nullptr, positions.re ? &*positions.re : nullptr,
-            quantity, doc.partner, doc.datum, doc.bizonylatSzam);
-        // From here on the fields are reset whatever happens.
+        bool built = false;
         try {
-            TMozgasokArray ids;
-            movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
-                          DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, ValueMode(), Konyvelve(), ids);
-            transaction.commit();
+            engine::RunMovementTransaction(DM->conDB, [&] {
+                prices.Restore();
+                built = false;
+                const std::unique_ptr<TRaktariAnyagMozgasAkcio> movement = TRaktariAnyagMozgasAkcio::Create(
+                    MovementCode(), item, positions.rol ? &*positions.rol : nullptr,
+                    positions.re ? &*positions.re : nullptr, quantity, doc.partner, doc.datum, doc.bizonylatSzam);
+                // From here on the fields are reset whatever happens.
+                built = true;
+                TMozgasokArray ids;
+                movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),
+                              DM->stmt(QStringLiteral("qTulajErtekekRaktKod")), CurrentUser, ValueMode(), Konyvelve(),
+                              ids);
+            });
+        } catch (const db::Error &e) {
+            if (!built)
+                throw;
+            failure = e.message();
+            connectionLost = e.connectionLost();
         } catch (const std::exception &e) {
+            if (!built)
+                throw;
             failure = errorText(e);
         }
-        if (transaction.isActive())
-            transaction.rollback();   // before the dialog: no row stays locked while it waits
-    }
+    }   // rolled back before the dialog: no row stays locked while it waits
     if (failure.isEmpty())
         ShowWarning(SuccessMessage());
     else
         showError(failure);
-    AfterMovement(*item, positions);
+    // Without a connection nothing more is read now: the next action attaches again.
+    if (!connectionLost)
+        AfterMovement(*item, positions);
     ResetAfterOk();
 }

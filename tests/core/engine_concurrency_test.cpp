@@ -9,8 +9,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <optional>
+#include <tuple>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -257,6 +261,269 @@ TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
     EXPECT_EQ(second.error(), QString());
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 5);
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 80);
+    ExpectStockSound(w.dm->conDB);
+}
+
+// ---------------------------------------------------------------------------
+// First use of stock rows by several storekeepers at once
+
+// Whether the attachment has a statement running (a lock wait keeps it so).
+bool statementRunning(db::Connection &monitor, qint64 attachment)
+{
+    db::Statement q(monitor, QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                            "MON$ATTACHMENT_ID = :A"));
+    q.param("A").setAsInteger(attachment);
+    q.open();
+    const bool running = q.field("N").asInteger() > 0;
+    q.close();
+    return running;
+}
+
+qint64 attachmentOf(db::Connection &c)
+{
+    db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
+    q.open();
+    const qint64 id = q.field("A").asInteger();
+    q.close();
+    return id;
+}
+
+// One storekeeper's movement: code, item, source and target (warehouse and
+// row of the position; warehouse 0 is work sheet "W1"), quantity.
+struct Client {
+    quint8 code;
+    const char *item;
+    int rolRaktar;
+    const char *rolSor;
+    int reRaktar;
+    const char *reSor;
+};
+
+struct FirstUseCase {
+    const char *name;
+    // Lots of 10 at 10 that exist before the clients start: item, warehouse, row.
+    std::vector<std::tuple<const char *, int, const char *>> lots;
+    std::vector<Client> clients;
+};
+
+std::optional<TRaktariHely> placeOf(const MasterLists &lists, int raktar, const char *sor)
+{
+    if (raktar < 0)
+        return std::nullopt;
+    if (raktar == 0)
+        return TRaktariHely::CreateWorkSheet(QStringLiteral("MLAP"), QStringLiteral("W1"));
+    return TRaktariHely(lists.ktghk.FindItem(QString::number(raktar)), QString::fromLatin1(sor), "1", "1", "");
+}
+
+// Every client runs its movement in a plain transaction of its own (no
+// second attempt), all started at once. A client that has run its movement
+// keeps its transaction open until each other client has either finished,
+// is holding likewise, or stands waiting in the server; then it commits. So
+// every client meets the others' locks while stock rows are still missing.
+// A circular wait would end in the server's deadlock report after its
+// timeout, a row created twice in a key violation: both fail the client.
+TEST(EngineConcurrency, FirstUseOfStockRowsInAnyOrderNeverDeadlocks)
+{
+    const FirstUseCase cases[] = {
+        {"two: opposite transfers between two rows with stock",
+         {{"A1", 1, "1"}, {"A1", 2, "1"}},
+         {{rmkKiadas, "A1", 1, "1", 2, "1"}, {rmkKiadas, "A1", 2, "1", 1, "1"}}},
+        {"two: existing row first and missing row first",
+         {{"A1", 1, "1"}, {"A1", 2, "1"}},
+         {{rmkKiadas, "A1", 1, "1", 1, "2"}, {rmkKiadas, "A1", 2, "1", 1, "2"}}},
+        {"two: work sheet (missing, lowest key) against a missing target",
+         {{"A1", 1, "1"}},
+         {{rmkKiadas, "A1", 1, "1", 0, ""}, {rmkKiadas, "A1", 1, "1", 1, "2"}}},
+        {"two: collectors over rows of both components",
+         {{"A", 1, "1"}, {"B", 1, "1"}, {"A", 2, "1"}, {"B", 2, "1"}},
+         {{rmkKiadas, "GY", 1, "1", 1, "2"}, {rmkKiadas, "GY", 2, "1", 1, "2"}}},
+        {"three: a circle of transfers with missing rows between",
+         {{"A1", 1, "1"}, {"A1", 2, "1"}, {"A1", 1, "3"}},
+         {{rmkKiadas, "A1", 1, "1", 1, "2"}, {rmkKiadas, "A1", 1, "3", 2, "2"}, {rmkKiadas, "A1", 2, "1", 1, "2"}}},
+        {"three: a collector and its components alone",
+         {{"A", 1, "1"}, {"B", 1, "1"}, {"A", 2, "1"}, {"B", 2, "1"}},
+         {{rmkKiadas, "GY", 2, "1", 1, "2"}, {rmkKiadas, "B", 1, "1", 1, "2"}, {rmkKiadas, "A", 2, "1", 0, ""}}},
+        {"three: surplus, issue and scrapping on rows created at once",
+         {{"A1", 2, "1"}},
+         {{rmkTobblet, "A1", -1, "", 1, "2"}, {rmkKiadas, "A1", 2, "1", 1, "2"}, {rmkSelejtezes, "A1", 2, "1", -1, ""}}},
+    };
+    for (const FirstUseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        StockWorld w(QStringLiteral("engine-conc-first-use"));
+        for (const auto &[item, raktar, sor] : c.lots)
+            w.addLot(QString::fromLatin1(item), placeOf(w.lists, raktar, sor)->GetCode(), 10, 10);
+        const int n = int(c.clients.size());
+
+        enum State { Running, Holding, Done };
+        std::vector<std::atomic<int>> state(n);
+        std::vector<std::atomic<qint64>> attachment(n);
+        std::vector<QString> errors(n);
+        std::vector<int> ready(n, 0);
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i) {
+            state[i] = Running;
+            attachment[i] = 0;
+        }
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                std::unique_ptr<TDM> dm = w.openSecond();
+                const engine::Statements statements = engine::StatementsOf(*dm);
+                engine::ScopedThreadBinding binding(statements);
+                MasterLists lists;
+                lists.load(*dm);
+                db::Connection monitor;
+                w.tdb.connect(monitor);
+                attachment[i] = attachmentOf(dm->conDB);
+                ++started;
+                while (started < n)
+                    std::this_thread::yield();
+                errors[i] = errorOf([&] {
+                    const Client &cl = c.clients[size_t(i)];
+                    auto item = w.item(QString::fromLatin1(cl.item), dm.get(), &lists);
+                    item->DefBeszar = 10;
+                    const auto rol = placeOf(lists, cl.rolRaktar, cl.rolSor);
+                    const auto re = placeOf(lists, cl.reRaktar, cl.reSor);
+                    db::Transaction tr(dm->conDB);
+                    auto m = TRaktariAnyagMozgasAkcio::Create(cl.code, item, rol ? &*rol : nullptr,
+                                                              re ? &*re : nullptr, 1, nullptr,
+                                                              QDateTime(appclock::today(), QTime(0, 0)), "");
+                    TMozgasokArray ids;
+                    m->Run(dm->stmt("qRaktGyujtoRaktkod"), dm->stmt("qTorzsRaktKod"),
+                           dm->stmt("qTulajErtekekRaktKod"), "kliens", false, 1, ids);
+                    state[i] = Holding;
+                    for (int look = 0; look < 3000; ++look) {
+                        bool othersStopped = true;
+                        for (int j = 0; j < n && othersStopped; ++j)
+                            if (j != i && state[j] == Running && !statementRunning(monitor, attachment[j]))
+                                othersStopped = false;
+                        if (othersStopped)
+                            break;
+                        QThread::msleep(5);
+                    }
+                    tr.commit();
+                });
+                state[i] = Done;
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(errors[size_t(i)], QString()) << "client " << i;
+        EXPECT_EQ(w.movements("FUSER = 'kliens'").size() > 0, true);
+        ExpectStockSound(w.dm->conDB);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The one place every stock window runs its movement through
+
+int countWhere(StockWorld &w, const QString &sql)
+{
+    db::Statement q(w.dm->conDB, sql);
+    q.open();
+    const int n = q.field("N").asInteger();
+    q.close();
+    return n;
+}
+
+void killAttachment(StockWorld &w, qint64 id)
+{
+    db::Connection admin;
+    w.tdb.connect(admin);
+    admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+}
+
+// A stock row the server refuses as created twice (what a client meets when
+// another one created it at the same moment) makes the whole transaction run
+// again; what the refused attempt wrote is gone. One that never goes away
+// ends after the last attempt with our message, not the server's.
+TEST(MovementTransaction, ARefusalOfConcurrentWorkRunsTheWholeTransactionAgain)
+{
+    StockWorld w(QStringLiteral("engine-retry"));
+    w.setStock(P1, "A1", 1, 10);
+    const auto work = [&](int &attempt, int failingAttempts) {
+        ++attempt;
+        w.exec(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Próba %1', 0)").arg(attempt));
+        if (attempt <= failingAttempts)
+            w.exec(QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES ('%1', 'A1', "
+                                  "0, 0)")
+                       .arg(P1));
+    };
+
+    int attempts = 0;
+    engine::RunMovementTransaction(w.dm->conDB, [&] { work(attempts, 2); });
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(countWhere(w, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV STARTING WITH 'Próba'"), 1);
+    EXPECT_EQ(countWhere(w, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV = 'Próba 3'"), 1);
+
+    w.exec("DELETE FROM TCSOPORTOK WHERE FNEV STARTING WITH 'Próba'");
+    attempts = 0;
+    const QString message = errorOf([&] {
+        engine::RunMovementTransaction(w.dm->conDB, [&] { work(attempts, 1000); });
+    });
+    EXPECT_EQ(attempts, engine::kMovementAttempts);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("A műveletet más felhasználók ugyanakkor végzett raktári "
+                                                  "műveletei miatt")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("violation"))) << message.toStdString();
+    EXPECT_EQ(countWhere(w, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV STARTING WITH 'Próba'"), 0);
+    EXPECT_FALSE(w.dm->conDB.inTransaction());
+}
+
+// A movement whose connection goes: inside the work nothing was written and
+// it is not run again; at the commit the outcome is unknown, and the message
+// says where to look before repeating it.
+TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcomeIsUnknown)
+{
+    StockWorld w(QStringLiteral("engine-lost"));
+    w.addLot("A1", P1, 10, 10);
+    const QDateTime today(appclock::today(), QTime(0, 0));
+    struct Case {
+        const char *name;
+        bool atCommit;   // killed after the movement ran, right before the commit
+    };
+    for (const Case c : {Case{"inside", false}, Case{"at the commit", true}}) {
+        SCOPED_TRACE(c.name);
+        const qint64 attachment = attachmentOf(w.dm->conDB);
+        int attempts = 0;
+        bool outcomeUnknown = false, lost = false;
+        QString message;
+        try {
+            engine::RunMovementTransaction(w.dm->conDB, [&] {
+                ++attempts;
+                const TRaktariHely p1 = w.position(1);
+                auto m = TRaktariAnyagMozgasAkcio::Create(rmkHiany, w.item("A1"), &p1, nullptr, 1, nullptr, today,
+                                                          "");
+                if (!c.atCommit)
+                    killAttachment(w, attachment);
+                TMozgasokArray ids;
+                m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                       w.dm->stmt("qTulajErtekekRaktKod"), "tellam", false, 1, ids);
+                if (c.atCommit)
+                    killAttachment(w, attachment);
+            });
+            ADD_FAILURE() << "the lost connection went unnoticed";
+        } catch (const db::Error &e) {
+            message = e.message();
+            lost = e.connectionLost();
+            outcomeUnknown = e.outcomeUnknown();
+        }
+        EXPECT_EQ(attempts, 1);
+        EXPECT_TRUE(lost);
+        EXPECT_EQ(outcomeUnknown, c.atCommit);
+        if (c.atCommit) {
+            EXPECT_TRUE(message.contains(QStringLiteral("Nem tudható, hogy a raktári mozgás bekerült-e")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("Lekérdezések / Mozgások"))) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("semmi sem került"))) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(QStringLiteral("semmi sem került"))) << message.toStdString();
+        }
+        EXPECT_FALSE(w.dm->conDB.inTransaction());
+        // The next action attaches again; here the server had not committed.
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 10);
+        EXPECT_TRUE(w.movements("FMOZGASKOD = 9").empty());
+    }
     ExpectStockSound(w.dm->conDB);
 }
 
