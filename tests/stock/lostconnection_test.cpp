@@ -1,0 +1,125 @@
+// A stock window whose connection goes while its movement runs: one
+// Hungarian message, nothing written, nothing more read (or attached again)
+// in the same action; the next OK attaches again and works.
+
+#include "stockwindow_fixture.h"
+
+#include "platform/errordisplay.h"
+#include "stock/frmkiadasmunkalapra.h"
+#include "support/recordingdialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString P1 = QStringLiteral("0001000100010001");
+const QString ML1 = QStringLiteral("0000MLAP00000000ML-1");
+
+class LostConnectionWindowTest : public StockWindowTest {
+protected:
+    static qint64 attachmentOf(db::Connection &c)
+    {
+        db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
+        q.open();
+        const qint64 id = q.field("A").asInteger();
+        q.close();
+        return id;
+    }
+
+    void enter(TfrmKiadasMunkalapra &window, const QString &qty)
+    {
+        edit(&window, "ed_Munkalap")->setText(QStringLiteral("ML-1"));
+        edit(&window, "ed_RaktKod")->setText(QStringLiteral("A1"));
+        window.ed_RaktKodExit();
+        edit(&window, "ed_Mennyiseg")->setText(qty);
+    }
+};
+
+// Another storekeeper holds the lot the issue takes from; while the window's
+// movement waits for it, the window's attachment is killed.
+TEST_F(LostConnectionWindowTest, IssueWhoseConnectionGoesWhileItRunsWritesNothingAndReadsNothingMore)
+{
+    w().exec("UPDATE TTORZS SET FMINKESZLET = 100 WHERE FRAKTKOD = 'A1'");   // would warn after any OK
+    const int lot = w().addLot("A1", P1, 10, 10);
+    DialogRecorder rec;
+    auto window = openWindow<TfrmKiadasMunkalapra>();
+    enter(*window, QStringLiteral("3"));
+    const qint64 windowAttachment = attachmentOf(DM->conDB);
+
+    std::atomic<int> stage{0};   // 1: the lot is held; 2: done
+    QString helperError;
+    std::thread other([&] {
+        try {
+            db::Connection holder;
+            w().tdb.connect(holder);
+            db::Transaction tr(holder);
+            holder.executeImmediate(QStringLiteral("UPDATE TANYAGMOZGAS SET FFIFO = FFIFO WHERE FAZONOSITO = %1").arg(lot));
+            stage = 1;
+            db::Connection monitor;
+            w().tdb.connect(monitor);
+            db::Statement waiting(monitor,
+                                  QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                                 "MON$ATTACHMENT_ID = :A AND MON$SQL_TEXT CONTAINING 'SET fFifo'"));
+            bool seen = false;
+            for (int look = 0; look < 3000 && !seen; ++look) {
+                waiting.param("A").setAsInteger(windowAttachment);
+                waiting.open();
+                seen = waiting.field("N").asInteger() > 0;
+                waiting.close();
+                if (!seen)
+                    QThread::msleep(10);
+            }
+            if (!seen)
+                helperError = QStringLiteral("the window never waited");
+            monitor.executeImmediate(
+                QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(windowAttachment));
+            tr.rollback();
+        } catch (const std::exception &e) {
+            helperError = QString::fromUtf8(e.what());
+        }
+        stage = 2;
+    });
+    while (stage == 0)
+        QThread::msleep(5);
+
+    window->btn_OkClick();
+    other.join();
+    ASSERT_EQ(helperError, QString());
+
+    ASSERT_EQ(rec.messages().size(), 1u) << rec.texts().join(" / ").toStdString();
+    EXPECT_EQ(rec.messages()[0].icon, dialogs::Icon::Critical);
+    EXPECT_TRUE(rec.texts()[0].startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal")))
+        << rec.texts()[0].toStdString();
+    EXPECT_TRUE(rec.texts()[0].contains(QStringLiteral("semmi sem került")));
+    EXPECT_FALSE(DM->conDB.isOpen()) << "attached again within the same action";
+    EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());
+
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 10);   // attaches again
+    EXPECT_FALSE(w().stock(ML1, "A1").exists);
+    EXPECT_TRUE(w().movements("FMOZGASKOD = 4").empty());
+
+    // The next OK works on the new attachment.
+    rec.clear();
+    enter(*window, QStringLiteral("3"));
+    window->btn_OkClick();
+    ASSERT_FALSE(rec.texts().isEmpty());
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("Munkalapra a kiadás megtörtént..."));
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 7);
+    EXPECT_DOUBLE_EQ(w().stock(ML1, "A1").mennyiseg, 3);
+    ExpectStockSound(DM->conDB);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
