@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -90,6 +91,8 @@ TmdiMain::TmdiMain(MainWindowOptions options)
     // scrolls to it instead.
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (QScrollBar *bar : {m_mdi->horizontalScrollBar(), m_mdi->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TmdiMain::centreLogo);   // scrolling moves it too
     setCentralWidget(m_mdi);
     m_image = new QLabel(m_mdi->viewport());
     m_image->setObjectName(QStringLiteral("Image"));

@@ -28,11 +28,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -162,6 +164,7 @@ struct Walk {
     const char *handler;   // the menu item
     const char *first;     // the field the walk starts in
     const char *last;      // the button Enter ends at and presses
+    QStringList outside = {};   // fields of the same page that Enter does not walk through
 };
 
 // Windows without an Enter chain (lists, queries, the opening posting, the
@@ -176,6 +179,7 @@ const Walk kWalks[] = {
     {"mnuPartnerekClick", "btn_Bezar", "btn_Bezar"},
     {"Trzselemektulajdonsgai1Click", "btn_Bezar", "btn_Bezar"},
     {"Tzs1Click", "ed_Raktkod", "btn_Ment"},
+    {"Tzs1Click", "cbo_KNev", "btn_Kereses", {"DBGrid", "grid_TulajdKeres"}},
     {"mnuAruBeerkezesClick", "ed_Bizonylat", "btn_Ok"},
     {"mnuAruBeerkezesKonyveleseClick", "DBGrid", "btn_Konyvel"},
     {"mnuKiadasMunkalapraClick", "ed_Munkalap", "btn_Ok"},
@@ -200,9 +204,15 @@ void walk(QWidget *window, const Walk &c)
     auto *last = window->findChild<QPushButton *>(QString::fromLatin1(c.last));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
+
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>())   // the page that holds the first field
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(first))
+                tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
     QList<QWidget *> inputs;
     for (QWidget *w : window->findChildren<QWidget *>())
-        if (isInputField(w))
+        if (isInputField(w) && !c.outside.contains(w->objectName()))
             inputs << w;
 
     first->setFocus(Qt::TabFocusReason);
@@ -381,8 +391,14 @@ TEST_F(KeyboardTest, ChildWindowKeepsItsMinimumSizeInASmallMainWindow)
             EXPECT_GE(window->width(), least.width());
             EXPECT_GE(window->height(), least.height());
             const QSize room = m_window->mdiArea()->viewport()->size();
-            if (frame->width() > room.width())
-                EXPECT_GT(m_window->mdiArea()->horizontalScrollBar()->maximum(), 0);
+            if (frame->width() > room.width()) {
+                QScrollBar *bar = m_window->mdiArea()->horizontalScrollBar();
+                EXPECT_GT(bar->maximum(), 0);
+                bar->setValue(bar->maximum());   // the logo stays in the middle meanwhile
+                const QRect logo = m_window->logo()->geometry();
+                EXPECT_LE(std::abs(logo.center().x() - room.width() / 2), 1);
+                bar->setValue(0);
+            }
             m_window->resize(1000, 700);
             QCoreApplication::processEvents();
             EXPECT_GE(window->width(), least.width());
