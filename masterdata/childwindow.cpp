@@ -54,14 +54,17 @@ private:
 };
 
 // Gives the frame the size its window asked for (a frame would otherwise take
-// the layout's preferred size), kept inside the visible part of the main window.
+// the layout's preferred size), kept inside the visible part of the main window
+// as far as the window's layout allows: never below its minimum size (the
+// work area scrolls to the rest).
 void fitFrame(QMdiSubWindow *frame, QMdiArea *area, QSize wanted)
 {
     const QSize decoration = frame->size() - frame->widget()->size();
     const QSize room = area->viewport()->size();
-    QSize size = (wanted + decoration).expandedTo(frame->minimumSizeHint());
+    const QSize least = frame->minimumSizeHint().expandedTo(frame->widget()->minimumSize() + decoration);
+    QSize size = (wanted + decoration).expandedTo(least);
     if (room.isValid() && !room.isEmpty())
-        size = size.boundedTo(room);
+        size = size.boundedTo(room).expandedTo(least);
     frame->resize(size);
     QPoint at = frame->pos();
     at.setX(qMax(0, qMin(at.x(), room.width() - size.width())));
@@ -79,7 +82,13 @@ void ShowChildWindow(QWidget *window, QWidget *beside)
     const bool sized = window->testAttribute(Qt::WA_Resized);
     const QSize wanted = window->size();
     if (QMdiArea *area = frameOf(beside)) {
-        QMdiSubWindow *frame = area->addSubWindow(window);
+        // A window of fixed size offers no maximize button.
+        const bool fixed = window->minimumSize() == window->maximumSize();
+        QMdiSubWindow *frame = fixed ? area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint
+                                                                     | Qt::WindowSystemMenuHint
+                                                                     | Qt::WindowMinimizeButtonHint
+                                                                     | Qt::WindowCloseButtonHint)
+                                     : area->addSubWindow(window);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->deleteLater(); });
         frame->show();

@@ -7,6 +7,7 @@
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "widgets/fieldlimit.h"
+#include "widgets/buttonkeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,9 +119,8 @@ TfrmEditAbstractItem::TfrmEditAbstractItem(QWidget *owner)
         if (inGrid(old) && !inGrid(now) && now != btn_Ment)   // "Ment" hands the values over itself
             runGuarded([this] { grid_TulajdonsagokExit(); });
     });
-    btn_Bezar->setDefault(false);
-    btn_Ment->setAutoDefault(false);
-    btn_Bezar->setAutoDefault(false);
+    PressOnEnter(btn_Ment);
+    PressOnEnter(btn_Bezar);
     btn_Bezar->setFocus();
 }
 

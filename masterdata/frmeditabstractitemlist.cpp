@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "platform/waitcursor.h"
+#include "widgets/buttonkeys.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    PressOnEnter(b);
     return b;
 }
 

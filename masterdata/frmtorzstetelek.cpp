@@ -20,6 +20,7 @@
 #include "widgets/entertonextcontrol.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
+#include "widgets/buttonkeys.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -100,7 +101,7 @@ QPushButton *MakeButton(const char *name, const QString &caption, QWidget *paren
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    PressOnEnter(b);
     return b;
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
+#include "widgets/buttonkeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -147,10 +148,11 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
 
     btn_Kereses = new QPushButton(QStringLiteral("Keresés"), page);
     btn_Kereses->setObjectName(QStringLiteral("btn_Kereses"));
-    btn_Kereses->setAutoDefault(false);
+    PressOnEnter(btn_Kereses);
     btn_EredmMent = new QPushButton(QStringLiteral("Eredmény mentése"), page);
     btn_EredmMent->setObjectName(QStringLiteral("btn_EredmMent"));
     btn_EredmMent->setEnabled(false);
+    PressOnEnter(btn_EredmMent);
     auto *searchButtons = new QVBoxLayout;
     searchButtons->addWidget(btn_Kereses);
     searchButtons->addWidget(btn_EredmMent);

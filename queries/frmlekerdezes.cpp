@@ -15,6 +15,8 @@
 #include "queries/frameselectionquery.h"
 #include "queries/querymasterlists.h"
 #include "queries/queryparams.h"
+#include "widgets/buttonkeys.h"
+#include "widgets/escapekey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +37,7 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    PressOnEnter(b);
     return b;
 }
 
@@ -162,7 +164,11 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
     connect(mnuExcel, &QAction::triggered, this, guarded(&TfrmLekerdezes::btnExcelClick));
     connect(btnClose, &QPushButton::clicked, this, &TfrmLekerdezes::btnCloseClick);
     connect(mnuKilep, &QAction::triggered, this, &TfrmLekerdezes::btnCloseClick);
-    connect(escape, &QAction::triggered, this, &TfrmLekerdezes::btnCloseClick);
+    EscapeClosesPopupsFirst();   // an open list takes Escape before the window
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!PopupOpen())
+            btnCloseClick();
+    });
     connect(menuSetParamValue, &QAction::triggered, this, guarded(&TfrmLekerdezes::menuSetParamValueClick));
     connect(m_paramListView, &QTreeWidget::itemChanged, this, [this] { runGuarded([this] { ParamListViewChange(); }); });
     connect(m_paramListView, &QWidget::customContextMenuRequested, this, &TfrmLekerdezes::showParamMenu);

@@ -12,6 +12,7 @@
 #include "widgets/entertonextcontrol.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
+#include "widgets/buttonkeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -51,9 +52,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    // Enter never presses a button of this window by itself.
-    b->setAutoDefault(false);
-    b->setDefault(false);
+    PressOnEnter(b);
     return b;
 }
 

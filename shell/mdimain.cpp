@@ -15,6 +15,8 @@
 #include "shell/frmjelszo.h"
 #include "shell/logo.h"
 #include "masterdata/childwindow.h"
+#include "widgets/escapekey.h"
+#include "widgets/menushortcuts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +28,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -83,6 +87,12 @@ TmdiMain::TmdiMain(MainWindowOptions options)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(Qt::white);
+    // A child window is never squeezed below its minimum size: the work area
+    // scrolls to it instead.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (QScrollBar *bar : {m_mdi->horizontalScrollBar(), m_mdi->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &TmdiMain::centreLogo);   // scrolling moves it too
     setCentralWidget(m_mdi);
     m_image = new QLabel(m_mdi->viewport());
     m_image->setObjectName(QStringLiteral("Image"));
@@ -92,10 +102,13 @@ TmdiMain::TmdiMain(MainWindowOptions options)
     m_mdi->viewport()->installEventFilter(this);
 
     m_panel0 = new QLabel(QStringLiteral("Korvel raktárnyilvántartó rendszer"), this);
-    m_panel0->setMinimumWidth(650);
+    // 650 pixels while there is room; in a narrower window this panel gives
+    // way, so the clock beside it is always shown whole.
+    m_panel0->setMaximumWidth(650);
+    m_panel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_panel1 = new QLabel(this);
     m_panel1->setMinimumWidth(120);
-    statusBar()->addWidget(m_panel0);
+    statusBar()->addWidget(m_panel0, 1);
     statusBar()->addWidget(m_panel1);
 
     m_timer = new QTimer(this);
@@ -104,6 +117,8 @@ TmdiMain::TmdiMain(MainWindowOptions options)
     m_timer->start();
 
     buildMenu();
+    MenuShortcutsFirst(this);
+    EscapeClosesPopupsFirst();
     resize(1000, 700);
 }
 
@@ -348,6 +363,7 @@ void TmdiMain::TimerStatusBarTimer()
     timeFormat.remove(QLatin1Char('t'));   // the time zone
     m_panel1->setText(locale.toString(now.date(), locale.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ')
                       + locale.toString(now.time(), timeFormat.trimmed()));
+    m_panel1->setMinimumWidth(std::max(120, m_panel1->sizeHint().width()));   // never cut
 }
 
 void TmdiMain::loadCompanySettings()

@@ -18,6 +18,8 @@
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
+#include "widgets/escapekey.h"
+#include "widgets/focusmark.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,9 +112,7 @@ TfrmRaktariMozgas::TfrmRaktariMozgas(QWidget *owner)
     connect(btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
     btnKilep = StockButton("btnKilep", QStringLiteral("Kilép"), this);
     connect(btnKilep, &QPushButton::clicked, this, [this] { btnKilepClick(); });
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, btnKilep, &QPushButton::click);
+    EscapePresses(this, btnKilep);
 }
 
 TfrmRaktariMozgas::~TfrmRaktariMozgas()
@@ -201,6 +201,7 @@ QTableWidget *TfrmRaktariMozgas::CreatePositionsGrid(const char *name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setTabKeyNavigation(false);
+    MarkFocus(grid);
     return grid;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "widgets/fieldlimit.h"
+#include "widgets/buttonkeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -71,13 +73,25 @@ void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &c
 
 void MakeUpperCase(QLineEdit *edit)
 {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
+    // Capitals can be longer than the letters typed ("ß" gives "SS"): the
+    // upper-cased text passes the field's check again, and when it is refused
+    // the field goes back to its text before the change.
+    auto before = std::make_shared<QString>(edit->text().toUpper());
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, before](const QString &text) {
+        QString upper = text.toUpper();
+        if (upper != text) {
+            int pos = edit->cursorPosition();
+            if (edit->validator() && edit->validator()->validate(upper, pos) == QValidator::Invalid) {
+                const int cursor = std::min(edit->cursorPosition(), int(before->size()));
+                edit->setText(*before);
+                edit->setCursorPosition(cursor);
+                return;
+            }
+            const int cursor = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(cursor);
+        }
+        *before = edit->text();
     });
 }
 
@@ -119,9 +133,7 @@ QPushButton *StockButton(const char *name, const QString &caption, QWidget *pare
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    // Outside a dialog an auto-default button only takes Enter while it has
-    // the focus, and is drawn as the default button meanwhile.
-    b->setAutoDefault(true);
+    PressOnEnter(b);
     return b;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The Enter key chain of input fields: Enter in a field is swallowed and the
-// focus moves to the next field, if that can take it (shown and enabled).
+// focus moves to the next field. A next field that cannot take the focus
+// (hidden or disabled) is passed over to the first one after it that can.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,9 @@ public:
     // The next control is chosen when Enter is pressed (a radio button that is
     // checked, a field that is enabled); nullptr keeps the focus where it is.
     static void link(QWidget *field, std::function<QWidget *()> chooseNext);
+    // The control Enter would go to from the chained field (before passing
+    // over one that cannot take the focus).
+    QWidget *next() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

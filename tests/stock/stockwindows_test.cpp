@@ -206,6 +206,42 @@ TEST_F(StockWindowsTest, TextFieldsTakeNoMoreThanTheirColumnHolds)
     }
 }
 
+// Capitals can be longer than the letters typed ("ß" is "SS"): the field's
+// length is checked again after upper-casing, and a paste that would not fit
+// is refused whole with the field's warning.
+TEST_F(StockWindowsTest, UpperCasedTextIsCheckedForLengthAgain)
+{
+    auto window = openWindow<TfrmAruBeerkezes>();
+    QLineEdit *field = edit(window.get(), "ed_Bizonylat");
+    field->setFocus();
+    struct Case {
+        QString pasted;
+        QString kept;
+        int warnings;
+    };
+    const Case cases[] = {
+        {QString(35, QChar(0xDF)), QString(70, QLatin1Char('S')), 0},
+        {QString(40, QChar(0xDF)), QString(), 1},
+        {QStringLiteral("ab") + QString(35, QChar(0xDF)), QStringLiteral("AB"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        DialogRecorder rec;
+        field->clear();
+        if (c.pasted.startsWith(QLatin1String("ab"))) {   // typed first, then the rest pasted
+            QTest::keyClicks(field, QStringLiteral("ab"));
+            field->insert(c.pasted.mid(2));
+        } else {
+            field->insert(c.pasted);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(field->text(), c.kept);
+        ASSERT_EQ(rec.texts().size(), c.warnings);
+        if (c.warnings)
+            EXPECT_TRUE(rec.texts()[0].contains(QStringLiteral("Bizonylatszám"))) << rec.texts()[0].toStdString();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)

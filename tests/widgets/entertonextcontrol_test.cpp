@@ -59,6 +59,52 @@ TEST(EnterToNextControl, DisabledNextControlKeepsFocus)
     EXPECT_EQ(key, 'x');
 }
 
+// A disabled or hidden next field is passed over along the chain, and past a
+// field without a link of its own along the tab order; a chain that comes
+// back to where it started ends there.
+TEST(EnterToNextControl, DisabledAndHiddenFieldsArePassedOver)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QLineEdit *fields[5];
+    for (QLineEdit *&f : fields)
+        layout->addWidget(f = new QLineEdit(&window));
+    auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+    layout->addWidget(ok);
+    for (int i = 0; i + 1 < 5; ++i)
+        EnterKeyChain::link(fields[i], fields[i + 1]);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    fields[1]->setEnabled(false);
+    fields[2]->hide();
+    fields[0]->setFocus();
+    QTest::keyClick(fields[0], Qt::Key_Return);
+    EXPECT_TRUE(fields[3]->hasFocus());
+
+    fields[4]->setEnabled(false);   // the last link: on along the tab order
+    QTest::keyClick(fields[3], Qt::Key_Return);
+    EXPECT_TRUE(ok->hasFocus());
+
+    // Locked fields that lead only to each other: the focus stays.
+    auto *x = new QLineEdit(&window);
+    auto *d = new QLineEdit(&window);
+    auto *e = new QLineEdit(&window);
+    layout->addWidget(x);
+    layout->addWidget(d);
+    layout->addWidget(e);
+    for (QLineEdit *f : {x, d, e})
+        f->show();
+    d->setEnabled(false);
+    e->setEnabled(false);
+    EnterKeyChain::link(x, d);
+    EnterKeyChain::link(d, e);
+    EnterKeyChain::link(e, d);
+    x->setFocus();
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_TRUE(x->hasFocus());
+}
+
 TEST(EnterToNextControl, EditableComboBoxAddsNoItem)
 {
     Form<QComboBox> form;

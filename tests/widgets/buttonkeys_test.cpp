@@ -1,0 +1,176 @@
+// Enter on a focused button, Escape with a pop-up open, and the focus mark of
+// a grid: the shared keyboard rules of every window.
+
+#include "widgets/buttonkeys.h"
+#include "widgets/escapekey.h"
+#include "widgets/focusmark.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void activate(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// In a plain window and in a dialog: Enter presses the focused button and
+// nothing else; the focused button looks like the default one; a dialog's own
+// default button gets its look back when the focus leaves.
+TEST(PressOnEnter, EnterPressesOnlyTheFocusedButton)
+{
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog);
+        std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *field = new QLineEdit(window.get());
+        auto *save = new QPushButton(QStringLiteral("Ment"), window.get());
+        auto *close = new QPushButton(QStringLiteral("Bezár"), window.get());
+        auto *ok = new QPushButton(QStringLiteral("OK"), window.get());
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(save),
+                           static_cast<QWidget *>(close), static_cast<QWidget *>(ok)})
+            layout->addWidget(w);
+        PressOnEnter(save);
+        PressOnEnter(close);
+        if (dialog)
+            ok->setDefault(true);
+        QSignalSpy saved(save, &QPushButton::clicked);
+        QSignalSpy closed(close, &QPushButton::clicked);
+        activate(*window);
+
+        save->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(save->isDefault());
+        EXPECT_FALSE(ok->isDefault());
+        QTest::keyClick(save, Qt::Key_Return);
+        EXPECT_EQ(saved.count(), 1);
+        EXPECT_EQ(closed.count(), 0);
+
+        close->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(save->isDefault());
+        EXPECT_TRUE(close->isDefault());
+        QTest::keyClick(close, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(closed.count(), 1);
+
+        field->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(close->isDefault());
+        EXPECT_EQ(ok->isDefault(), dialog);
+        QSignalSpy oked(ok, &QPushButton::clicked);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(saved.count(), 1);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(oked.count(), dialog ? 1 : 0);   // a dialog's own default stays its own
+        window->hide();
+    }
+}
+
+struct EscapeForm {
+    QWidget window;
+    QComboBox *combo = new QComboBox(&window);
+    QTableWidget *grid = new QTableWidget(2, 2, &window);
+    QPushButton *exit = new QPushButton(QStringLiteral("Kilép"), &window);
+    EscapeForm()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(combo);
+        layout->addWidget(grid);
+        layout->addWidget(exit);
+        combo->addItems({QStringLiteral("Főraktár"), QStringLiteral("Szerviz")});
+        EscapePresses(&window, exit);
+    }
+};
+
+TEST(EscapePresses, AnOpenListTakesEscapeFirst)
+{
+    EscapeForm form;
+    QSignalSpy exited(form.exit, &QPushButton::clicked);
+    activate(form.window);
+    form.combo->setFocus();
+    form.combo->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(PopupOpen());
+
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(exited.count(), 0);
+
+    QTest::keyClick(form.combo, Qt::Key_Escape);   // nothing open: the window's Escape
+    EXPECT_EQ(exited.count(), 1);
+}
+
+TEST(EscapePresses, AnOpenCellEditorTakesEscapeFirst)
+{
+    EscapeForm form;
+    form.grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("régi")));
+    QSignalSpy exited(form.exit, &QPushButton::clicked);
+    activate(form.window);
+    form.grid->setFocus();
+    form.grid->setCurrentCell(0, 0);
+    form.grid->editItem(form.grid->item(0, 0));
+    QCoreApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(PopupOpen());
+    editor->setText(QStringLiteral("új"));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exited.count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.grid);
+    EXPECT_EQ(form.grid->item(0, 0)->text(), QStringLiteral("régi"));
+    EXPECT_FALSE(PopupOpen());
+
+    QTest::keyClick(form.grid, Qt::Key_Escape);
+    EXPECT_EQ(exited.count(), 1);
+}
+
+// Of two grids, the one with the focus is told apart by its frame and its
+// selected row.
+TEST(MarkFocus, TheFocusedGridLooksDifferent)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QTableWidget *grids[2];
+    for (QTableWidget *&g : grids) {
+        layout->addWidget(g = new QTableWidget(2, 2, &window));
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->selectRow(0);
+        MarkFocus(g);
+    }
+    activate(window);
+    grids[0]->setFocus();
+    QCoreApplication::processEvents();
+    const QPalette focused = grids[0]->palette();
+    const QPalette other = grids[1]->palette();
+    EXPECT_NE(focused.color(QPalette::Highlight), other.color(QPalette::Highlight));
+    EXPECT_NE(grids[0]->frameShape(), grids[1]->frameShape());
+    EXPECT_EQ(grids[0]->frameWidth(), grids[1]->frameWidth());   // nothing moves
+
+    grids[1]->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grids[1]->palette().color(QPalette::Highlight), focused.color(QPalette::Highlight));
+    EXPECT_EQ(grids[0]->palette().color(QPalette::Highlight), other.color(QPalette::Highlight));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
