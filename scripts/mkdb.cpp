@@ -2,15 +2,19 @@
 // administrator row with a hashed password and, on request, the demo data.
 //
 //   korvel-mkdb DATABASE --schema sql/schema.sql --admin-password-file FILE
-//               [--user NAME] [--password-file FILE] [--demo sql/demo.sql]
+//               [--user NAME] [--password-file FILE] [--demo sql/demo.sql] [--grant-to USER]
+//
+// --grant-to gives the program's own server user (see core/databaserights.h)
+// its rights on the database; the upgrade does the same when given it.
 //
 // With --upgrade it brings a database of the older layout up to the one the
 // program needs (see core/databaselayout.h), one transaction per step:
 //
 //   korvel-mkdb --upgrade DATABASE --schema sql/schema.sql [--widen-floats]
-//               [--user NAME] [--password-file FILE]
+//               [--user NAME] [--password-file FILE] [--grant-to USER]
 
 #include "core/databaselayout.h"
+#include "core/databaserights.h"
 #include "platform/database.h"
 #include "platform/latin2.h"
 #include "platform/passwordhash.h"
@@ -36,9 +40,9 @@ QString firstLineOf(const QString &path)
 int usage()
 {
     std::fprintf(stderr, "használat: korvel-mkdb ADATBÁZIS --schema SÉMA.sql --admin-password-file FÁJL "
-                         "[--user NÉV] [--password-file FÁJL] [--demo DEMO.sql]\n"
+                         "[--user NÉV] [--password-file FÁJL] [--demo DEMO.sql] [--grant-to FELHASZNÁLÓ]\n"
                          "          korvel-mkdb --upgrade ADATBÁZIS --schema SÉMA.sql [--widen-floats] "
-                         "[--user NÉV] [--password-file FÁJL]\n");
+                         "[--user NÉV] [--password-file FÁJL] [--grant-to FELHASZNÁLÓ]\n");
     return 2;
 }
 
@@ -50,17 +54,20 @@ QString latin2File(const QString &path)
     return latin2::decode(f.readAll());
 }
 
-void upgrade(const db::ConnectionParams &params, const QString &schema, bool widenFloats)
+void upgrade(const db::ConnectionParams &params, const QString &schema, bool widenFloats, const QString &grantTo)
 {
     const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     db::Connection c;
     c.open(params);
     for (const QString &line : dblayout::Upgrade(c, pieces, widenFloats))
         QTextStream(stdout) << line << '\n';
+    if (!grantTo.isEmpty())
+        QTextStream(stdout) << dbrights::GrantProgramRights(c, grantTo) << '\n';
     c.close();
 }
 
-void create(const db::ConnectionParams &params, const QString &schema, const QString &adminFile, const QString &demo)
+void create(const db::ConnectionParams &params, const QString &schema, const QString &adminFile, const QString &demo,
+            const QString &grantTo)
 {
     const QString adminPassword = firstLineOf(adminFile);
     if (adminPassword.isEmpty())
@@ -77,6 +84,8 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
     admin.execute();
     if (!demo.isEmpty())
         sqlscript::runFile(c, demo);
+    if (!grantTo.isEmpty())
+        QTextStream(stdout) << dbrights::GrantProgramRights(c, grantTo) << '\n';
     c.close();
 }
 
@@ -94,7 +103,7 @@ int main(int argc, char **argv)
     db::ConnectionParams params;
     params.database = args.takeFirst();
     params.userName = QStringLiteral("SYSDBA");
-    QString schema, adminFile, demo, passwordFile;
+    QString schema, adminFile, demo, passwordFile, grantTo;
     bool widenFloats = false;
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
@@ -115,18 +124,22 @@ int main(int argc, char **argv)
             passwordFile = value;
         else if (opt == QLatin1String("--demo") && !upgrading)
             demo = value;
+        else if (opt == QLatin1String("--grant-to"))
+            grantTo = value;
         else
             return usage();
     }
     if (schema.isEmpty() || (!upgrading && adminFile.isEmpty()))
         return usage();
+    if (!grantTo.isEmpty() && !dbrights::IsPlainUserName(grantTo))
+        return usage();
     try {
         if (!passwordFile.isEmpty())
             params.password = firstLineOf(passwordFile);
         if (upgrading)
-            upgrade(params, schema, widenFloats);
+            upgrade(params, schema, widenFloats, grantTo);
         else
-            create(params, schema, adminFile, demo);
+            create(params, schema, adminFile, demo, grantTo);
     } catch (const db::Error &e) {
         QTextStream(stderr) << e.message() << '\n';
         return 1;
