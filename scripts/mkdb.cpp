@@ -25,9 +25,54 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 
 namespace {
+
+// How long a step waits for rows or objects another program holds.
+constexpr int kLockTimeoutSeconds = 10;
+
+// Ctrl+C and SIGTERM: the statement running is cancelled on the server (its
+// transaction rolls back) and no further step starts. The signals are blocked
+// in every thread and taken by a thread of their own, so the database
+// client's handlers never see them.
+std::atomic<bool> g_stop{false};
+std::atomic<db::Connection *> g_running{nullptr};
+
+void watchSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int signo = 0;
+            if (sigwait(&set, &signo) != 0)
+                continue;
+            if (g_stop.exchange(true)) {
+                std::_Exit(130);   // a second signal: at once
+            }
+            static const char note[] = "Megszakítás: a futó lépés visszavonódik...\n";
+            (void)!std::fwrite(note, 1, sizeof note - 1, stderr);
+            if (db::Connection *c = g_running.load())
+                c->cancelOperation();
+        }
+    }).detach();
+}
+
+// The connection a signal cancels, while it exists.
+struct Cancellable {
+    explicit Cancellable(db::Connection &c) { g_running = &c; }
+    ~Cancellable() { g_running = nullptr; }
+    Cancellable(const Cancellable &) = delete;
+    Cancellable &operator=(const Cancellable &) = delete;
+};
 
 QString firstLineOf(const QString &path)
 {
@@ -59,7 +104,8 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
     const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     db::Connection c;
     c.open(params);
-    for (const QString &line : dblayout::Upgrade(c, pieces, widenFloats))
+    Cancellable cancellable(c);
+    for (const QString &line : dblayout::Upgrade(c, pieces, widenFloats, [] { return g_stop.load(); }))
         QTextStream(stdout) << line << '\n';
     if (!grantTo.isEmpty())
         QTextStream(stdout) << dbrights::GrantProgramRights(c, grantTo) << '\n';
@@ -73,6 +119,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
     if (adminPassword.isEmpty())
         throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
     db::Connection c;
+    Cancellable cancellable(c);
     c.createDatabase(params);
     sqlscript::runFile(c, schema);
     db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
@@ -93,6 +140,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
 
 int main(int argc, char **argv)
 {
+    watchSignals();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool upgrading = !args.isEmpty() && args.first() == QLatin1String("--upgrade");
@@ -103,6 +151,7 @@ int main(int argc, char **argv)
     db::ConnectionParams params;
     params.database = args.takeFirst();
     params.userName = QStringLiteral("SYSDBA");
+    params.lockTimeout = kLockTimeoutSeconds;
     QString schema, adminFile, demo, passwordFile, grantTo;
     bool widenFloats = false;
     while (!args.isEmpty()) {
