@@ -4,6 +4,7 @@
 #include "core/dialoghelpers.h"
 #include "core/idlist.h"
 #include "core/inifile.h"
+#include "core/sidefiles.h"
 #include "platform/dialogservice.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,14 @@ bool readDefaults(const StartupOptions &options)
         ShowWarning(QStringLiteral("Az ideiglenes fájlok kezeléséhez beállított munkakönyvtár nem létezik: ")
                     + QLatin1Char('"') + TempPath + QLatin1Char('"') + QLatin1Char('!'));
         return false;
+    }
+    // A working directory that exists but cannot be written (a shared or
+    // read-only folder) would fail every login and query file: the program's
+    // own temporary directory stands in for it when that one can be written.
+    if (!DirectoryWritable(TempPath)) {
+        const QString own = ProgDir + QStringLiteral("/temp/");
+        if (QDir(own) != QDir(TempPath) && DirectoryWritable(own))
+            TempPath = own;
     }
 
     FontName = TrimText(ConfigListValue(defaults, QStringLiteral("FONTNAME")));

@@ -371,6 +371,28 @@ TEST_F(StartupTest, TempPathSettings)
     }
 }
 
+// TEMPPATH names a folder the user may not write: the program's own
+// temporary directory stands in for it, without a word.
+TEST_F(StartupTest, UnwritableTempPathFallsBackToTheOwnTemporaryDirectory)
+{
+    const QString readOnly = side.filePath(QStringLiteral("csakolvashato"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QDir().mkpath(progDir() + QStringLiteral("/temp")));
+    writeFile(configFile(), "[Database]\nDATABASE=localhost:/x.gdb\n\n[Defaults]\nTEMPPATH=" + readOnly.toUtf8() + "\n");
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    for (const QString &path : {home.path(), side.path(), progDir(), progDir() + QStringLiteral("/temp"), configFile()})
+        QFile::setPermissions(path, all);
+    AsOrdinaryUser::readableByAll(readOnly);
+
+    const ChildRun run = start({QStringLiteral("korvel.ini")}, QString(), true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(run.report[QStringLiteral("tempPath")].toString(), progDir() + QStringLiteral("/temp/"));
+    QFile::setPermissions(readOnly, all);
+}
+
 TEST_F(StartupTest, FontSettings)
 {
     struct Case {
