@@ -219,6 +219,7 @@ TEST_F(LoginTest, LargestFontStillFitsTheScreen)
         EXPECT_LE(dialog.width(), room.width());
         EXPECT_LE(dialog.height(), room.height());
         EXPECT_GE(dialog.txtUser->width(), 180);
+        EXPECT_LT(dialog.font().pointSize(), 72);   // at 72 points it would not fit this screen
     }
     QApplication::setFont(before);
 }
