@@ -1,5 +1,7 @@
 #include "core/databaselayout.h"
 
+#include "core/databaserights.h"
+
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
@@ -13,6 +15,8 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace dblayout {
 
@@ -277,13 +281,16 @@ Findings Inspect(db::Connection &connection)
     return f;
 }
 
-QString UpgradeCommand(const QString &database)
+QString UpgradeCommand(const QString &database, const QString &programUser)
 {
-    return QStringLiteral("korvel-mkdb --upgrade %1 --schema sql/schema.sql --user SYSDBA --password-file FÁJL")
-        .arg(database);
+    QString command = QStringLiteral("korvel-mkdb --upgrade %1 --schema sql/schema.sql --user SYSDBA --password-file FÁJL")
+                          .arg(database);
+    if (dbrights::IsPlainUserName(programUser) && programUser.toUpper() != QLatin1String("SYSDBA"))
+        command += QStringLiteral(" --grant-to ") + programUser.toUpper();
+    return command;
 }
 
-QString UpgradeNeededMessage(const Findings &findings, const QString &database)
+QString UpgradeNeededMessage(const Findings &findings, const QString &database, const QString &programUser)
 {
     if (!findings.upgradeNeeded())
         return QString();
@@ -299,14 +306,14 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database)
     if (findings.wideningUnfinished)
         lacks << QStringLiteral("a FLOAT oszlopok szélesítése félbemaradt, az értékek még nincsenek tizedes alakban");
     return QStringLiteral("az adatbázis frissítése szükséges: %1.\nA frissítés (az adatbázis gazdájaként): %2")
-        .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database));
+        .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database, programUser));
 }
 
 bool CheckAfterConnect(db::Connection &connection, const QString &database)
 {
     QString problem;
     try {
-        problem = UpgradeNeededMessage(Inspect(connection), database);
+        problem = UpgradeNeededMessage(Inspect(connection), database, connection.params().userName);
     } catch (const std::exception &e) {
         problem = errorText(e);
     }
@@ -363,6 +370,21 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
         report << QStringLiteral("%1: nincs teendő.").arg(functionsStep);
     } else {
         const auto declared = declaredFunctions(connection);
+        // Who may call them now (the program's own user on a site) may call ours too.
+        std::vector<std::pair<QString, QString>> callers;   // function, user
+        {
+            db::Statement q(connection, QStringLiteral(
+                "SELECT RDB$RELATION_NAME, RDB$USER FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE = 'X' "
+                "AND RDB$OBJECT_TYPE = 15 AND RDB$USER_TYPE = 8"));
+            for (q.open(); !q.eof(); q.next()) {
+                const QString function = q.field(0).asString().trimmed().toUpper();
+                const QString user = q.field(1).asString().trimmed();
+                if (toCreate.contains(function) && user.toUpper() != QLatin1String("SYSDBA")
+                    && dbrights::IsPlainUserName(user))
+                    callers.emplace_back(function, user);
+            }
+            q.close();
+        }
         inTransaction(connection, functionsStep, [&] {
             for (const QString &name : found.externalFunctions)
                 connection.executeImmediate(declared.at(name) == FunctionKind::ExternalLibrary
@@ -371,6 +393,11 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
             for (const QString &name : toCreate)
                 connection.executeImmediate(schema.functions.at(name));
         }, stopRequested);
+        if (!callers.empty())
+            inTransaction(connection, functionsStep, [&] {
+                for (const auto &[function, user] : callers)
+                    connection.executeImmediate(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO USER %2").arg(function, user));
+            });
         report << QStringLiteral("%1: %2 a saját függvényünk lett.").arg(functionsStep, toCreate.join(QStringLiteral(", ")));
     }
 

@@ -44,11 +44,13 @@ struct Findings {
 };
 Findings Inspect(db::Connection &connection);
 
-// The command that upgrades the given database.
-QString UpgradeCommand(const QString &database);
+// The command that upgrades the given database; with the program's own
+// server user (not SYSDBA) it also gives that user its rights again.
+QString UpgradeCommand(const QString &database, const QString &programUser = QString());
 // "az adatbázis frissítése szükséges: ..." with what is lacking and the
 // command to run; empty when nothing is needed.
-QString UpgradeNeededMessage(const Findings &findings, const QString &database);
+QString UpgradeNeededMessage(const Findings &findings, const QString &database,
+                             const QString &programUser = QString());
 
 // Run right after connecting: when the database needs the upgrade (or cannot
 // be inspected) the reason is shown in a warning box captioned with the

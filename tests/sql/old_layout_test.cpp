@@ -348,6 +348,12 @@ TEST_F(OldLayoutTest, CheckNamesWhatIsLackingAndTheUpgrade)
     for (const QString &part : {QStringLiteral("SUBSTR, RTRIM, LTRIM"), QStringLiteral("ANYAGMOZGAS_NYITOTT_TETELEK"),
                                 QStringLiteral("korvel-mkdb --upgrade ") + m_db->params().database})
         EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("--grant-to"))) << message.toStdString();
+    // On a site the program's own user gets its rights again with the upgrade.
+    EXPECT_TRUE(dblayout::UpgradeNeededMessage(found, m_db->params().database, QStringLiteral("korvel"))
+                    .endsWith(QStringLiteral(" --grant-to KORVEL")));
+    EXPECT_FALSE(dblayout::UpgradeNeededMessage(found, m_db->params().database, QStringLiteral("SYSDBA"))
+                     .contains(QStringLiteral("--grant-to")));
 }
 
 TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
