@@ -34,5 +34,7 @@ int main(int argc, char **argv)
     StartupOptions options = DefaultStartupOptions(QApplication::arguments().mid(1));
     options.setApplicationFont = [](const QFont &font) { QApplication::setFont(font); };
     options.runMainWindow = [args = options.arguments] { return RunMainWindow(args); };
-    return RunStartup(options);
+    // Every connection is closed when start-up returns; the client library is
+    // shut down before anything else goes.
+    shell::leaveProgram(RunStartup(options));
 }

@@ -1,5 +1,7 @@
 #include "core/databaselayout.h"
 
+#include "core/databaserights.h"
+
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
@@ -7,7 +9,14 @@
 
 #include <QRegularExpression>
 
+#include <ibase.h>
+
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace dblayout {
 
@@ -58,18 +67,188 @@ QStringList floatColumns(db::Connection &c)
     return columns;
 }
 
+// Server errors that mean someone else holds what a step needs.
+bool inUse(const db::Error &e)
+{
+    static const long codes[] = {isc_lock_timeout, isc_deadlock, isc_lock_conflict, isc_update_conflict,
+                                 isc_obj_in_use, isc_concurrent_transaction};
+    return std::find(std::begin(codes), std::end(codes), e.gdsCode()) != std::end(codes)
+        || e.message().contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        || e.message().contains(QLatin1String("in use"), Qt::CaseInsensitive);
+}
+
+// Why a step failed, in words for the one who runs the upgrade.
+QString reasonOf(const db::Error &e)
+{
+    if (e.gdsCode() == isc_cancelled)
+        return QStringLiteral("megszakítva (Ctrl+C vagy leállítási jelzés)");
+    if (inUse(e))
+        return QStringLiteral("az adatbázist most mások is használják (egy másik program tranzakciója fogja, amire "
+                              "a lépésnek szüksége van); zárja be a Korvel programokat, és futtassa újra ugyanezt "
+                              "a parancsot (%1)")
+            .arg(e.message());
+    return e.message();
+}
+
+// Runs work in a transaction of its own (unless a stop was asked for).
+void runInTransaction(db::Connection &c, const std::function<void()> &work, const StopCheck &stopRequested = {})
+{
+    if (stopRequested && stopRequested())
+        throw db::Error(QStringLiteral("operation was cancelled"), 0, isc_cancelled);
+    db::Transaction t(c);
+    work();
+    t.commit();
+}
+
 // Runs one step in a transaction of its own; its failure names the step.
-void inTransaction(db::Connection &c, const QString &step, const std::function<void()> &work)
+void inTransaction(db::Connection &c, const QString &step, const std::function<void()> &work,
+                   const StopCheck &stopRequested = {})
 {
     try {
-        db::Transaction t(c);
-        work();
-        t.commit();
+        runInTransaction(c, work, stopRequested);
     } catch (const db::Error &e) {
         throw db::Error(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott benne: %2")
-                            .arg(step, e.message()),
+                            .arg(step, reasonOf(e)),
                         e.sqlCode(), e.gdsCode());
     }
+}
+
+// The helper that writes a widened value back as the decimal it stood for.
+// While a widening is under way it also marks it: its description names the
+// widened columns, so that a run after a failure finds and finishes them.
+const QString kCleanFunction = QStringLiteral("KORVEL_DECIMAL_OF_SINGLE");
+
+// A widening under way: the helper exists. Its columns, empty when the
+// helper does not name them (an earlier version of the upgrade left it).
+std::optional<QStringList> wideningUnderWay(db::Connection &c)
+{
+    db::Statement q(c, QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :NAME "
+                                      "AND RDB$PACKAGE_NAME IS NULL"));
+    q.param(QStringLiteral("NAME")).setAsString(kCleanFunction);
+    q.open();
+    std::optional<QStringList> columns;
+    if (!q.eof())
+        columns = QString::fromLatin1(q.field(0).asBlob()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    q.close();
+    return columns;
+}
+
+// Step 2 of the upgrade; returns its report line.
+QString widenColumns(db::Connection &c, const SchemaPieces &schema, const Findings &found, bool widenFloats,
+                     const StopCheck &stopRequested)
+{
+    const QString step = QStringLiteral("FLOAT oszlopok szélesítése");
+    std::optional<QStringList> columns = wideningUnderWay(c);
+    const bool resumed = columns.has_value();
+    if (resumed && columns->isEmpty())
+        columns = schema.doubleColumns;   // the helper of an earlier version names nothing: all of them
+    if (!resumed) {
+        QStringList narrow;
+        for (const QString &column : found.singleColumns)
+            if (schema.doubleColumns.contains(column, Qt::CaseInsensitive))
+                narrow << column;
+        if (narrow.isEmpty())
+            return QStringLiteral("%1: nincs teendő.").arg(step);
+        if (!widenFloats)
+            return QStringLiteral("%1: %2 oszlop maradt egyszeres pontosságú (szélesítés: --widen-floats).")
+                .arg(step)
+                .arg(narrow.size());
+        // The helper first: from here on a run after a failure knows what to finish.
+        // A widened column holds the single-precision number itself (12.3 as
+        // 12.300000190734863): each value is written back as the decimal it
+        // stood for, the shortest one that is the same single-precision number.
+        inTransaction(c, step, [&] {
+            c.executeImmediate(QStringLiteral(
+                "CREATE OR ALTER FUNCTION %1 (V DOUBLE PRECISION) RETURNS DOUBLE PRECISION AS "
+                "DECLARE N INTEGER = 0; DECLARE C DOUBLE PRECISION; "
+                "BEGIN "
+                "  IF (V IS NULL OR V = 0) THEN RETURN V; "
+                "  WHILE (N <= 9) DO BEGIN "
+                "    C = ROUND(V, N); "
+                "    IF (CAST(C AS FLOAT) = CAST(V AS FLOAT)) THEN RETURN C; "
+                "    N = N + 1; "
+                "  END "
+                "  RETURN V; "
+                "END").arg(kCleanFunction));
+        }, stopRequested);
+        try {
+            inTransaction(c, step, [&] {
+                c.executeImmediate(QStringLiteral("COMMENT ON FUNCTION %1 IS '%2'")
+                                       .arg(kCleanFunction, narrow.join(QLatin1Char(' '))));
+            }, stopRequested);
+        } catch (const db::Error &) {
+            try {
+                inTransaction(c, step, [&] { c.executeImmediate(QStringLiteral("DROP FUNCTION %1").arg(kCleanFunction)); });
+            } catch (const db::Error &) {
+                // Left without its list: a later run takes every column the schema widens.
+            }
+            throw;
+        }
+        columns = narrow;
+    }
+
+    // The columns still single-precision become double precision (one transaction).
+    QStringList stillNarrow;
+    const QStringList single = floatColumns(c);
+    for (const QString &column : *columns)
+        if (single.contains(column, Qt::CaseInsensitive))
+            stillNarrow << column;
+    auto halfDone = [&](const QString &what, const db::Error &e) {
+        return db::Error(QStringLiteral("A(z) \"%1\" lépés félbemaradt: %2 Oka: %3. Futtassa újra ugyanezt a "
+                                        "parancsot: a félbemaradt szélesítést megtalálja és befejezi (addig a "
+                                        "program nem indul, és a %4 segédfüggvény jelzi a félbemaradást).")
+                             .arg(step, what, reasonOf(e), kCleanFunction),
+                         e.sqlCode(), e.gdsCode());
+    };
+    if (!stillNarrow.isEmpty()) {
+        try {
+            runInTransaction(c, [&] {
+                for (const QString &column : stillNarrow)
+                    c.executeImmediate(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE DOUBLE PRECISION")
+                                           .arg(column.section(QLatin1Char('.'), 0, 0), column.section(QLatin1Char('.'), 1)));
+            }, stopRequested);
+        } catch (const db::Error &e) {
+            if (resumed)
+                throw halfDone(QStringLiteral("az oszlopok típusa nem változott."), e);
+            // Nothing widened: the helper goes again, and nothing of ours is left.
+            try {
+                inTransaction(c, step, [&] { c.executeImmediate(QStringLiteral("DROP FUNCTION %1").arg(kCleanFunction)); });
+            } catch (const db::Error &) {
+                throw halfDone(QStringLiteral("az oszlopok típusa nem változott, a segédfüggvény megmaradt."), e);
+            }
+            throw db::Error(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott benne: %2")
+                                .arg(step, reasonOf(e)),
+                            e.sqlCode(), e.gdsCode());
+        }
+    }
+
+    // The values as the decimals they stood for, then the helper goes.
+    try {
+        runInTransaction(c, [&] {
+            for (const QString &column : *columns) {
+                const QString table = column.section(QLatin1Char('.'), 0, 0);
+                const QString name = column.section(QLatin1Char('.'), 1);
+                c.executeImmediate(QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %2 IS NOT NULL")
+                                       .arg(table, name, kCleanFunction));
+            }
+        }, stopRequested);
+    } catch (const db::Error &e) {
+        throw halfDone(QStringLiteral("az oszlopok már DOUBLE PRECISION típusúak, de az értékeik még nincsenek "
+                                      "tizedes alakban."),
+                       e);
+    }
+    try {
+        runInTransaction(c, [&] { c.executeImmediate(QStringLiteral("DROP FUNCTION %1").arg(kCleanFunction)); });
+    } catch (const db::Error &e) {
+        throw halfDone(QStringLiteral("az oszlopok DOUBLE PRECISION típusúak, az értékek tizedes alakban vannak, de a "
+                                      "segédfüggvényt nem sikerült törölni."),
+                       e);
+    }
+    return resumed ? QStringLiteral("%1: a félbemaradt szélesítés befejezve, %2 oszlop DOUBLE PRECISION, az értékek "
+                                    "tizedes alakban.")
+                         .arg(step)
+                         .arg(columns->size())
+                   : QStringLiteral("%1: %2 oszlop DOUBLE PRECISION lett.").arg(step).arg(columns->size());
 }
 
 } // namespace
@@ -98,16 +277,20 @@ Findings Inspect(db::Connection &connection)
     }
     f.openLotsIndexMissing = openLotsIndexState(connection) != IndexState::Active;
     f.singleColumns = floatColumns(connection);
+    f.wideningUnfinished = wideningUnderWay(connection).has_value();
     return f;
 }
 
-QString UpgradeCommand(const QString &database)
+QString UpgradeCommand(const QString &database, const QString &programUser)
 {
-    return QStringLiteral("korvel-mkdb --upgrade %1 --schema sql/schema.sql --user SYSDBA --password-file FÁJL")
-        .arg(database);
+    QString command = QStringLiteral("korvel-mkdb --upgrade %1 --schema sql/schema.sql --user SYSDBA --password-file FÁJL")
+                          .arg(database);
+    if (dbrights::IsPlainUserName(programUser) && programUser.toUpper() != QLatin1String("SYSDBA"))
+        command += QStringLiteral(" --grant-to ") + programUser.toUpper();
+    return command;
 }
 
-QString UpgradeNeededMessage(const Findings &findings, const QString &database)
+QString UpgradeNeededMessage(const Findings &findings, const QString &database, const QString &programUser)
 {
     if (!findings.upgradeNeeded())
         return QString();
@@ -120,15 +303,17 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database)
         lacks << QStringLiteral("hiányzik a(z) %1 függvény").arg(findings.missingFunctions.join(QStringLiteral(", ")));
     if (findings.openLotsIndexMissing)
         lacks << QStringLiteral("hiányzik a nyitott tételek indexe (%1)").arg(OpenLotsIndex());
+    if (findings.wideningUnfinished)
+        lacks << QStringLiteral("a FLOAT oszlopok szélesítése félbemaradt, az értékek még nincsenek tizedes alakban");
     return QStringLiteral("az adatbázis frissítése szükséges: %1.\nA frissítés (az adatbázis gazdájaként): %2")
-        .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database));
+        .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database, programUser));
 }
 
 bool CheckAfterConnect(db::Connection &connection, const QString &database)
 {
     QString problem;
     try {
-        problem = UpgradeNeededMessage(Inspect(connection), database);
+        problem = UpgradeNeededMessage(Inspect(connection), database, connection.params().userName);
     } catch (const std::exception &e) {
         problem = errorText(e);
     }
@@ -170,7 +355,8 @@ SchemaPieces PiecesOf(const QString &schemaScript)
     return pieces;
 }
 
-QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats)
+QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
+                    const StopCheck &stopRequested)
 {
     QStringList report;
     const QString functionsStep = QStringLiteral("szövegfüggvények");
@@ -184,6 +370,21 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
         report << QStringLiteral("%1: nincs teendő.").arg(functionsStep);
     } else {
         const auto declared = declaredFunctions(connection);
+        // Who may call them now (the program's own user on a site) may call ours too.
+        std::vector<std::pair<QString, QString>> callers;   // function, user
+        {
+            db::Statement q(connection, QStringLiteral(
+                "SELECT RDB$RELATION_NAME, RDB$USER FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE = 'X' "
+                "AND RDB$OBJECT_TYPE = 15 AND RDB$USER_TYPE = 8"));
+            for (q.open(); !q.eof(); q.next()) {
+                const QString function = q.field(0).asString().trimmed().toUpper();
+                const QString user = q.field(1).asString().trimmed();
+                if (toCreate.contains(function) && user.toUpper() != QLatin1String("SYSDBA")
+                    && dbrights::IsPlainUserName(user))
+                    callers.emplace_back(function, user);
+            }
+            q.close();
+        }
         inTransaction(connection, functionsStep, [&] {
             for (const QString &name : found.externalFunctions)
                 connection.executeImmediate(declared.at(name) == FunctionKind::ExternalLibrary
@@ -191,60 +392,17 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
                                                 : QStringLiteral("DROP FUNCTION %1").arg(name));
             for (const QString &name : toCreate)
                 connection.executeImmediate(schema.functions.at(name));
-        });
+        }, stopRequested);
+        if (!callers.empty())
+            inTransaction(connection, functionsStep, [&] {
+                for (const auto &[function, user] : callers)
+                    connection.executeImmediate(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO USER %2").arg(function, user));
+            });
         report << QStringLiteral("%1: %2 a saját függvényünk lett.").arg(functionsStep, toCreate.join(QStringLiteral(", ")));
     }
 
     // 2. Single-precision columns widened where the schema keeps doubles.
-    QStringList narrow;
-    for (const QString &column : found.singleColumns)
-        if (schema.doubleColumns.contains(column, Qt::CaseInsensitive))
-            narrow << column;
-    if (narrow.isEmpty()) {
-        report << QStringLiteral("%1: nincs teendő.").arg(columnsStep);
-    } else if (!widenFloats) {
-        report << QStringLiteral("%1: %2 oszlop maradt egyszeres pontosságú (szélesítés: --widen-floats).")
-                      .arg(columnsStep)
-                      .arg(narrow.size());
-    } else {
-        inTransaction(connection, columnsStep, [&] {
-            for (const QString &column : narrow) {
-                const QString tableName = column.section(QLatin1Char('.'), 0, 0);
-                const QString columnName = column.section(QLatin1Char('.'), 1);
-                connection.executeImmediate(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE DOUBLE PRECISION")
-                                                .arg(tableName, columnName));
-            }
-        });
-        // A widened column holds the single-precision number itself (12.3 as
-        // 12.300000190734863): each value is written back as the decimal it
-        // stood for, the shortest one that is the same single-precision number.
-        const QString clean = QStringLiteral("KORVEL_DECIMAL_OF_SINGLE");
-        inTransaction(connection, columnsStep, [&] {
-            connection.executeImmediate(QStringLiteral(
-                "CREATE OR ALTER FUNCTION %1 (V DOUBLE PRECISION) RETURNS DOUBLE PRECISION AS "
-                "DECLARE N INTEGER = 0; DECLARE C DOUBLE PRECISION; "
-                "BEGIN "
-                "  IF (V IS NULL OR V = 0) THEN RETURN V; "
-                "  WHILE (N <= 9) DO BEGIN "
-                "    C = ROUND(V, N); "
-                "    IF (CAST(C AS FLOAT) = CAST(V AS FLOAT)) THEN RETURN C; "
-                "    N = N + 1; "
-                "  END "
-                "  RETURN V; "
-                "END").arg(clean));
-        });
-        inTransaction(connection, columnsStep, [&] {
-            for (const QString &column : narrow) {
-                const QString tableName = column.section(QLatin1Char('.'), 0, 0);
-                const QString columnName = column.section(QLatin1Char('.'), 1);
-                connection.executeImmediate(QStringLiteral("UPDATE %1 SET %2 = %3(%2) WHERE %2 IS NOT NULL")
-                                                .arg(tableName, columnName, clean));
-            }
-        });
-        inTransaction(connection, columnsStep,
-                      [&] { connection.executeImmediate(QStringLiteral("DROP FUNCTION %1").arg(clean)); });
-        report << QStringLiteral("%1: %2 oszlop DOUBLE PRECISION lett.").arg(columnsStep).arg(narrow.size());
-    }
+    report << widenColumns(connection, schema, found, widenFloats, stopRequested);
 
     // 3. The index over open lots.
     switch (openLotsIndexState(connection)) {
@@ -254,11 +412,12 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
     case IndexState::Inactive:
         inTransaction(connection, indexStep, [&] {
             connection.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(OpenLotsIndex()));
-        });
+        }, stopRequested);
         report << QStringLiteral("%1: újra bekapcsolva (%2).").arg(indexStep, OpenLotsIndex());
         break;
     case IndexState::Absent:
-        inTransaction(connection, indexStep, [&] { connection.executeImmediate(schema.openLotsIndex); });
+        inTransaction(connection, indexStep, [&] { connection.executeImmediate(schema.openLotsIndex); },
+                      stopRequested);
         report << QStringLiteral("%1: elkészült (%2).").arg(indexStep, OpenLotsIndex());
         break;
     }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 namespace db {
@@ -31,19 +32,25 @@ struct Findings {
     QStringList missingFunctions;    // not declared at all
     bool openLotsIndexMissing = false;
     QStringList singleColumns;       // "TABLE.COLUMN" of every FLOAT column of the user tables
+    // A widening of FLOAT columns was started and not finished: their values
+    // still carry the single-precision noise (12.300000190734863).
+    bool wideningUnfinished = false;
 
     bool upgradeNeeded() const
     {
-        return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing;
+        return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing
+            || wideningUnfinished;
     }
 };
 Findings Inspect(db::Connection &connection);
 
-// The command that upgrades the given database.
-QString UpgradeCommand(const QString &database);
+// The command that upgrades the given database; with the program's own
+// server user (not SYSDBA) it also gives that user its rights again.
+QString UpgradeCommand(const QString &database, const QString &programUser = QString());
 // "az adatbázis frissítése szükséges: ..." with what is lacking and the
 // command to run; empty when nothing is needed.
-QString UpgradeNeededMessage(const Findings &findings, const QString &database);
+QString UpgradeNeededMessage(const Findings &findings, const QString &database,
+                             const QString &programUser = QString());
 
 // Run right after connecting: when the database needs the upgrade (or cannot
 // be inspected) the reason is shown in a warning box captioned with the
@@ -59,13 +66,23 @@ struct SchemaPieces {
 // Reads them from the text of the schema script; a missing piece throws db::Error.
 SchemaPieces PiecesOf(const QString &schemaScript);
 
+// Asked between the steps: true stops the upgrade (a signal arrived).
+using StopCheck = std::function<bool()>;
+
 // The upgrade, one transaction per step, rows left as they are; a step with
 // nothing to do changes nothing, so running it again is harmless:
 //  1. the external string functions are dropped and ours created in their place;
-//  2. with widenFloats, FLOAT columns become DOUBLE PRECISION as the schema has them;
+//  2. with widenFloats, FLOAT columns become DOUBLE PRECISION as the schema has
+//     them and every widened value is written back as the decimal it stood
+//     for. This takes several transactions: a helper function marks the
+//     widening (naming its columns) until the values are clean, so a run after
+//     a failure, with or without widenFloats, finishes it and removes the helper;
 //  3. the index over open lots is created (or switched back on).
-// Returns one Hungarian line per step. A failing step throws db::Error naming
-// the step; the steps before it stay committed.
-QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats);
+// Returns one Hungarian line per step. A failing step throws db::Error that
+// says truthfully what was and was not done; the steps before it stay
+// committed. Rows held by others make a step fail after the connection's lock
+// time-out with a message that the database is in use.
+QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
+                    const StopCheck &stopRequested = {});
 
 } // namespace dblayout

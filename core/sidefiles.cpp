@@ -5,7 +5,9 @@
 #include "platform/latin2.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -35,6 +37,12 @@ void WriteLastLoginUser(const QString &userId)
     ini.writeString(kLoginSection, kUserIdKey, userId);
     if (ini.needsSave())
         ini.save();
+}
+
+bool DirectoryWritable(const QString &directory)
+{
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".korvel-probe-XXXXXX")));
+    return probe.open();
 }
 
 std::optional<QString> ReadReleaseText(const QString &programDir)

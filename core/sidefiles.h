@@ -12,6 +12,10 @@ QString LoginIniFile();
 QString ReadLastLoginUser();                      // empty when none is stored (or unreadable)
 void WriteLastLoginUser(const QString &userId);   // throws ECoreError when it cannot be written
 
+// Whether a new file can be created in the directory (tried, not guessed
+// from the permission bits).
+bool DirectoryWritable(const QString &directory);
+
 // The trimmed text of "Release.txt" in programDir (the program file's own
 // directory by default), or nothing when it is missing or blank.
 std::optional<QString> ReadReleaseText(const QString &programDir = QString());

@@ -4,6 +4,7 @@
 #include "core/dialoghelpers.h"
 #include "core/idlist.h"
 #include "core/inifile.h"
+#include "core/sidefiles.h"
 #include "platform/dialogservice.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <QFile>
+
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +62,9 @@ void prepareConfiguration(const StartupOptions &options)
         throw StartupError(QStringLiteral("Nem sikerült a munkakönyvtárat beállítani: ") + ProgDir);
 
     if (!QFileInfo::exists(ConfigFile)) {
+        // Before anything is said or written: without the installation's
+        // password a new configuration would never connect.
+        const InstallationLogin login = ReadInstallationLogin(options.installDefaultsFile);
         dialogs::MessageRequest info;
         info.caption = QStringLiteral("Információ");
         info.text = QStringLiteral("Nem létező konfigurációs fájl: ") + ConfigFile + QLatin1Char('!') + kBreak
@@ -74,7 +83,7 @@ void prepareConfiguration(const StartupOptions &options)
             dbFile = QFileInfo(chosen).absoluteFilePath();
         }
         WriteDefaultIni(ConfigFile, QStringLiteral("localhost:") + dbFile, tempDir, 10, QStringLiteral("Helvetica"),
-                        InstallationDatabasePassword(options.installDefaultsFile));
+                        login);
     }
     if (!QFileInfo::exists(ConfigFile))
         throw StartupError(QStringLiteral("Nem létező konfigurációs fájl: ") + ConfigFile + QLatin1Char('!'));
@@ -97,6 +106,14 @@ bool readDefaults(const StartupOptions &options)
         ShowWarning(QStringLiteral("Az ideiglenes fájlok kezeléséhez beállított munkakönyvtár nem létezik: ")
                     + QLatin1Char('"') + TempPath + QLatin1Char('"') + QLatin1Char('!'));
         return false;
+    }
+    // A working directory that exists but cannot be written (a shared or
+    // read-only folder) would fail every login and query file: the program's
+    // own temporary directory stands in for it when that one can be written.
+    if (!DirectoryWritable(TempPath)) {
+        const QString own = ProgDir + QStringLiteral("/temp/");
+        if (QDir(own) != QDir(TempPath) && DirectoryWritable(own))
+            TempPath = own;
     }
 
     FontName = TrimText(ConfigListValue(defaults, QStringLiteral("FONTNAME")));
@@ -141,24 +158,51 @@ StartupOptions DefaultStartupOptions(const QStringList &arguments)
     return options;
 }
 
-QString InstallationDatabasePassword(const QString &defaultsFile)
+InstallationLogin ReadInstallationLogin(const QString &defaultsFile)
 {
-    try {
-        return TIniFile(defaultsFile).readString(QStringLiteral("Database"), QStringLiteral("PASSWORD"));
-    } catch (const std::exception &) {
-        return QString();
+    InstallationLogin login;
+    const QByteArray path = QFile::encodeName(defaultsFile);
+    struct stat st {};
+    const bool found = ::stat(path.constData(), &st) == 0;
+    if (!found && errno == ENOENT)
+        return login;
+    std::optional<TIniFile> ini;
+    if (found) {
+        try {
+            ini.emplace(defaultsFile);
+        } catch (const std::exception &) {
+        }
     }
+    if (!ini) {
+        QString group = QFileInfo(defaultsFile).group();
+        if (group.isEmpty() || group == QLatin1String("root"))
+            group = QStringLiteral("korvel");
+        throw StartupError(
+            QStringLiteral("A telepítési beállítások (%1) nem olvashatók, így az adatbázis jelszava sem.")
+                .arg(defaultsFile)
+            + kBreak
+            + QStringLiteral("A Korvel használatához a(z) \"%1\" csoport tagjának kell lennie: a rendszergazda "
+                             "felveheti (usermod -aG %1 FELHASZNÁLÓNÉV), és az új bejelentkezés után a program "
+                             "elindul. A konfigurációs fájl nem készült el.")
+                  .arg(group));
+    }
+    const QString section = QStringLiteral("Database");
+    const QString user = ini->readString(section, QStringLiteral("USERNAME")).trimmed();
+    if (!user.isEmpty())
+        login.userName = user;
+    login.password = ini->readString(section, QStringLiteral("PASSWORD"));
+    return login;
 }
 
 void WriteDefaultIni(const QString &fileName, const QString &database, const QString &tempPath, int fontSize,
-                     const QString &fontName, const QString &databasePassword)
+                     const QString &fontName, const InstallationLogin &login)
 {
     TIniFile ini(fileName);
     const QString db = QStringLiteral("Database");
     const QString defaults = QStringLiteral("Defaults");
     ini.writeString(db, QStringLiteral("DATABASE"), database);
-    ini.writeString(db, QStringLiteral("USERNAME"), QStringLiteral("SYSDBA"));
-    ini.writeString(db, QStringLiteral("PASSWORD"), databasePassword);
+    ini.writeString(db, QStringLiteral("USERNAME"), login.userName);
+    ini.writeString(db, QStringLiteral("PASSWORD"), login.password);
     ini.writeInteger(db, QStringLiteral("ADMIN"), 1);
     ini.writeString(defaults, QStringLiteral("TEMPPATH"), tempPath);
     ini.writeString(defaults, QStringLiteral("FONTNAME"), fontName);

@@ -15,7 +15,9 @@
 
 
 // Where the set-up command leaves installation settings for new
-// configurations: section [Database], key PASSWORD (the database password).
+// configurations: section [Database], keys USERNAME (the database user,
+// "SYSDBA" when missing) and PASSWORD (its password). The file is readable by
+// the group of the program's users only.
 inline const QString kInstallDefaultsFile = QStringLiteral("/etc/korvel/defaults.ini");
 inline const QString kDefaultDatabaseFile = QStringLiteral("/var/korvel/storage.gdb");
 
@@ -38,10 +40,19 @@ StartupOptions DefaultStartupOptions(const QStringList &arguments);
 
 int RunStartup(const StartupOptions &options);
 
+// The database login a new configuration gets.
+struct InstallationLogin {
+    QString userName = QStringLiteral("SYSDBA");
+    QString password;
+};
+
 // Writes a new configuration with the ten keys in their order and closes it.
 void WriteDefaultIni(const QString &fileName, const QString &database, const QString &tempPath, int fontSize,
-                     const QString &fontName, const QString &databasePassword);
+                     const QString &fontName, const InstallationLogin &login);
 
-// The database password for new configurations from the installation
-// settings file; empty when the file or the key is missing or unreadable.
-QString InstallationDatabasePassword(const QString &defaultsFile);
+// The login for new configurations from the installation settings file. A
+// missing file is an installation that set nothing: "SYSDBA" and an empty
+// password. A file that exists but cannot be read (the user is not in the
+// group of the program's users) throws std::runtime_error with a Hungarian
+// message saying so: a configuration without the password would never work.
+InstallationLogin ReadInstallationLogin(const QString &defaultsFile);

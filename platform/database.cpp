@@ -247,8 +247,16 @@ struct Connection::Impl {
 
     void startTr(isc_tr_handle &handle)
     {
+        QByteArray tpb(kTpb, sizeof kTpb);
+        if (params.lockTimeout > 0) {
+            const quint32 seconds = quint32(params.lockTimeout);
+            tpb += char(isc_tpb_lock_timeout);
+            tpb += char(4);
+            for (int i = 0; i < 4; ++i)
+                tpb += char((seconds >> (8 * i)) & 0xff);
+        }
         ISC_STATUS_ARRAY status;
-        isc_start_transaction(status, &handle, 1, &db, short(sizeof kTpb), kTpb);
+        isc_start_transaction(status, &handle, 1, &db, short(tpb.size()), tpb.constData());
         check(status);
     }
     // A commit that loses the connection may have been carried out by the
@@ -385,6 +393,13 @@ void Connection::close()
     isc_detach_database(status, &m_impl->db);
     m_impl->db = 0;
     ++m_impl->generation;
+}
+
+void Connection::cancelOperation()
+{
+    ISC_STATUS_ARRAY status;
+    if (m_impl->db)
+        fb_cancel_operation(status, &m_impl->db, fb_cancel_raise);
 }
 
 bool Connection::isOpen() const

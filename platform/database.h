@@ -77,6 +77,7 @@ struct ConnectionParams {
     QString password;
     QString role;
     int dialect = 1;
+    int lockTimeout = 0;   // seconds a transaction waits for a row or object in use; 0: no limit
 };
 
 class Statement;
@@ -91,6 +92,9 @@ public:
     void open(const ConnectionParams &params);
     void close();
     bool isOpen() const;
+    // Asks the server to stop the statement running on this connection (from
+    // another thread): it fails with "operation was cancelled".
+    void cancelOperation();
     // The server dropped the attachment; the next use attaches again.
     bool isLost() const;
     const ConnectionParams &params() const;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -85,6 +86,7 @@ void resetApplicationEnd()
 
 void catchTerminationSignals(std::function<void()> cleanUp)
 {
+    ::signal(SIGPIPE, SIG_IGN);
     if (!QCoreApplication::instance() || !makeSignalPipe())
         return;
     g_cleanUp = std::move(cleanUp);
@@ -94,6 +96,17 @@ void catchTerminationSignals(std::function<void()> cleanUp)
     action.sa_flags = SA_RESTART;
     for (const int signo : {SIGINT, SIGTERM})
         ::sigaction(signo, &action, nullptr);
+}
+
+void leaveProgram(int exitCode)
+{
+    // Every attachment is detached by now (the server keeps nothing of this
+    // process). The client library's own shutdown is not run: after an
+    // attachment closed by a signal it crashes (in fb_shutdown, whether
+    // called here or by the library's exit-time clean-up), and there is
+    // nothing left for it to do.
+    std::fflush(nullptr);
+    ::_exit(exitCode);
 }
 
 } // namespace shell

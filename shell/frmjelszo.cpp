@@ -11,10 +11,14 @@
 #include "widgets/entertonextcontrol.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 TfrmJelszo::TfrmJelszo(UserCheck check, const QString &programDir)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -62,18 +66,43 @@ TfrmJelszo::TfrmJelszo(UserCheck check, const QString &programDir)
         m_logo->show();
     FLoggedIn = false;
 
+    m_tempPathWritable = DirectoryWritable(TempPath);
     try {
-        ConfigSession store(LoginIniFile());   // closing creates the file on the first run
-        txtUser->setText(ReadConfigString(QStringLiteral("Login"), QStringLiteral("UserID")));
-        store.close();
+        if (m_tempPathWritable) {
+            ConfigSession store(LoginIniFile());   // closing creates the file on the first run
+            txtUser->setText(ReadConfigString(QStringLiteral("Login"), QStringLiteral("UserID")));
+            store.close();
+        } else {
+            txtUser->setText(ReadLastLoginUser());   // said once, after the login
+        }
     } catch (const std::exception &e) {
         showError(e);
     }
+    FitToScreen();
 
     txtPassword->setFocus();
 }
 
 TfrmJelszo::~TfrmJelszo() = default;
+
+void TfrmJelszo::FitToScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    QFont smaller = font();
+    auto fits = [this, &room] {
+        layout()->invalidate();
+        layout()->activate();
+        const QSize size = sizeHint();
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    while (!fits() && smaller.pointSize() > 6) {
+        smaller.setPointSize(std::max(6, smaller.pointSize() * 4 / 5));
+        setFont(smaller);
+    }
+}
 
 void TfrmJelszo::OKBtnClick()
 {
@@ -100,10 +129,17 @@ void TfrmJelszo::OKBtnClick()
     CurrentUser = txtUser->text();
     CurrentUserType = *userType;
     FLoggedIn = true;
-    try {
-        WriteLastLoginUser(CurrentUser);
-    } catch (const std::exception &e) {
-        showError(e);   // the login stands; only the remembered name is lost
+    if (!m_tempPathWritable) {
+        ShowWarning(QStringLiteral("A munkakönyvtár (TEMPPATH) nem írható: \"%1\". A program működik, de a "
+                                   "felhasználónevet nem jegyzi meg, és a lekérdezések fájljait sem tudja oda "
+                                   "írni, amíg a konfigurációs fájlban (TEMPPATH) írható könyvtár nincs megadva.")
+                        .arg(TempPath));
+    } else {
+        try {
+            WriteLastLoginUser(CurrentUser);
+        } catch (const std::exception &e) {
+            showError(e);   // the login stands; only the remembered name is lost
+        }
     }
     accept();
 }

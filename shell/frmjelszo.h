@@ -32,10 +32,13 @@ public:
     void done(int result) override;
 
 private:
+    // A very large application font: the dialog's own font shrinks until it fits the screen.
+    void FitToScreen();
     void OKBtnClick();
     void CancelBtnClick();
 
     UserCheck m_check;
     QPointer<TfrmLogo> m_logo;
     bool FLoggedIn = false;
+    bool m_tempPathWritable = true;   // Login.ini can be written in TempPath
 };

@@ -242,6 +242,37 @@ TEST_F(StartupTest, ReadOnlyCompleteConfigurationStarts)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 }
 
+// The installation names the program's own database user; a user who may
+// not read the installation settings gets no configuration without the
+// password, but a message saying what to do, and starts once they may.
+TEST_F(StartupTest, InstallationLoginAndAUserOutsideTheGroup)
+{
+    writeFile(defaultsFile, "[Database]\nUSERNAME=KORVEL\nPASSWORD=pr0gram\n");
+    QFile::setPermissions(defaultsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString &path : {home.path(), side.path()})
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                        | QFileDevice::ExeOther);
+
+    const ChildRun refused = start({QStringLiteral("korvel.ini")}, QString(), true);
+    EXPECT_EQ(refused.exitCode, 1);
+    ASSERT_EQ(refused.texts().size(), 1) << refused.texts().join(QStringLiteral(" / ")).toStdString();
+    const QString text = refused.texts().at(0);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("A telepítési beállítások (") + defaultsFile + QStringLiteral(") nem olvashatók")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("csoport tagjának kell lennie"))) << text.toStdString();
+    EXPECT_EQ(refused.message(0)[QStringLiteral("caption")].toString(), QStringLiteral("Figyelem"));
+    EXPECT_FALSE(QFileInfo::exists(configFile()));
+
+    // Joined the group: the file is readable now.
+    AsOrdinaryUser::readableByAll(defaultsFile);
+    const ChildRun joined = start({QStringLiteral("korvel.ini")}, QString(), true);
+    EXPECT_EQ(joined.exitCode, 0);
+    EXPECT_EQ(joined.texts().size(), 1);   // the first start's information box
+    TIniFile ini(configFile());
+    EXPECT_EQ(ini.readString(QStringLiteral("Database"), QStringLiteral("USERNAME")), QStringLiteral("KORVEL"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Database"), QStringLiteral("PASSWORD")), QStringLiteral("pr0gram"));
+}
+
 TEST_F(StartupTest, MissingDatabaseFileAsksForIt)
 {
     const QString picked = side.filePath(QStringLiteral("masik.gdb"));
@@ -338,6 +369,28 @@ TEST_F(StartupTest, TempPathSettings)
             EXPECT_FALSE(QFileInfo::exists(upper)) << c.name;
         }
     }
+}
+
+// TEMPPATH names a folder the user may not write: the program's own
+// temporary directory stands in for it, without a word.
+TEST_F(StartupTest, UnwritableTempPathFallsBackToTheOwnTemporaryDirectory)
+{
+    const QString readOnly = side.filePath(QStringLiteral("csakolvashato"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QDir().mkpath(progDir() + QStringLiteral("/temp")));
+    writeFile(configFile(), "[Database]\nDATABASE=localhost:/x.gdb\n\n[Defaults]\nTEMPPATH=" + readOnly.toUtf8() + "\n");
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    for (const QString &path : {home.path(), side.path(), progDir(), progDir() + QStringLiteral("/temp"), configFile()})
+        QFile::setPermissions(path, all);
+    AsOrdinaryUser::readableByAll(readOnly);
+
+    const ChildRun run = start({QStringLiteral("korvel.ini")}, QString(), true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.texts().isEmpty()) << run.texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(run.report[QStringLiteral("tempPath")].toString(), progDir() + QStringLiteral("/temp/"));
+    QFile::setPermissions(readOnly, all);
 }
 
 TEST_F(StartupTest, FontSettings)

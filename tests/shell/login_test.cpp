@@ -5,6 +5,7 @@
 #include "support/recordingdialogs.h"
 #include "shell/applicationend.h"
 #include "shell/frmjelszo.h"
+#include "support/ordinaryuser.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -171,6 +175,53 @@ TEST_F(LoginTest, DatabaseErrorClosesDialogAndEndsProgram)
     EXPECT_FALSE(dialog.loggedIn());
     EXPECT_TRUE(shell::applicationEndRequested());
     EXPECT_TRUE(CurrentUser.isEmpty());
+}
+
+// Every login name and password is right here: the dialog alone is tested.
+std::optional<QString> anyoneIsAdministrator(const QString &, const QString &)
+{
+    return QStringLiteral("Administrator");
+}
+
+// A working directory that cannot be written: nothing red when the dialog
+// opens, one plain warning after the login, which stands.
+TEST_F(LoginTest, UnwritableWorkingDirectoryIsSaidOnceAndPlainly)
+{
+    AsOrdinaryUser::readableByAll(m_temp.path());
+    {
+        AsOrdinaryUser user;
+        TfrmJelszo dialog(anyoneIsAdministrator, m_programDir);
+        EXPECT_TRUE(m_dialogs.messages().empty());
+        dialog.show();
+        tryLogin(dialog, "tellam", "x");
+        EXPECT_TRUE(dialog.loggedIn());
+    }
+    QFile::setPermissions(m_temp.path(), QFile::permissions(m_temp.path()) | QFileDevice::WriteOwner);
+    EXPECT_EQ(CurrentUser, "tellam");
+    ASSERT_EQ(m_dialogs.messages().size(), 1u);
+    const auto &m = m_dialogs.messages()[0];
+    EXPECT_EQ(m.caption, "Figyelem");
+    EXPECT_TRUE(m.text.startsWith("A munkakönyvtár (TEMPPATH) nem írható: \"" + TempPath + "\"")) << m.text.toStdString();
+    EXPECT_FALSE(QFile::exists(loginIni()));
+}
+
+// The largest font size the configuration allows: the dialog still fits the screen.
+TEST_F(LoginTest, LargestFontStillFitsTheScreen)
+{
+    const QFont before = QApplication::font();
+    QFont huge = before;
+    huge.setPointSize(72);
+    QApplication::setFont(huge);
+    {
+        TfrmJelszo dialog(anyoneIsAdministrator, m_programDir);
+        dialog.show();
+        const QRect room = dialog.screen()->availableGeometry();
+        EXPECT_LE(dialog.width(), room.width());
+        EXPECT_LE(dialog.height(), room.height());
+        EXPECT_GE(dialog.txtUser->width(), 180);
+        EXPECT_LT(dialog.font().pointSize(), 72);   // at 72 points it would not fit this screen
+    }
+    QApplication::setFont(before);
 }
 
 int main(int argc, char **argv)

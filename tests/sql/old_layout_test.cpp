@@ -21,12 +21,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
+
+#include <csignal>
 
 namespace {
 
@@ -142,6 +146,73 @@ protected:
         db::Connection c;
         m_db->connect(c);
         return everyRow(c);
+    }
+
+    struct MkdbRun {
+        int exitCode = -1;
+        QStringList out;
+        QString err;
+    };
+    // korvel-mkdb --upgrade started (not waited for), with its password file in dir.
+    void startUpgrade(QProcess &mkdb, const QTemporaryDir &dir, bool widenFloats)
+    {
+        const QString passwordFile = dir.filePath(QStringLiteral("password"));
+        QFile f(passwordFile);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(m_db->params().password.toUtf8() + '\n');
+        f.close();
+        QStringList args = {QStringLiteral("--upgrade"), m_db->params().database, QStringLiteral("--schema"),
+                            TestDatabase::schemaFile(), QStringLiteral("--user"), m_db->params().userName,
+                            QStringLiteral("--password-file"), passwordFile};
+        if (widenFloats)
+            args << QStringLiteral("--widen-floats");
+        mkdb.start(qEnvironmentVariable("KORVEL_BINARY_DIR") + QStringLiteral("/scripts/korvel-mkdb"), args);
+    }
+    static MkdbRun finished(QProcess &mkdb)
+    {
+        MkdbRun run;
+        EXPECT_TRUE(mkdb.waitForFinished(-1));
+        run.exitCode = mkdb.exitStatus() == QProcess::NormalExit ? mkdb.exitCode() : -1;
+        run.out = QString::fromUtf8(mkdb.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.err = QString::fromUtf8(mkdb.readAllStandardError());
+        return run;
+    }
+    MkdbRun upgradeRun(bool widenFloats)
+    {
+        QTemporaryDir dir;
+        QProcess mkdb;
+        startUpgrade(mkdb, dir, widenFloats);
+        return finished(mkdb);
+    }
+    // A value read back exactly as the server holds it.
+    int count(const QString &sql) const
+    {
+        db::Connection c;
+        m_db->connect(c);
+        db::Statement q(c, sql);
+        q.open();
+        const int n = q.field(0).asInteger();
+        q.close();
+        return n;
+    }
+    int helpers() const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = "
+                                    "'KORVEL_DECIMAL_OF_SINGLE'"));
+    }
+    // Every widened column holds exactly the double 12.3 in every row.
+    void expectDecimalsWritten() const
+    {
+        const std::pair<const char *, const char *> columns[] = {
+            {"TAFATIPUSOK", "FAFA"}, {"TPARTNEREK", "FKEDVEZMENY"}, {"TBEALLIT", "FDEFARRES"},
+            {"TTORZS", "FDEFBESZAR"}, {"TTORZS", "FBESZIDO"}, {"TTULAJERTEK", "FDOUBLE"},
+            {"TRAKTGYUJTO", "FMENNYISEG"}, {"TKESZLET", "FERTEK"}, {"TANYAGMOZGAS", "FNETTOAR"},
+            {"TANYAGMOZGAS", "FFIFO"}};
+        for (const auto &[table, column] : columns)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND %2 <> 12.3")
+                                .arg(QLatin1String(table), QLatin1String(column))),
+                      0)
+                << table << "." << column;
     }
 
     // korvel-mkdb --upgrade, as a site administrator runs it; its output lines.
@@ -277,6 +348,12 @@ TEST_F(OldLayoutTest, CheckNamesWhatIsLackingAndTheUpgrade)
     for (const QString &part : {QStringLiteral("SUBSTR, RTRIM, LTRIM"), QStringLiteral("ANYAGMOZGAS_NYITOTT_TETELEK"),
                                 QStringLiteral("korvel-mkdb --upgrade ") + m_db->params().database})
         EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("--grant-to"))) << message.toStdString();
+    // On a site the program's own user gets its rights again with the upgrade.
+    EXPECT_TRUE(dblayout::UpgradeNeededMessage(found, m_db->params().database, QStringLiteral("korvel"))
+                    .endsWith(QStringLiteral(" --grant-to KORVEL")));
+    EXPECT_FALSE(dblayout::UpgradeNeededMessage(found, m_db->params().database, QStringLiteral("SYSDBA"))
+                     .contains(QStringLiteral("--grant-to")));
 }
 
 TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
@@ -307,6 +384,96 @@ TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
 
     for (const QString &line : runUpgrade(true))
         EXPECT_TRUE(line.endsWith("nincs teendő.")) << line.toStdString();
+}
+
+// Another program holds a row while the upgrade widens the columns: the run
+// waits a bounded time, says that the database is in use and what was done;
+// the program refuses the half-widened database; a second run (even without
+// --widen-floats) finishes the values and removes the helper.
+TEST_F(OldLayoutTest, WideningStoppedByAHeldRowIsFinishedByTheNextRun)
+{
+    if (!TestDatabase::throughServer())
+        GTEST_SKIP() << "a second program on the database needs the server";
+    const QStringList before = rows();
+    db::Connection holder;
+    m_db->connect(holder);
+    holder.startTransaction();
+    holder.executeImmediate(QStringLiteral("UPDATE TAFATIPUSOK SET FNEV = FNEV"));
+
+    const MkdbRun stopped = upgradeRun(true);
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("félbemaradt"))) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("az adatbázist most mások is használják"))) << stopped.err.toStdString();
+    EXPECT_FALSE(stopped.err.contains(QStringLiteral("semmi sem változott"))) << stopped.err.toStdString();
+    const dblayout::Findings half = inspect();
+    EXPECT_TRUE(half.wideningUnfinished);
+    EXPECT_TRUE(half.upgradeNeeded());
+    EXPECT_TRUE(dblayout::UpgradeNeededMessage(half, m_db->params().database).contains(QStringLiteral("félbemaradt")));
+    holder.rollback();
+    holder.close();
+
+    const MkdbRun rerun = upgradeRun(false);
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    ASSERT_EQ(rerun.out.size(), 3) << rerun.out.join('\n').toStdString();
+    EXPECT_TRUE(rerun.out[1].contains(QStringLiteral("félbemaradt szélesítés befejezve"))) << rerun.out[1].toStdString();
+    EXPECT_EQ(helpers(), 0);
+    const dblayout::Findings done = inspect();
+    EXPECT_FALSE(done.upgradeNeeded());
+    EXPECT_TRUE(done.singleColumns.isEmpty());
+    expectDecimalsWritten();
+    EXPECT_EQ(rows(), before);
+
+    for (const QString &line : runUpgrade(true))
+        EXPECT_TRUE(line.endsWith("nincs teendő.")) << line.toStdString();
+}
+
+// A signal while the upgrade waits for a held row: it stops at once, says so,
+// and what it left is finished by the next run.
+TEST_F(OldLayoutTest, SignalStopsAWaitingUpgradeCleanly)
+{
+    if (!TestDatabase::throughServer())
+        GTEST_SKIP() << "a second program on the database needs the server";
+    db::Connection holder;
+    m_db->connect(holder);
+    holder.startTransaction();
+    holder.executeImmediate(QStringLiteral("UPDATE TAFATIPUSOK SET FNEV = FNEV"));
+
+    QTemporaryDir dir;
+    QProcess mkdb;
+    startUpgrade(mkdb, dir, true);
+    ASSERT_TRUE(mkdb.waitForStarted());
+    // Waiting: its update of the held table is running on the server.
+    db::Connection watcher;
+    m_db->connect(watcher);
+    const QString waiting = QStringLiteral(
+        "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+        "WHERE A.MON$REMOTE_PID = %1 AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING 'UPDATE TAFATIPUSOK'")
+                                .arg(mkdb.processId());
+    bool seen = false;
+    for (int i = 0; i < 2000 && !seen && mkdb.state() == QProcess::Running; ++i) {
+        watcher.startTransaction();   // a fresh look at the monitoring tables
+        db::Statement q(watcher, waiting);
+        q.open();
+        seen = q.field(0).asInteger() > 0;
+        q.close();
+        watcher.rollback();
+        if (!seen)
+            QThread::msleep(5);
+    }
+    watcher.close();
+    ASSERT_TRUE(seen) << "the upgrade never waited for the held row";
+    ::kill(pid_t(mkdb.processId()), SIGTERM);
+    const MkdbRun stopped = finished(mkdb);
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("megszakítva"))) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("félbemaradt"))) << stopped.err.toStdString();
+    holder.rollback();
+    holder.close();
+
+    const MkdbRun rerun = upgradeRun(true);
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    EXPECT_EQ(helpers(), 0);
+    expectDecimalsWritten();
 }
 
 TEST_F(OldLayoutTest, AfterTheUpgradeEveryStatementPreparesAndNumbersReadClean)
