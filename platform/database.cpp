@@ -179,10 +179,17 @@ struct Connection::Impl {
         }
     }
 
-    void startTr(isc_tr_handle &handle)
+    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0)
     {
+        QByteArray tpb(kTpb, int(sizeof kTpb));
+        if (lockTimeoutSeconds > 0) {   // tag, length, little-endian value
+            const qint32 seconds = lockTimeoutSeconds;
+            tpb.append(char(isc_tpb_lock_timeout));
+            tpb.append(char(sizeof seconds));
+            tpb.append(reinterpret_cast<const char *>(&seconds), int(sizeof seconds));
+        }
         ISC_STATUS_ARRAY status;
-        isc_start_transaction(status, &handle, 1, &db, short(sizeof kTpb), kTpb);
+        isc_start_transaction(status, &handle, 1, &db, short(tpb.size()), tpb.constData());
         check(status);
     }
     void commitTr(isc_tr_handle &handle)
@@ -330,12 +337,12 @@ const ConnectionParams &Connection::params() const
     return m_impl->params;
 }
 
-void Connection::startTransaction()
+void Connection::startTransaction(int lockTimeoutSeconds)
 {
     m_impl->ensureAttached();
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
-    m_impl->startTr(m_impl->tr);
+    m_impl->startTr(m_impl->tr, lockTimeoutSeconds);
 }
 
 void Connection::commit()
@@ -381,9 +388,9 @@ int Connection::executeImmediate(const QString &sql)
 // ---------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+Transaction::Transaction(Connection &connection, int lockTimeoutSeconds) : m_connection(connection)
 {
-    m_connection.startTransaction();
+    m_connection.startTransaction(lockTimeoutSeconds);
     m_active = true;
 }
 

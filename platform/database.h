@@ -74,8 +74,10 @@ public:
     // leaves this connection attached to it.
     void createDatabase(const ConnectionParams &params, int pageSize = 8192);
 
-    // The explicit transaction: one at a time per connection.
-    void startTransaction();
+    // The explicit transaction: one at a time per connection. A lock timeout
+    // (seconds, 0: none) bounds the wait for a row another transaction holds;
+    // past it the statement fails with the server's lock time-out error.
+    void startTransaction(int lockTimeoutSeconds = 0);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -95,7 +97,7 @@ private:
 // RAII guard for the connection's explicit transaction.
 class Transaction {
 public:
-    explicit Transaction(Connection &connection);
+    explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
