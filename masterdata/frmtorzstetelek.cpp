@@ -863,6 +863,8 @@ void TfrmTorzsTetelek::btn_TorolClick()
         db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         const int rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
         transaction.commit();
+        if (m_loadedRow && m_loadedRow->code == code)   // deleted here, not meanwhile: "Ment" may store it anew
+            m_loadedRow.reset();
         ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
     } catch (const std::exception &e) {   // rolled back by the guard
         const QString refusal = dbrefusal::Text(e, dbrefusal::Action::Delete, cbo_Nev->currentText().trimmed());

@@ -564,6 +564,16 @@ TEST_F(TorzsTetelek, AnItemChangedOrDeletedByAnotherConnectionIsNotOverwritten)
     EXPECT_EQ(rec.texts(), QStringList{"Menti a következőt: Csavar"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'"), 1);
     EXPECT_FALSE(DM->conDB.inTransaction());
+
+    // Deleted in this window: "Ment" stores it anew, as it always did.
+    rec.clear();
+    rec.answer(dialogs::Yes);
+    w.btn_TorolClick();
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), (QStringList{"Törli a kijelölt törzselemet \"Csavar\"?", "A törtlés sikerült!",
+                                        "Menti a következőt: Csavar"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'"), 1);
     exec("DELETE FROM TTULAJERTEK");
     exec("DELETE FROM TTORZS");
 }
