@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
-#include <QPointer>
 #include <QTimer>
 #include <QValidator>
 
