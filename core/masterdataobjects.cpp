@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -181,6 +182,25 @@ int countRows(db::Statement &q, const QString &param, const QVariant &value)
                           .arg(name, uses.join(QStringLiteral(", "))));
 }
 
+// The same uses as a delete names, refusing a change of the type.
+[[noreturn]] void throwTypeInUse(const QString &name, const QStringList &uses)
+{
+    throw EInUseError(QStringLiteral("A(z) \"%1\" típusa nem változtatható meg, mert használatban van: %2.")
+                          .arg(name, uses.join(QStringLiteral(", "))));
+}
+
+// The stored type of the item's row; nullopt when the row is gone.
+std::optional<int> storedTipus(const TIntID &item, db::Statement &tipusQ)
+{
+    tipusQ.close();
+    tipusQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    tipusQ.open();
+    ClosingGuard guard(tipusQ);
+    if (tipusQ.eof())
+        return std::nullopt;
+    return tipusQ.field(0).isNull() ? 0 : tipusQ.field(0).asInteger();
+}
+
 using RowReader = std::function<std::shared_ptr<TIntID>(const db::Statement &)>;
 
 // Reads every row; a row whose id is already a key of the list is passed over.
@@ -334,6 +354,24 @@ QString TAltKtgh::PositionCodePrefix() const
 
 void TAltKtgh::CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const
 {
+    if (const QStringList uses = Uses(KeszletQ, MozgasQ, BeallitQ); !uses.isEmpty())
+        throwInUse(Name, uses);
+}
+
+void TAltKtgh::CheckTypeChange(db::Statement &TipusQ, db::Statement &KeszletQ, db::Statement &MozgasQ,
+                               db::Statement &BeallitQ) const
+{
+    if (IntId() == 0)
+        return;
+    const std::optional<int> stored = storedTipus(*this, TipusQ);
+    if (!stored || *stored == Tipus)
+        return;
+    if (const QStringList uses = Uses(KeszletQ, MozgasQ, BeallitQ); !uses.isEmpty())
+        throwTypeInUse(Name, uses);
+}
+
+QStringList TAltKtgh::Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const
+{
     QStringList uses;
     const QString prefix = PositionCodePrefix();
     if (const int n = countRows(KeszletQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
@@ -353,8 +391,7 @@ void TAltKtgh::CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db
                 uses << QStringLiteral("a beállítások alapértelmezett költséghelye");
         }
     }
-    if (!uses.isEmpty())
-        throwInUse(Name, uses);
+    return uses;
 }
 
 // ---------------------------------------------------------------------------
@@ -655,6 +692,17 @@ bool TPartner::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement 
 void TPartner::DeleteFromDB(db::Statement &Query)
 {
     deleteById(*this, Query);
+}
+
+void TPartner::CheckTypeChange(db::Statement &TipusQ, db::Statement &TorzsQ) const
+{
+    if (IntId() == 0 || Tipus != ptVevo)
+        return;
+    const std::optional<int> stored = storedTipus(*this, TipusQ);
+    if (!stored || *stored == ptVevo)
+        return;
+    if (const int n = countRows(TorzsQ, QStringLiteral("AZONOSITO"), IntId()); n > 0)
+        throwTypeInUse(Name, {QStringLiteral("%1 törzstétel szállítóként vagy gyártóként").arg(n)});
 }
 
 void TPartner::CheckNotInUse(db::Statement &MozgasQ, db::Statement &TorzsQ) const

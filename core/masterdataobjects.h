@@ -84,6 +84,14 @@ public:
     // (KeszletQ, MozgasQ: counts by KTGHKOD) or the company settings name it as
     // default warehouse or cost centre (BeallitQ: FDEFRAKTAR, FDEFKTGH).
     void CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const;
+    // Before an update: refuses (EInUseError) a type other than the stored one
+    // (TipusQ: FTIPUS by AZONOSITO) while the row is in use as above; a
+    // warehouse's stock would no longer be reached, a default would name the
+    // wrong kind.
+    void CheckTypeChange(db::Statement &TipusQ, db::Statement &KeszletQ, db::Statement &MozgasQ,
+                         db::Statement &BeallitQ) const;
+    // What uses the row, in the words of the refusals; empty when nothing does.
+    QStringList Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const;
     // The beginning of the position codes of this cost centre.
     QString PositionCodePrefix() const;
 };
@@ -182,6 +190,10 @@ public:
     // Refuses (EInUseError) while movements name it as partner (MozgasQ) or
     // master items as supplier or manufacturer (TorzsQ); both count by AZONOSITO.
     void CheckNotInUse(db::Statement &MozgasQ, db::Statement &TorzsQ) const;
+    // Before an update: refuses (EInUseError) a change from supplier or both
+    // to customer (TipusQ: the stored FTIPUS) while master items name the
+    // partner as supplier or manufacturer (TorzsQ, as above).
+    void CheckTypeChange(db::Statement &TipusQ, db::Statement &TorzsQ) const;
 };
 
 // ---------------------------------------------------------------------------

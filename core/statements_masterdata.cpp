@@ -94,6 +94,10 @@ void registerSettingsAndUsers(Catalogue &c)
     c.add("dUser", "DELETE FROM  TUSERS WHERE FUSERID = :USERID");
     // Names and types only: the users tab and the rules that keep an administrator.
     c.add("tUsers", "SELECT FUSERID, FTIPUS FROM TUSERS");
+    // The logged-in user's type as it stands now (the users tab's rights);
+    // locked inside the transaction that writes a user.
+    c.add("qUserTipus", "SELECT FUSERID, FTIPUS FROM TUSERS WHERE FUSERID = :USERID");
+    c.add("qUserTipusLock", "SELECT FUSERID, FTIPUS FROM TUSERS WHERE FUSERID = :USERID WITH LOCK");
 }
 
 // What the list windows need beyond the family of five statements per table:
@@ -120,6 +124,16 @@ void registerMasterDataGuards(Catalogue &c)
     c.add("qKtghBeallit", "SELECT FDEFRAKTAR, FDEFKTGH FROM TBEALLIT");
     c.add("qPartnerMozgasDb", "SELECT COUNT(*) FROM TANYAGMOZGAS WHERE FCEG = :AZONOSITO", {{"AZONOSITO", I}});
     c.add("qPartnerTorzsDb", "SELECT COUNT(*) FROM TTORZS WHERE FBESZALLITO = :AZONOSITO OR FGYARTO = :AZONOSITO",
+          {{"AZONOSITO", I}});
+
+    // The stored type before a type change (a type is not changed while the row is in use).
+    c.add("qKtghTipus", "SELECT FTIPUS FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+    c.add("qPartnerTipus", "SELECT FTIPUS FROM TPARTNEREK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+
+    // The master item window: the item's time stamp under a lock before an
+    // update, and whether a property definition still exists.
+    c.add("qTorzsIdo", "SELECT FIDO FROM TTORZS WHERE FRAKTKOD = :RAKTKOD WITH LOCK");
+    c.add("qTulajdonsagLetezik", "SELECT COUNT(*) FROM TTULAJDONSAGOK WHERE FAZONOSITO = :AZONOSITO",
           {{"AZONOSITO", I}});
 }
 

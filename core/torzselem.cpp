@@ -299,6 +299,8 @@ void TTorzsElem::LoadRow(const db::Statement &Q)
     Egyseg = Q.field(QStringLiteral("FEGYSEG")).asString();
     ITJ = Q.field(QStringLiteral("FITJ")).asString();
     Leiras = Q.field(QStringLiteral("FLEIRAS")).asString();
+    const db::Field &ido = Q.field(QStringLiteral("FIDO"));
+    Ido = ido.isNull() ? QDateTime() : ido.asDateTime();
 }
 
 void TTorzsElem::LoadValues(db::Statement &ValQ)
@@ -402,9 +404,51 @@ void TTorzsElem::SetItemParams(db::Statement &Q, const TKep *Image, const QStrin
     SaveImageToParam(Q.param(QStringLiteral("IMAGE")), Image);
 }
 
+namespace {
+
+const QString kDeletedMeanwhile = QStringLiteral(
+    "Ezt a törzstételt időközben valaki más törölte, ezért nem menthető (nem kerül újra az adatbázisba).");
+const QString kChangedMeanwhile = QStringLiteral(
+    "Ezt a törzstételt időközben valaki más módosította, ezért a változtatás nem lett mentve. A tétel "
+    "újratöltődik; szerkessze újra a friss adatokon.");
+
+} // namespace
+
+// The row's time stamp read through qTorzsIdo (which locks the row); nullopt when the row is gone.
+std::optional<QDateTime> TTorzsElem::readIdo(db::Statement &IdoQ) const
+{
+    IdoQ.close();
+    IdoQ.param(QStringLiteral("RAKTKOD")).setAsString(Id);
+    engine::StatementCloser closer(IdoQ);
+    IdoQ.open();
+    if (IdoQ.eof())
+        return std::nullopt;
+    const db::Field &f = IdoQ.field(QStringLiteral("FIDO"));
+    return f.isNull() ? QDateTime() : f.asDateTime();
+}
+
+// Locks the row; EStaleRowError when it is gone or carries another time stamp than loadedIdo.
+void TTorzsElem::lockUnchangedRow(db::Statement &IdoQ, const QDateTime &loadedIdo) const
+{
+    const std::optional<QDateTime> ido = readIdo(IdoQ);
+    if (!ido)
+        throw EStaleRowError(kDeletedMeanwhile);
+    if (ido->isValid() != loadedIdo.isValid() || (ido->isValid() && *ido != loadedIdo))
+        throw EStaleRowError(kChangedMeanwhile);
+}
+
+bool TTorzsElem::definitionExists(db::Statement &TulajdonsagQ, const TTulajdonsagErtek &ertek)
+{
+    TulajdonsagQ.close();
+    TulajdonsagQ.param(QStringLiteral("AZONOSITO")).setAsInteger(ertek.Tulajdonsag->IntId());
+    engine::StatementCloser closer(TulajdonsagQ);
+    TulajdonsagQ.open();
+    return !TulajdonsagQ.eof() && TulajdonsagQ.field(0).asInteger() > 0;
+}
+
 bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, db::Statement &ValInsQ,
                           db::Statement &ValUpdQ, db::Statement &ValAzonQ, bool Silent, const TKep *Image,
-                          const QString &UserId)
+                          const QString &UserId, TTorzsSaveCheck *Check)
 {
     bool exists = false;
     {
@@ -414,6 +458,9 @@ bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statemen
         AzonQ.open();
         exists = !AzonQ.eof();
     }
+    const bool loaded = Check && Check->LoadedIdo.has_value();
+    if (loaded && !exists)
+        throw EStaleRowError(kDeletedMeanwhile);
     int rows = 0;
     if (!exists) {
         if (!Silent && !confirm(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + Name))
@@ -423,11 +470,21 @@ bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statemen
     } else {
         if (!Silent && !confirm(QStringLiteral("Frissít"), QStringLiteral("A raktári kód már létezik! Felülírja?")))
             return false;
+        if (loaded && Check->IdoQ)
+            lockUnchangedRow(*Check->IdoQ, *Check->LoadedIdo);
         SetItemParams(UpdQ, Image, UserId);
         rows = UpdQ.execute();
     }
-    for (int i = 0; i < Ertekek.Count(); ++i)
-        Ertekek.Items(i)->SaveToDB(ValInsQ, ValUpdQ, ValAzonQ, UserId);
+    for (int i = 0; i < Ertekek.Count(); ++i) {
+        const auto ertek = Ertekek.Items(i);
+        if (Check && Check->TulajdonsagQ && ertek->Tulajdonsag && !definitionExists(*Check->TulajdonsagQ, *ertek)) {
+            Check->Skipped << ertek->Tulajdonsag->Name;
+            continue;
+        }
+        ertek->SaveToDB(ValInsQ, ValUpdQ, ValAzonQ, UserId);
+    }
+    if (Check && Check->IdoQ)
+        Ido = readIdo(*Check->IdoQ).value_or(QDateTime());
     return rows > 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,20 @@ class Statement;
 }
 
 class TTorzsElem;
+
+// What a window that loaded the item adds to its save; every member is optional.
+struct TTorzsSaveCheck {
+    // The row's time stamp (FIDO) when the window loaded the item; unset when
+    // the window did not load this stock code. Set: the save goes on only
+    // while the row is still there with this time stamp (EStaleRowError
+    // otherwise, nothing written; a deleted item is never inserted again).
+    std::optional<QDateTime> LoadedIdo;
+    db::Statement *IdoQ = nullptr;           // qTorzsIdo: FIDO by RAKTKOD, WITH LOCK
+    // qTulajdonsagLetezik: a value whose property definition no longer exists
+    // is not saved; its name is added to Skipped.
+    db::Statement *TulajdonsagQ = nullptr;
+    QStringList Skipped;
+};
 
 // Lengths of the item's text columns.
 namespace torzshossz {
@@ -104,9 +119,10 @@ public:
                        TKep *Image = nullptr);
     // Inserts or updates the item after asking (unless Silent), then saves every
     // value. False when the user said No or no row changed.
+    // With Check: see TTorzsSaveCheck; afterwards Ido holds the row's new time stamp.
     bool SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, db::Statement &ValInsQ,
                   db::Statement &ValUpdQ, db::Statement &ValAzonQ, bool Silent, const TKep *Image,
-                  const QString &UserId);
+                  const QString &UserId, TTorzsSaveCheck *Check = nullptr);
     // Deletes the item's components, values and row; returns the item rows deleted.
     int DeleteFromDB(db::Statement &ItemQ, db::Statement &ValQ, db::Statement &GyujtoQ);
     // Appends the components (GyujtoQ: qRaktGyujtoRaktkod); stops with the
@@ -141,6 +157,7 @@ public:
     QString ITJ;
     QString Leiras;
     double Mennyiseg = 0;   // as a component: its quantity in one unit of the collector
+    QDateTime Ido;          // FIDO of the row as loaded or last saved (invalid: none)
 
     TTulajdonsagErtekList Ertekek;
     TTorzsElemList Gyujto;
@@ -149,6 +166,9 @@ private:
     void LoadRow(const db::Statement &ItemQ);
     void LoadValues(db::Statement &ValQ);
     void SetItemParams(db::Statement &Q, const TKep *Image, const QString &UserId) const;
+    std::optional<QDateTime> readIdo(db::Statement &IdoQ) const;
+    void lockUnchangedRow(db::Statement &IdoQ, const QDateTime &loadedIdo) const;
+    static bool definitionExists(db::Statement &TulajdonsagQ, const TTulajdonsagErtek &ertek);
 };
 
 // Day numbers with the time of day as fraction, counted from 30 December 1899.

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <zlib.h>
 
@@ -23,11 +25,22 @@ bool TKep::loadFromData(const QByteArray &bytes)
 bool TKep::loadFromFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes) {
         clear();
         return false;
     }
-    return loadFromData(file.readAll());
+    return loadFromData(file.read(kMaxPictureFileBytes + 1));
+}
+
+QString PictureFileProblem(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= kMaxPictureFileBytes)
+        return {};
+    return QStringLiteral("A képfájl túl nagy (%1 MB), legfeljebb %2 MB-os kép tölthető be: %3")
+        .arg(QLocale(QLocale::Hungarian).toString(double(size) / (1024 * 1024), 'f', 1))
+        .arg(kMaxPictureFileBytes / (1024 * 1024))
+        .arg(path);
 }
 
 void TKep::setImage(const QImage &image)

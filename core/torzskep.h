@@ -31,6 +31,14 @@ private:
     QImage m_image;
 };
 
+// The largest picture file that is loaded: a 640 x 480 picture (the most a
+// saved picture may have) takes at most 1.2 MB even as an uncompressed
+// 32-bit BMP. A larger file is refused before it is read or decoded.
+inline constexpr qint64 kMaxPictureFileBytes = 2 * 1024 * 1024;
+
+// Why the picture file cannot be loaded (too large), or "" when it may be.
+QString PictureFileProblem(const QString &path);
+
 // Compresses the bytes into one zlib stream at level 1 (starts with 0x78 0x01).
 QByteArray CompressStream(const QByteArray &source);
 // Inflates one zlib stream; ECoreError with a Hungarian message when it is broken.

@@ -59,6 +59,29 @@ bool MayManageUsers(bool adminMode, const QString &currentUserType)
     return adminMode && IsAdministratorType(currentUserType);
 }
 
+QString ManageUsersProblem(TDM &dm, bool adminMode, const QString &currentUser, bool lock)
+{
+    if (!adminMode)
+        return QStringLiteral("A felhasználók kezeléséhez adminisztrátori mód szükséges!");
+    db::Statement &q = dm.stmt(lock ? QStringLiteral("qUserTipusLock") : QStringLiteral("qUserTipus"));
+    q.close();
+    q.param(QStringLiteral("USERID")).setAsString(currentUser);
+    q.open();
+    // The server pads with blanks when it compares; the name must match exactly.
+    const bool found = !q.eof() && q.field(QStringLiteral("FUSERID")).asString() == currentUser;
+    const QString type = found ? q.field(QStringLiteral("FTIPUS")).asString() : QString();
+    q.close();
+    if (!found)
+        return QStringLiteral("A bejelentkezett felhasználó (\"%1\") már nincs az adatbázisban, ezért a "
+                              "felhasználókat nem kezelheti!")
+            .arg(currentUser);
+    if (!IsAdministratorType(type))
+        return QStringLiteral("A bejelentkezett felhasználó (\"%1\") már nem adminisztrátor típusú, ezért a "
+                              "felhasználókat nem kezelheti!")
+            .arg(currentUser);
+    return {};
+}
+
 std::vector<UserRow> LoadUsers(TDM &dm)
 {
     std::vector<UserRow> users;

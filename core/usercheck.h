@@ -41,6 +41,14 @@ bool IsAdministratorType(const QString &userType);
 // The users tab is offered in administrator mode to a user of administrator type.
 bool MayManageUsers(bool adminMode, const QString &currentUserType);
 
+// The users tab, saving and deleting a user go by the logged-in user's row as
+// it stands in the database now, not by the type read at login: another
+// administrator may have changed or deleted it since. Returns why the user may
+// not manage users ("" when they may). With lock (inside the transaction that
+// writes) the row is read WITH LOCK, so that it cannot change until the
+// transaction ends.
+QString ManageUsersProblem(TDM &dm, bool adminMode, const QString &currentUser, bool lock = false);
+
 // Every user with its type (tUsers), in the order the server returns them.
 std::vector<UserRow> LoadUsers(TDM &dm);
 

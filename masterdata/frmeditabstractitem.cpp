@@ -1,8 +1,10 @@
 #include "masterdata/frmeditabstractitem.h"
 
 #include "core/datamodule.h"
+#include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
+#include "core/masterdatalock.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
@@ -279,15 +281,16 @@ void TfrmEditAbstractItem::rejectRow(int row)
 bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save)
 {
     try {
-        db::Transaction transaction(DM->conDB);
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         const bool result = save();
         transaction.commit();
         m_saveOutcome = result ? SaveOutcome::Saved : SaveOutcome::Declined;
         return result;
     } catch (const std::exception &e) {   // the transaction has been rolled back
         m_saveOutcome = dynamic_cast<const EStaleRowError *>(&e) ? SaveOutcome::Stale : SaveOutcome::Failed;
-        dialogs::service().message(
-            {QStringLiteral("Hiba"), errorText(e), dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        dialogs::service().message({QStringLiteral("Hiba"),
+                                    dbrefusal::UserText(e, dbrefusal::Action::Save, FItem ? FItem->Name : QString()),
+                                    dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         return false;
     }
 }

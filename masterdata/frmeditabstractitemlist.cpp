@@ -1,8 +1,10 @@
 #include "masterdata/frmeditabstractitemlist.h"
 
 #include "core/datamodule.h"
+#include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
+#include "core/masterdatalock.h"
 #include "masterdata/frmeditabstractitem.h"
 #include "masterdata/listexport.h"
 #include "platform/database.h"
@@ -316,13 +318,18 @@ void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbs
 {
     const TAbstractIdPtr item = FCurrentItem;
     try {
-        db::Transaction transaction(DM->conDB);
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         del(*item);
         transaction.commit();
     } catch (const EInUseError &e) {   // names what uses the item
         ShowWarning(e.message());
         return;
     } catch (const std::exception &e) {   // the transaction has been rolled back
+        // A refusal of the server (still in use, held by another user) in Hungarian.
+        if (const QString refusal = dbrefusal::Text(e, dbrefusal::Action::Delete, item->Name); !refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
         const QString cls = errorClassName(e);
         ShowWarning(cls + QStringLiteral(": ") + (doubledClassName ? cls + QLatin1Char(' ') : QString())
                     + errorText(e)

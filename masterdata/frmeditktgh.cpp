@@ -37,6 +37,8 @@ bool TfrmEditKtgh::SaveItem()
 {
     const auto ktgh = ItemAs<TAltKtgh>();
     return SaveInTransaction([&] {
+        ktgh->CheckTypeChange(DM->stmt(QStringLiteral("qKtghTipus")), DM->stmt(QStringLiteral("qKtghKeszletDb")),
+                              DM->stmt(QStringLiteral("qKtghMozgasDb")), DM->stmt(QStringLiteral("qKtghBeallit")));
         return ktgh->SaveToDB(DM->stmt(QStringLiteral("iKoltseghely")), DM->stmt(QStringLiteral("uKoltseghely")),
                               DM->stmt(QStringLiteral("qKtghAzon")), false, CurrentUser,
                               &DM->stmt(QStringLiteral("qKtghIdo")));

@@ -78,6 +78,7 @@ bool TfrmEditPartner::SaveItem()
 {
     const auto partner = ItemAs<TPartner>();
     return SaveInTransaction([&] {
+        partner->CheckTypeChange(DM->stmt(QStringLiteral("qPartnerTipus")), DM->stmt(QStringLiteral("qPartnerTorzsDb")));
         return partner->SaveToDB(DM->stmt(QStringLiteral("iPartnerek")), DM->stmt(QStringLiteral("uPartnerek")),
                                  DM->stmt(QStringLiteral("qPartnerekAzon")), false, CurrentUser,
                                  &DM->stmt(QStringLiteral("qPartnerIdo")));

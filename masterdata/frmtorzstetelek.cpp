@@ -1,8 +1,10 @@
 #include "masterdata/frmtorzstetelek.h"
 
 #include "core/datamodule.h"
+#include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
+#include "core/masterdatalock.h"
 #include "core/torzselem.h"
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/childwindow.h"
@@ -339,21 +341,8 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     (new QVBoxLayout(ts_Tulajdonsagok))->addWidget(grid_Tulajdonsagok);
 
     memo_Leiras = Named(new QPlainTextEdit(ts_Leiras), "memo_Leiras");
-    // At most 255 characters: an edit that would make it longer is refused
-    // whole (cutting the end off would silently drop what was there).
-    connect(memo_Leiras, &QPlainTextEdit::textChanged, this, [this, accepted = QString()]() mutable {
-        const QString text = memo_Leiras->toPlainText();
-        if (text.length() <= torzshossz::Leiras) {
-            accepted = text;
-            return;
-        }
-        const int position = int(memo_Leiras->textCursor().position() - (text.length() - accepted.length()));
-        const QSignalBlocker blocker(memo_Leiras);
-        memo_Leiras->setPlainText(accepted);
-        QTextCursor cursor = memo_Leiras->textCursor();
-        cursor.setPosition(std::clamp(position, 0, int(accepted.length())));
-        memo_Leiras->setTextCursor(cursor);
-    });
+    // An edit past 255 characters or with a character the column cannot hold is refused whole, with a warning.
+    LimitToColumn(memo_Leiras, torzshossz::Leiras, QStringLiteral("Leírás"));
     (new QVBoxLayout(ts_Leiras))->addWidget(memo_Leiras);
 
     ScrollBox = Named(new QScrollArea(ts_Kep), "ScrollBox");
@@ -632,6 +621,7 @@ void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
     TKep kep;
     if (!Item.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod"), &kep))
         return;
+    m_loadedRow = LoadedRow{Item.Id, Item.Ido};
     FKep = kep;
     ShowPicture();
     ed_Beszkod->setText(Item.RendKod);
@@ -689,6 +679,7 @@ void TfrmTorzsTetelek::btn_UjClick()
         e->clear();
     ed_Egyseg->setText(QStringLiteral("DB"));
     memo_Leiras->clear();
+    m_loadedRow.reset();
     // A new item starts without a picture.
     FKep.clear();
     ShowPicture();
@@ -812,17 +803,48 @@ void TfrmTorzsTetelek::btn_MentClick()
         }
         item->Ertekek.AddItem(ertek);
     }
-    try {
-        db::Transaction transaction(DM->conDB);
-        item->SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
-                       Q("qTulajErtekAzon"), false, &FKep, CurrentUser);
-        transaction.commit();
-    } catch (const std::exception &e) {   // rolled back by the guard
-        dialogs::service().message(
-            {QStringLiteral("Hiba"), errorText(e), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+    if (!SaveItemChecked(*item))
         return;
-    }
     SetGyujtoTabFor(item->CsopTip ? item->CsopTip->Csoport().get() : nullptr);
+}
+
+// Saves the item built from the fields. An item this window loaded is written
+// only over its row as loaded: changed meanwhile, nothing is written and it is
+// loaded again; deleted meanwhile, it is not inserted again. Values of property
+// definitions deleted meanwhile are left out, and the user is told.
+bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
+{
+    TTorzsSaveCheck check;
+    if (m_loadedRow && m_loadedRow->code == item.Id)
+        check.LoadedIdo = m_loadedRow->ido;
+    check.IdoQ = &Q("qTorzsIdo");
+    check.TulajdonsagQ = &Q("qTulajdonsagLetezik");
+    try {
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        item.SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
+                      Q("qTulajErtekAzon"), false, &FKep, CurrentUser, &check);
+        transaction.commit();
+    } catch (const EStaleRowError &e) {   // rolled back by the guard
+        dialogs::service().message(
+            {QStringLiteral("Hiba"), e.message(), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        LoadByCode(false);   // a deleted item leaves the fields as they are
+        return false;
+    } catch (const std::exception &e) {
+        dialogs::service().message({QStringLiteral("Hiba"), dbrefusal::UserText(e, dbrefusal::Action::Save, item.Name),
+                                    dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        return false;
+    }
+    m_loadedRow = LoadedRow{item.Id, item.Ido};
+    if (!check.Skipped.isEmpty()) {
+        ShowWarning(QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem mentette a "
+                                   "program: %1")
+                        .arg(check.Skipped.join(QStringLiteral(", "))));
+        FTulajdonsagList->Clear();
+        FTulajdonsagList->LoadFromDB(Q("tTulajdonsagok"));
+        InitPropGrid(*m_propCells, false);
+        LoadByCode(false);
+    }
+    return true;
 }
 
 void TfrmTorzsTetelek::btn_TorolClick()
@@ -839,14 +861,19 @@ void TfrmTorzsTetelek::btn_TorolClick()
     TTorzsElem item(code, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                     FTulajdonsagList.get());
     try {
-        db::Transaction transaction(DM->conDB);
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         const int rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
         transaction.commit();
+        if (m_loadedRow && m_loadedRow->code == code)   // deleted here, not meanwhile: "Ment" may store it anew
+            m_loadedRow.reset();
         ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
     } catch (const std::exception &e) {   // rolled back by the guard
-        ShowWarning(ErrorClassName(e) + QStringLiteral(": ") + errorText(e)
-                    + QStringLiteral("\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: "
-                                     "nem törölhető!"));
+        const QString refusal = dbrefusal::Text(e, dbrefusal::Action::Delete, cbo_Nev->currentText().trimmed());
+        ShowWarning(!refusal.isEmpty()
+                        ? refusal
+                        : ErrorClassName(e) + QStringLiteral(": ") + errorText(e)
+                              + QStringLiteral("\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: "
+                                               "nem törölhető!"));
     }
     ed_Raktkod->setFocus();
 }
@@ -945,6 +972,10 @@ void TfrmTorzsTetelek::bnt_KepBetoltClick()
          QStringLiteral("Windows Bitmap files (*.bmp);;JPeg Bitmap files (*.jpg)"), QStringLiteral("jpg")});
     if (file.isEmpty())
         return;
+    if (const QString problem = PictureFileProblem(file); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
     TKep kep;
     if (!kep.loadFromFile(file)) {
         ShowWarning(QStringLiteral("A kép nem tölthető be: ") + file);
@@ -1025,7 +1056,7 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         ins.param(QStringLiteral("Mennyiseg")).setAsFloat(*mennyiseg);
         ins.execute();
     } catch (const std::exception &e) {
-        ShowWarning(errorText(e));
+        ShowWarning(dbrefusal::UserText(e, dbrefusal::Action::Save, tetel));
         return;
     }
     ed_GyujtoRaktkod->clear();

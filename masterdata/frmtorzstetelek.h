@@ -12,6 +12,7 @@
 
 #include "core/torzskep.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -86,6 +87,7 @@ private:
     void FillCombos();
     void FillSearchCombos();
     void LoadItem(TTorzsElem &Item);
+    bool SaveItemChecked(TTorzsElem &item);
     void LoadByCode(bool defaultOrderCode);
     void ShowPicture();
     void SetGyujtoTabFor(const TCsoport *Csoport);
@@ -109,6 +111,12 @@ private:
     QPointer<QWidget> FOwnerForm;
     TKep FKep;
     bool m_resultsOpen = false;
+    // The stock code and time stamp of the item last loaded or saved here.
+    struct LoadedRow {
+        QString code;
+        QDateTime ido;
+    };
+    std::optional<LoadedRow> m_loadedRow;
 
     // The warning about a typed property value, shown once the cell editor's
     // own signal has returned (grid row and column as in TableGridView).

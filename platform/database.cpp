@@ -245,11 +245,13 @@ struct Connection::Impl {
         }
     }
 
-    void startTr(isc_tr_handle &handle)
+    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0)
     {
-        QByteArray tpb(kTpb, sizeof kTpb);
-        if (params.lockTimeout > 0) {
-            const quint32 seconds = quint32(params.lockTimeout);
+        QByteArray tpb(kTpb, int(sizeof kTpb));
+        // The transaction's own limit, else the connection's; 0 waits without limit.
+        const int limit = lockTimeoutSeconds > 0 ? lockTimeoutSeconds : params.lockTimeout;
+        if (limit > 0) {   // tag, length, little-endian value
+            const quint32 seconds = quint32(limit);
             tpb += char(isc_tpb_lock_timeout);
             tpb += char(4);
             for (int i = 0; i < 4; ++i)
@@ -422,12 +424,12 @@ const ConnectionParams &Connection::params() const
     return m_impl->params;
 }
 
-void Connection::startTransaction()
+void Connection::startTransaction(int lockTimeoutSeconds)
 {
     m_impl->ensureAttached();
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
-    m_impl->startTr(m_impl->tr);
+    m_impl->startTr(m_impl->tr, lockTimeoutSeconds);
 }
 
 void Connection::commit()
@@ -476,9 +478,9 @@ int Connection::executeImmediate(const QString &sql)
 // ---------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+Transaction::Transaction(Connection &connection, int lockTimeoutSeconds) : m_connection(connection)
 {
-    m_connection.startTransaction();
+    m_connection.startTransaction(lockTimeoutSeconds);
     m_active = true;
 }
 

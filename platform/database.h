@@ -105,8 +105,11 @@ public:
 
     // The explicit transaction: one at a time per connection. After the
     // connection was lost inside it, it stays open (inTransaction) and every
-    // statement, and its commit, fails until it is rolled back.
-    void startTransaction();
+    // statement, and its commit, fails until it is rolled back. A lock timeout
+    // (seconds; 0 takes the connection's) bounds the wait for a row another
+    // transaction holds; past it the statement fails with the server's lock
+    // time-out error.
+    void startTransaction(int lockTimeoutSeconds = 0);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -126,7 +129,7 @@ private:
 // RAII guard for the connection's explicit transaction.
 class Transaction {
 public:
-    explicit Transaction(Connection &connection);
+    explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

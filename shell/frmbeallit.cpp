@@ -2,8 +2,10 @@
 
 #include "core/beallitasok.h"
 #include "core/datamodule.h"
+#include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
+#include "core/masterdatalock.h"
 #include "core/usercheck.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -76,6 +79,22 @@ void warnAndFocus(QWidget *field, const QString &message)
 {
     ShowWarning(message);
     field->setFocus();
+}
+
+// A user action that writes: a refusal of the server (a taken name, a row held
+// by another user) is shown in Hungarian, every other error as usual.
+void runWriting(dbrefusal::Action action, const std::function<void()> &body)
+{
+    runGuarded([&] {
+        try {
+            body();
+        } catch (const db::Error &e) {
+            const QString refusal = dbrefusal::Text(e, action);
+            if (refusal.isEmpty())
+                throw;
+            showError(refusal);
+        }
+    });
 }
 
 dialogs::Button ask(const QString &text)
@@ -169,6 +188,7 @@ void TfrmBeallit::buildDefaultsTab()
     memo_Megjegyz = new QPlainTextEdit(TabSheetDefaults);
     memo_Megjegyz->setObjectName(QStringLiteral("memo_Megjegyz"));
     memo_Megjegyz->setTabChangesFocus(true);
+    LimitToColumn(memo_Megjegyz, kMaxMegjegyzes, QStringLiteral("Megjegyzés a számlán"));
     ed_Valuta = lineEdit(TabSheetDefaults, "ed_Valuta", 10, QStringLiteral("Valutanem"));
     ed_Arres = lineEdit(TabSheetDefaults, "ed_Arres");
     ed_SzlaPeldany = lineEdit(TabSheetDefaults, "ed_SzlaPeldany");
@@ -218,8 +238,10 @@ void TfrmBeallit::buildUsersTab()
     ed_PasswdRe->setEchoMode(QLineEdit::Password);
     btn_UserMent = button(TabSheeUsers, "btn_UserMent", QStringLiteral("Felhasználó mentése"));
     btn_UserTorol = button(TabSheeUsers, "btn_UserTorol", QStringLiteral("Felhasználó törlése"));
-    connect(btn_UserMent, &QPushButton::clicked, this, [this] { runGuarded([this] { btn_UserMentClick(); }); });
-    connect(btn_UserTorol, &QPushButton::clicked, this, [this] { runGuarded([this] { btn_UserTorolClick(); }); });
+    connect(btn_UserMent, &QPushButton::clicked, this,
+            [this] { runWriting(dbrefusal::Action::Save, [this] { btn_UserMentClick(); }); });
+    connect(btn_UserTorol, &QPushButton::clicked, this,
+            [this] { runWriting(dbrefusal::Action::Delete, [this] { btn_UserTorolClick(); }); });
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Felhasználónév:"), ed_User);
@@ -244,7 +266,8 @@ void TfrmBeallit::buildButtonPanel()
     btnMentes = button(PanelButtons, "btnMentes", QStringLiteral("Mentés"));
     btnMegsem = button(PanelButtons, "btnMegsem", QStringLiteral("Mégsem"));
     btnKilep = button(PanelButtons, "btnKilep", QStringLiteral("Kilép"));
-    connect(btnMentes, &QPushButton::clicked, this, [this] { runGuarded([this] { btnMentesClick(); }); });
+    connect(btnMentes, &QPushButton::clicked, this,
+            [this] { runWriting(dbrefusal::Action::Save, [this] { btnMentesClick(); }); });
     connect(btnMegsem, &QPushButton::clicked, this, [this] { runGuarded([this] { btnMegsemClick(); }); });
     connect(btnKilep, &QPushButton::clicked, this, &TfrmBeallit::btnKilepClick);
 
@@ -278,10 +301,50 @@ void TfrmBeallit::connectChanges()
     connect(memo_Megjegyz, &QPlainTextEdit::textChanged, this, &TfrmBeallit::GeneralChange);
 }
 
-// The users tab is offered in administrator mode to a user of administrator type.
+// The users tab is offered in administrator mode to a user of administrator
+// type, as the login found it and as the database holds it now.
 void TfrmBeallit::applyAccess()
 {
-    const bool allowed = usercheck::MayManageUsers(AdminMode, CurrentUserType);
+    setUsersTabOffered(usercheck::MayManageUsers(AdminMode, CurrentUserType) && UsersRightsProblem().isEmpty());
+}
+
+QString TfrmBeallit::UsersRightsProblem() const
+{
+    try {
+        return usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser);
+    } catch (const std::exception &e) {
+        return errorText(e);
+    }
+}
+
+// Before every action of the users tab: a logged-in user who has lost the
+// right meanwhile is told so and the tab is taken away.
+bool TfrmBeallit::UsersRightsHeld()
+{
+    const QString problem = usercheck::MayManageUsers(AdminMode, CurrentUserType)
+                                ? UsersRightsProblem()
+                                : QStringLiteral("A felhasználók kezeléséhez adminisztrátori jog szükséges!");
+    if (problem.isEmpty())
+        return true;
+    ShowWarning(problem);
+    setUsersTabOffered(false);
+    return false;
+}
+
+// Inside the transaction that writes a user: the logged-in user's row is read
+// again and locked, so that the right cannot be taken away before the commit.
+bool TfrmBeallit::lockedRightsHeld()
+{
+    const QString problem = usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser, true);
+    if (problem.isEmpty())
+        return true;
+    ShowWarning(problem);
+    setUsersTabOffered(false);
+    return false;
+}
+
+void TfrmBeallit::setUsersTabOffered(bool allowed)
+{
     const int index = PageControlSettings->indexOf(TabSheeUsers);
     PageControlSettings->setTabVisible(index, allowed);
     PageControlSettings->setTabEnabled(index, allowed);
@@ -384,10 +447,9 @@ bool TfrmBeallit::ControlsToSettings(TBeallitasok &target)
         return false;
     }
     const QString megjegyzes = memo_Megjegyz->toPlainText();
-    if (megjegyzes.size() > kMaxMegjegyzes) {
-        warnAndFocus(memo_Megjegyz, QStringLiteral("A számla megjegyzése legfeljebb %1 karakter lehet (most %2)!")
-                                        .arg(kMaxMegjegyzes)
-                                        .arg(megjegyzes.size()));
+    if (const QString problem = ColumnTextProblem(megjegyzes, kMaxMegjegyzes, QStringLiteral("Megjegyzés a számlán"));
+        !problem.isEmpty()) {
+        warnAndFocus(memo_Megjegyz, problem);
         return false;
     }
     const auto arres = TryStrToFloat(ed_Arres->text(), decimalSeparator());
@@ -452,7 +514,7 @@ void TfrmBeallit::btnMentesClick()
     if (!ControlsToSettings(edited))
         return;
     {
-        db::Transaction transaction(DM->conDB);
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
         const QDateTime now = appclock::now();
         edited.SaveToParams(update, CurrentUser, now);
@@ -493,7 +555,7 @@ void TfrmBeallit::PageControlSettingsChange(int index)
 {
     const bool users = PageControlSettings->widget(index) == TabSheeUsers;
     PanelButtons->setVisible(!users);
-    if (users)
+    if (users && UsersRightsHeld())
         runGuarded([this] { reloadUsers(); });
 }
 
@@ -534,6 +596,8 @@ void TfrmBeallit::cdsUsersAfterScroll()
 void TfrmBeallit::btn_UserMentClick()
 {
     if (!usercheck::MayManageUsers(AdminMode, CurrentUserType))
+        return;
+    if (!UsersRightsHeld())
         return;
     if (ed_Passwd->text() != ed_PasswdRe->text()) {
         dialogs::service().message({QStringLiteral("Figyelmeztetés"), QStringLiteral("A jelszó hitelesítés hibás!"),
@@ -576,7 +640,9 @@ void TfrmBeallit::saveUser(const QString &userId)
         return;
 
     const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
-    db::Transaction transaction(DM->conDB);
+    db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+    if (!lockedRightsHeld())
+        return;
     if (const QString problem = typeProblem(); !problem.isEmpty()) {   // another window was quicker
         warnAndFocus(cbo_Tipus, problem);
         return;
@@ -605,14 +671,18 @@ void TfrmBeallit::btn_UserTorolClick()
         ShowWarning(problem);
         return;
     }
+    if (!UsersRightsHeld())
+        return;
     if (ask(QStringLiteral("Törli a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
         return;
     {
-        db::Transaction transaction(DM->conDB);
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         if (const QString problem = deleteProblem(); !problem.isEmpty()) {   // another window was quicker
             ShowWarning(problem);
             return;
         }
+        if (!lockedRightsHeld())
+            return;
         db::Statement &del = DM->stmt(QStringLiteral("dUser"));
         del.param(QStringLiteral("USERID")).setAsString(userId);
         del.execute();

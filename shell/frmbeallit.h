@@ -108,6 +108,11 @@ private:
     void linkEnterChains();
     void connectChanges();
     void applyAccess();
+    // Why the logged-in user may not manage users now ("" when they may).
+    QString UsersRightsProblem() const;
+    bool UsersRightsHeld();
+    bool lockedRightsHeld();
+    void setUsersTabOffered(bool allowed);
 
     void loadSettings();
     void loadCostCentres();

@@ -5,15 +5,83 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
+// Shows the warning once the edit's own signal has returned: a modal box opened
+// inside the edit's input handling would run an event loop under it. Several
+// refused keystrokes before it is shown give one box.
+class DeferredWarning {
+public:
+    void post(QObject *context, const QString &problem)
+    {
+        if (*m_pending)
+            return;
+        *m_pending = true;
+        QTimer::singleShot(0, context, [pending = m_pending, problem] {
+            *pending = false;
+            dialogs::MessageRequest request;
+            request.caption = QStringLiteral("Figyelem");
+            request.text = problem;
+            request.icon = dialogs::Icon::Warning;
+            dialogs::service().message(request);
+        });
+    }
+
+private:
+    std::shared_ptr<bool> m_pending = std::make_shared<bool>(false);
+};
+
+// Keeps a multi-line text within its column: an edit that breaks the rule is
+// taken back whole.
+class MemoLimit final : public QObject {
+public:
+    MemoLimit(QPlainTextEdit *memo, int length, QString label)
+        : QObject(memo), memo_(memo), length_(length), label_(std::move(label)), accepted_(memo->toPlainText())
+    {
+        connect(memo, &QPlainTextEdit::textChanged, this, &MemoLimit::check);
+    }
+
+private:
+    void check()
+    {
+        const QString text = memo_->toPlainText();
+        const QString problem = ColumnTextProblem(text, length_, label_);
+        if (problem.isEmpty()) {
+            accepted_ = text;
+            return;
+        }
+        // Where the edit began: the typed or pasted text ends at the cursor.
+        const int added = int(text.length() - accepted_.length());
+        const int position = std::clamp(int(memo_->textCursor().position()) - std::max(added, 0), 0,
+                                        int(accepted_.length()));
+        {
+            const QSignalBlocker blocker(memo_);
+            memo_->setPlainText(accepted_);
+            QTextCursor cursor = memo_->textCursor();
+            cursor.setPosition(position);
+            memo_->setTextCursor(cursor);
+        }
+        warning_.post(this, problem);
+    }
+
+    QPlainTextEdit *memo_;
+    int length_;
+    QString label_;
+    QString accepted_;
+    DeferredWarning warning_;
+};
+
 // Refuses what cannot be stored and tells why once the edit's own signal has
-// returned: a modal box opened inside the edit's input handling would run an
-// event loop under it.
+// returned.
 class ColumnValidator final : public QValidator {
 public:
     ColumnValidator(QObject *parent, int length, QString label)
@@ -26,32 +94,14 @@ public:
         const QString problem = ColumnTextProblem(input, length_, label_);
         if (problem.isEmpty())
             return Acceptable;
-        warnLater(problem);
+        warning_.post(const_cast<ColumnValidator *>(this), problem);
         return Invalid;
     }
 
 private:
-    void warnLater(const QString &problem) const
-    {
-        if (pending_)
-            return;
-        pending_ = true;
-        QPointer<ColumnValidator> self(const_cast<ColumnValidator *>(this));
-        QTimer::singleShot(0, parent(), [self, problem] {
-            if (!self)
-                return;
-            self->pending_ = false;
-            dialogs::MessageRequest request;
-            request.caption = QStringLiteral("Figyelem");
-            request.text = problem;
-            request.icon = dialogs::Icon::Warning;
-            dialogs::service().message(request);
-        });
-    }
-
     int length_;
     QString label_;
-    mutable bool pending_ = false;
+    mutable DeferredWarning warning_;
 };
 
 } // namespace
@@ -79,4 +129,9 @@ void LimitToColumn(QComboBox *editableCombo, int columnLength, const QString &la
 {
     if (QLineEdit *edit = editableCombo->lineEdit())
         LimitToColumn(edit, columnLength, label);
+}
+
+void LimitToColumn(QPlainTextEdit *memo, int columnLength, const QString &label)
+{
+    new MemoLimit(memo, columnLength, label);
 }

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QPlainTextEdit;
 
 // A text field that feeds a database column: it takes at most the column's
 // length, and a character the database's character set (ISO-8859-2) cannot
@@ -12,6 +13,10 @@ class QComboBox;
 // not fit is refused whole, with the reason.
 void LimitToColumn(QLineEdit *edit, int columnLength, const QString &label);
 void LimitToColumn(QComboBox *editableCombo, int columnLength, const QString &label);
+// A multi-line text: an edit (typing, pasting, a line break) that would make
+// the text too long or bring in such a character is undone whole, the cursor
+// stays where the edit began, and the warning names the field.
+void LimitToColumn(QPlainTextEdit *memo, int columnLength, const QString &label);
 
 // The same rule for a text that reaches a column by another way (a grid cell,
 // a text built by the window): the Hungarian reason, or an empty string when

@@ -1,5 +1,6 @@
 // The six master-data list windows with their editors against a fresh database.
 
+#include "core/masterdatalock.h"
 #include "core/masterdataobjects.h"
 #include "masterdata/frmeditafatipus.h"
 #include "masterdata/frmeditafatipuslist.h"
@@ -306,9 +307,8 @@ TEST_F(MasterDataWindows, DeleteRefusedByTheServerWarnsAndKeepsTheList)
     ASSERT_EQ(rec.messages().size(), 2u);
     const auto &warning = rec.messages().back();
     EXPECT_EQ(warning.caption, "Figyelem");
-    EXPECT_TRUE(warning.text.startsWith("EDatabaseError: EDatabaseError ")) << warning.text.toStdString();
-    EXPECT_TRUE(warning.text.endsWith(
-        "\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: nem törölhető!"));
+    // The server's refusal (its ON DELETE SET NULL would empty the types' group) in Hungarian.
+    EXPECT_EQ(warning.text, "A(z) \"Használt\" nem törölhető, mert használatban van: csoporttípusok csoportja.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV = 'Használt'"), 1);
     EXPECT_EQ(w->List()->Count(), rows - 1);
     EXPECT_EQ(w->cells().rowCount(), rows);
@@ -464,6 +464,195 @@ TEST_F(MasterDataWindows, AStaleSaveFromASecondWindowIsRefusedAndReloaded)
     EXPECT_EQ(rowOfName(*first, "Átnevezett partner"), -1);
 }
 
+// The server's unique-key and foreign-key refusals reach every kind's editor
+// and list in Hungarian, naming the field and the value, never in its own words.
+TEST_F(MasterDataWindows, ServerRefusalsAreToldInHungarianInEveryKind)
+{
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Foglalt partner', 1)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Foglalt csoport', '', 0)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) SELECT 'Foglalt típus', FAZONOSITO FROM TCSOPORTOK "
+         "WHERE FNEV = 'Csavarok'");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) SELECT 'Csoporté', FAZONOSITO FROM TCSOPORTOK "
+         "WHERE FNEV = 'Foglalt csoport'");
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('Foglalt áfa', 5)");
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Foglalt hely', 0)");
+    exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS) VALUES ('Foglalt tulajdonság', 1)");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS) "
+         "SELECT 'FOGLALT-1', 'R1', 'Foglaló', p.FAZONOSITO, p.FAZONOSITO, t.FAZONOSITO, a.FAZONOSITO "
+         "FROM TPARTNEREK p, TTIPUSOK t, TAFATIPUSOK a WHERE p.FNEV = 'Foglalt partner' "
+         "AND t.FNEV = 'Foglalt típus' AND a.FNEV = 'Foglalt áfa'");
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> open;
+        QString name;                                        // a name that is taken
+        std::function<void(TfrmEditAbstractItem &)> fill;    // the kind's required rows
+        QString unique;                                      // the refusal of a second item of that name
+        QString inUse;                                       // the refusal of its delete ("": deleted)
+    } kinds[] = {
+        {"partner", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }, "Foglalt partner",
+         [](TfrmEditAbstractItem &) {}, "Már van ilyen nevű partner: Foglalt partner",
+         "A(z) \"Foglalt partner\" nem törölhető, mert használatban van: 1 törzstétel szállítóként vagy gyártóként."},
+        {"group", [] { return NewListWindow<TfrmEditCsoportList>(nullptr); }, "Foglalt csoport",
+         [](TfrmEditAbstractItem &) {}, "Már van ilyen nevű csoport: Foglalt csoport",
+         "A(z) \"Foglalt csoport\" nem törölhető, mert használatban van: csoporttípusok csoportja."},
+        {"type", [] { return NewListWindow<TfrmEditTipusList>(nullptr); }, "Foglalt típus",
+         [](TfrmEditAbstractItem &ed) {
+             auto &t = dynamic_cast<TfrmEditTipus &>(ed);
+             choose(t.csoportCombo(), t.cbo_Csoportok()->findText("Csavarok"));
+         },
+         "Ebben a csoportban már van ilyen nevű típus: Foglalt típus",
+         "A(z) \"Foglalt típus\" nem törölhető, mert használatban van: törzstételek típusa."},
+        {"VAT key", [] { return NewListWindow<TfrmEditAfaTipusList>(nullptr); }, "Foglalt áfa",
+         [](TfrmEditAbstractItem &ed) { ed.cells().setCell(1, 2, "5"); }, "Már van ilyen nevű ÁFA-típus: Foglalt áfa",
+         "A(z) \"Foglalt áfa\" nem törölhető, mert használatban van: törzstételek ÁFA-típusa."},
+        {"cost centre", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Foglalt hely",
+         [](TfrmEditAbstractItem &) {}, "Már van ilyen nevű költséghely vagy raktár: Foglalt hely", ""},
+        {"property", [] { return NewListWindow<TfrmEditTulajdonsagList>(nullptr); }, "Foglalt tulajdonság",
+         [](TfrmEditAbstractItem &ed) { choose(dynamic_cast<TfrmEditTulajdonsag &>(ed).tipusCombo(), 1); },
+         "Már van ilyen nevű tulajdonság: Foglalt tulajdonság", ""},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.label);
+        DialogRecorder rec;
+        ListPtr w(k.open());
+        const int items = w->List()->Count();
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            ed.cells().setCell(1, 1, k.name);
+            k.fill(ed);
+            ment(ed);
+            EXPECT_TRUE(ed.isVisible());   // the editor keeps what was typed
+            ASSERT_FALSE(rec.messages().empty());
+            EXPECT_EQ(rec.messages().back().caption, "Hiba");
+            EXPECT_EQ(rec.messages().back().text, k.unique);
+            ed.btn_BezarClick();
+        });
+        w->btn_UjClick();
+        EXPECT_EQ(w->List()->Count(), items);
+
+        rec.clear();
+        select(*w, rowOfName(*w, k.name));
+        rec.answer(dialogs::Yes);
+        w->btn_TorolClick();
+        ASSERT_EQ(rec.messages().size(), k.inUse.isEmpty() ? 1u : 2u) << rec.texts().join('|').toStdString();
+        if (!k.inUse.isEmpty()) {
+            EXPECT_EQ(rec.messages()[1].caption, "Figyelem");
+            EXPECT_EQ(rec.messages()[1].text, k.inUse);
+            EXPECT_GE(rowOfName(*w, k.name), 1);
+        } else {
+            EXPECT_EQ(rowOfName(*w, k.name), -1);
+        }
+        EXPECT_FALSE(DM->conDB.inTransaction());
+    }
+}
+
+// A type change is refused while the row is in use as a delete would be: a
+// warehouse's stock would no longer be reached, the settings' default would
+// name a cost centre, items would name a customer as their supplier.
+TEST_F(MasterDataWindows, ATypeChangeOfWhatIsInUseIsRefused)
+{
+    addDataInUse();
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Alapraktár', 1)");
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Üres raktár', 1)");
+    exec("DELETE FROM TBEALLIT");
+    exec("INSERT INTO TBEALLIT (FDEFRAKTAR) SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Alapraktár'");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szabad szállító', 1)");
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> open;
+        QString name;
+        QString table;
+        int from, to;
+        QString refusal;   // "": the change is saved
+    } cases[] = {
+        {"warehouse with stock", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Teli raktár",
+         "TKOLTSEGHELYEK", 1, 0,
+         "A(z) \"Teli raktár\" típusa nem változtatható meg, mert használatban van: 1 készletsor."},
+        {"default warehouse", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Alapraktár",
+         "TKOLTSEGHELYEK", 1, 0,
+         "A(z) \"Alapraktár\" típusa nem változtatható meg, mert használatban van: a beállítások "
+         "alapértelmezett raktára."},
+        {"unused warehouse", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Üres raktár",
+         "TKOLTSEGHELYEK", 1, 0, ""},
+        {"supplier of an item to customer", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); },
+         "Gyártó Zrt.", "TPARTNEREK", 1, 2,
+         "A(z) \"Gyártó Zrt.\" típusa nem változtatható meg, mert használatban van: 1 törzstétel szállítóként "
+         "vagy gyártóként."},
+        {"supplier of an item to both", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }, "Gyártó Zrt.",
+         "TPARTNEREK", 1, 0, ""},
+        {"unused supplier to customer", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); },
+         "Szabad szállító", "TPARTNEREK", 1, 2, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString typeOf = QStringLiteral("SELECT FTIPUS FROM %1 WHERE FNEV = '%2'").arg(c.table, c.name);
+        ASSERT_EQ(count(typeOf), c.from);
+        DialogRecorder rec;
+        ListPtr w(c.open());
+        select(*w, rowOfName(*w, c.name));
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            GridCellCombo *tipus = ed.findChildren<GridCellCombo *>().value(0);
+            ASSERT_NE(tipus, nullptr);
+            choose(tipus, c.to);
+            ment(ed);
+            if (c.refusal.isEmpty())
+                return;
+            EXPECT_TRUE(ed.isVisible());
+            ASSERT_FALSE(rec.messages().empty());
+            EXPECT_EQ(rec.messages().back().caption, "Hiba");
+            EXPECT_EQ(rec.messages().back().text, c.refusal);
+            ed.btn_BezarClick();
+        });
+        w->btn_SzerkClick();
+        EXPECT_EQ(count(typeOf), c.refusal.isEmpty() ? c.to : c.from);
+        EXPECT_FALSE(DM->conDB.inTransaction());
+    }
+    exec("DELETE FROM TBEALLIT");
+}
+
+// A save that meets a row another user's transaction holds gives up at the
+// lock timeout with a message; nothing is written and the editor stays open.
+TEST_F(MasterDataWindows, ASaveMeetingAHeldRowEndsAtTheTimeoutWithTheMessage)
+{
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('Zárolt áfa', 18)");
+    SetMasterDataLockTimeout(1);
+    db::Connection other;
+    s_db->connect(other);
+    db::Transaction holder(other);
+    other.executeImmediate("UPDATE TAFATIPUSOK SET FAFA = 19 WHERE FNEV = 'Zárolt áfa'");
+
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditAfaTipusList>(nullptr));
+    select(*w, rowOfName(*w, "Zárolt áfa"));
+    rec.answer(dialogs::Yes);
+    onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 2, "20");
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        ASSERT_EQ(rec.messages().size(), 2u);
+        EXPECT_EQ(rec.messages()[0].caption, "Frissít");
+        EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+        EXPECT_EQ(rec.messages()[1].text, "A(z) \"Zárolt áfa\" tételt éppen más felhasználó módosítja, ezért most "
+                                          "nem menthető. Próbálja újra később.");
+        ed.btn_BezarClick();
+    });
+    w->btn_SzerkClick();
+    EXPECT_FALSE(DM->conDB.inTransaction());
+
+    // A delete meets the same.
+    rec.clear();
+    select(*w, rowOfName(*w, "Zárolt áfa"));
+    rec.answer(dialogs::Yes);
+    w->btn_TorolClick();
+    ASSERT_EQ(rec.messages().size(), 2u);
+    EXPECT_EQ(rec.messages()[1].text, "A(z) \"Zárolt áfa\" tételt éppen más felhasználó módosítja, ezért most "
+                                      "nem törölhető. Próbálja újra később.");
+    holder.rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TAFATIPUSOK WHERE FNEV = 'Zárolt áfa' AND FAFA = 18"), 1);
+    SetMasterDataLockTimeout(10);
+}
+
 TEST_F(MasterDataWindows, AFailedSaveKeepsTheEditorOpenWithItsValues)
 {
     exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Foglalt név', 0)");
@@ -495,6 +684,7 @@ TEST_F(MasterDataWindows, AFailedSaveKeepsTheEditorOpenWithItsValues)
         ment(ed);
         EXPECT_TRUE(ed.isVisible());
         EXPECT_EQ(rec.messages().back().caption, "Hiba");
+        EXPECT_EQ(rec.messages().back().text, "Már van ilyen nevű partner: Foglalt név");
         EXPECT_EQ(ed.cells().cell(1, 1), "Foglalt név");
         EXPECT_EQ(ed.cells().cell(1, 5), "Szeged");
         EXPECT_EQ(ed.Item()->Id, "0");

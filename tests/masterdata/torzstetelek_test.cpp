@@ -1,6 +1,8 @@
 // The master item window: editing, pictures, components, search and picking.
 
 #include "core/formmessage.h"
+#include "core/masterdatalock.h"
+#include "core/torzskep.h"
 #include "masterdata/frmtorzstetelek.h"
 #include "masterdata/itempicker.h"
 #include "masterdata/tablegridview.h"
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -287,7 +290,11 @@ TEST_F(TorzsTetelek, TextsThatCannotBeStoredStopTheSave)
     for (const Case &c : cases) {
         rec.clear();
         fillItem(w, "SZOVEG1", false);
-        child<QPlainTextEdit>(w, "memo_Leiras")->setPlainText(QString::fromUtf8(c.leiras));
+        {   // past the field's own check (which refuses it where it is typed): the save checks again
+            auto *memo = child<QPlainTextEdit>(w, "memo_Leiras");
+            const QSignalBlocker quiet(memo);
+            memo->setPlainText(QString::fromUtf8(c.leiras));
+        }
         w.propCells().setCell(1, row(w.propCells(), "Szín"), QString::fromUtf8(c.szin));
         w.btn_MentClick();
         EXPECT_EQ(rec.texts(), QStringList{c.message});
@@ -319,6 +326,7 @@ TEST_F(TorzsTetelek, ActivationRefillsTheCombosAndKeepsTheFocusedField)
 
 TEST_F(TorzsTetelek, DescriptionRefusesAnEditPastItsLimitAndKeepsItsText)
 {
+    DialogRecorder rec;
     TfrmTorzsTetelek w(nullptr);
     auto *memo = child<QPlainTextEdit>(w, "memo_Leiras");
     const QString full = QString(254, QLatin1Char('a')) + QLatin1Char('z');
@@ -329,9 +337,20 @@ TEST_F(TorzsTetelek, DescriptionRefusesAnEditPastItsLimitAndKeepsItsText)
     QTest::keyClicks(memo, "xy");
     EXPECT_EQ(memo->toPlainText(), full);
     EXPECT_EQ(memo->textCursor().position(), 10);
+    QCoreApplication::processEvents();   // one warning for the refused keystrokes, naming the field
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].text, "A(z) „Leírás” mező legfeljebb 255 karakter hosszú lehet (a szöveg 256 "
+                                      "karakteres).");
     memo->setPlainText("rövid");
     QTest::keyClicks(memo, "!");
     EXPECT_EQ(memo->toPlainText().length(), 6);
+    rec.clear();   // a character the column cannot hold is refused where it is typed
+    const QString before = memo->toPlainText();
+    memo->insertPlainText(QStringLiteral(" 5 €"));
+    EXPECT_EQ(memo->toPlainText(), before);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].text, "A(z) „Leírás” mező olyan karaktert tartalmaz, amely nem tárolható: „€”.");
 }
 
 TEST_F(TorzsTetelek, SearchByFieldsAndPropertiesBindsEveryValue)
@@ -477,6 +496,204 @@ TEST_F(TorzsTetelek, LoadAndSaveKeepsStoredPropertyValues)
     }
     exec("DELETE FROM TTULAJERTEK");
     exec("DELETE FROM TTORZS");
+}
+
+// Another program changes or deletes the loaded item before "Ment": nothing
+// is written over its work, the user is told, a changed item is loaded again
+// and a deleted one is not inserted again.
+TEST_F(TorzsTetelek, AnItemChangedOrDeletedByAnotherConnectionIsNotOverwritten)
+{
+    insertItem("KOZOS1", "Közös csavar");
+    insertValue("KOZOS1", 1, "fekete", 0);   // Szín
+    db::Connection other;
+    s_db->connect(other);
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    child<QLineEdit>(w, "ed_Raktkod")->setText("KOZOS1");
+    w.ed_RaktkodExit();
+    ASSERT_EQ(child<QComboBox>(w, "cbo_Nev")->currentText(), "Közös csavar");
+
+    // Changed meanwhile: a new name and catalogue price.
+    other.executeImmediate("UPDATE TTORZS SET FNEV = 'Átnevezett csavar', FDEFELADAR = 99, "
+                           "FIDO = CURRENT_TIMESTAMP WHERE FRAKTKOD = 'KOZOS1'");
+    child<QLineEdit>(w, "ed_BeszAr")->setText("11");
+    w.propCells().setCell(1, row(w.propCells(), "Szín"), "piros");
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+    EXPECT_EQ(rec.messages()[0].text, "A raktári kód már létezik! Felülírja?");
+    EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+    EXPECT_TRUE(rec.messages()[1].text.contains("módosította")) << rec.messages()[1].text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1' AND FNEV = 'Átnevezett csavar' AND "
+                    "FDEFELADAR = 99 AND FDEFBESZAR = 10"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'KOZOS1' AND FSTRING = 'fekete'"), 1);
+    // The window shows the other program's work now; saving that goes through.
+    EXPECT_EQ(child<QComboBox>(w, "cbo_Nev")->currentText(), "Átnevezett csavar");
+    EXPECT_EQ(child<QLineEdit>(w, "ed_EladAr")->text(), "99");
+    EXPECT_EQ(child<QLineEdit>(w, "ed_BeszAr")->text(), "10");
+    rec.clear();
+    child<QLineEdit>(w, "ed_BeszAr")->setText("11");
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1' AND FNEV = 'Átnevezett csavar' AND "
+                    "FDEFBESZAR = 11"),
+              1);
+
+    // Deleted meanwhile: not inserted again, with or without its values, however often "Ment" is pressed.
+    other.executeImmediate("DELETE FROM TTULAJERTEK WHERE FRAKTKOD = 'KOZOS1'");
+    other.executeImmediate("DELETE FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        rec.clear();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        ASSERT_EQ(rec.messages().size(), 1u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[0].caption, "Hiba");
+        EXPECT_TRUE(rec.messages()[0].text.contains("törölte")) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'KOZOS1'"), 0);
+        EXPECT_EQ(child<QComboBox>(w, "cbo_Nev")->currentText(), "Átnevezett csavar");   // the fields stay
+    }
+    // "Új" starts a new item: that one is saved.
+    w.btn_UjClick();
+    fillItem(w, "KOZOS1", false);
+    rec.clear();
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Menti a következőt: Csavar"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'"), 1);
+    EXPECT_FALSE(DM->conDB.inTransaction());
+
+    // Deleted in this window: "Ment" stores it anew, as it always did.
+    rec.clear();
+    rec.answer(dialogs::Yes);
+    w.btn_TorolClick();
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), (QStringList{"Törli a kijelölt törzselemet \"Csavar\"?", "A törtlés sikerült!",
+                                        "Menti a következőt: Csavar"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'KOZOS1'"), 1);
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// A property definition deleted by another program while the window is open:
+// its value is left out, the rest is saved, the user is told, and the grid
+// drops its row. No foreign-key text, no "#NULL#" row for it.
+TEST_F(TorzsTetelek, AValueOfADeletedPropertyDefinitionIsLeftOutAndTold)
+{
+    const struct {
+        const char *label;
+        const char *value;   // typed into the deleted definition's cell
+    } cases[] = {{"with a value", "kék"}, {"empty cell", ""}};
+    db::Connection other;
+    s_db->connect(other);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Törlendő', 1, '')");
+        const int torlendo = count("SELECT FAZONOSITO FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő'");
+        insertItem("TULAJ1", "Tulajdonságos");
+        DialogRecorder rec;
+        TfrmTorzsTetelek w(nullptr);
+        child<QLineEdit>(w, "ed_Raktkod")->setText("TULAJ1");
+        w.ed_RaktkodExit();
+        w.propCells().setCell(1, row(w.propCells(), "Törlendő"), QString::fromUtf8(c.value));
+        w.propCells().setCell(1, row(w.propCells(), "Szín"), "zöld");
+
+        other.executeImmediate(QStringLiteral("DELETE FROM TTULAJDONSAGOK WHERE FAZONOSITO = %1").arg(torlendo));
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[0].caption, "Frissít");
+        EXPECT_EQ(rec.messages()[1].caption, "Figyelem");
+        EXPECT_EQ(rec.messages()[1].text, "Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
+                                          "mentette a program: Törlendő");
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TTULAJERTEK WHERE FTULAJDONSAG = %1").arg(torlendo)), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'TULAJ1' AND FSTRING = 'zöld'"), 1);
+        for (int r = 1; r < w.propCells().rowCount(); ++r)
+            EXPECT_NE(w.propCells().cell(0, r), "Törlendő");
+        EXPECT_EQ(w.propCells().cell(1, row(w.propCells(), "Szín")), "zöld");
+
+        // The next save is an ordinary one.
+        rec.clear();
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+        exec("DELETE FROM TTULAJERTEK");
+        exec("DELETE FROM TTORZS");
+    }
+}
+
+// A save that meets the item's row held by another program's transaction
+// gives up at the lock timeout with the message; nothing is written.
+TEST_F(TorzsTetelek, ASaveMeetingAHeldItemEndsAtTheTimeoutWithTheMessage)
+{
+    insertItem("ZAROLT1", "Zárolt csavar");
+    SetMasterDataLockTimeout(1);
+    db::Connection other;
+    s_db->connect(other);
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    child<QLineEdit>(w, "ed_Raktkod")->setText("ZAROLT1");
+    w.ed_RaktkodExit();
+    {
+        db::Transaction holder(other);
+        other.executeImmediate("UPDATE TTORZS SET FITJ = 'más' WHERE FRAKTKOD = 'ZAROLT1'");
+        child<QLineEdit>(w, "ed_ItjSzj")->setText("enyém");
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+        EXPECT_EQ(rec.messages()[1].text, "A(z) \"Zárolt csavar\" tételt éppen más felhasználó módosítja, ezért "
+                                          "most nem menthető. Próbálja újra később.");
+        EXPECT_FALSE(DM->conDB.inTransaction());
+
+        rec.clear();   // deleting meets the same
+        rec.answer(dialogs::Yes);
+        w.btn_TorolClick();
+        ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[1].text, "A(z) \"Zárolt csavar\" tételt éppen más felhasználó módosítja, ezért "
+                                          "most nem törölhető. Próbálja újra később.");
+        holder.rollback();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'ZAROLT1' AND FITJ IS NULL"), 1);
+    SetMasterDataLockTimeout(10);
+    exec("DELETE FROM TTORZS");
+}
+
+// A picture file larger than any picture the window may save is refused
+// before it is read, with a message; the picture shown stays.
+TEST_F(TorzsTetelek, APictureFileOverTheSizeLimitIsRefusedBeforeDecoding)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString small = s_temp->path() + "/kicsi.jpg";
+    ASSERT_TRUE(image.save(small, "JPG"));
+    const QString padded = s_temp->path() + "/kitomott.jpg";
+    {
+        QFile::copy(small, padded);
+        QFile f(padded);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(20 * 1024 * 1024, '\0'));   // a JPEG reader ignores what follows the picture
+    }
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    rec.file(small);
+    w.bnt_KepBetoltClick();
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_EQ(w.Kep().image().size(), QSize(640, 480));
+    const QByteArray shown = w.Kep().fileBytes();
+
+    rec.file(padded);
+    w.bnt_KepBetoltClick();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].text,
+              "A képfájl túl nagy (20,0 MB), legfeljebb 2 MB-os kép tölthető be: " + padded);
+    EXPECT_EQ(w.Kep().fileBytes(), shown);
+    TKep direct;   // the picture holder refuses it too
+    EXPECT_FALSE(direct.loadFromFile(padded));
+    EXPECT_TRUE(direct.isEmpty());
 }
 
 // Names with accented capitals sort where a Hungarian reader looks for them,

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -384,6 +385,119 @@ TEST_F(SettingsTest, TheLoggedInUserAndTheLastAdministratorAreKept)
               "\"anna\" az utolsó adminisztrátor típusú felhasználó, ezért nem törölhető!");
     EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 1);
     DM->conDB.executeImmediate("UPDATE TUSERS SET FTIPUS = 'Administrator' WHERE FUSERID = 'tellam'");
+}
+
+// The right to manage users is read from the database at every step: an
+// administrator demoted or deleted by another administrator meanwhile loses
+// the tab and cannot create a user or make themselves an administrator again.
+TEST_F(SettingsTest, ADemotedOrDeletedAdministratorLosesTheUsersTab)
+{
+    const struct {
+        const char *label;
+        const char *change;   // what another administrator does to "főnök"
+        const char *message;
+    } cases[] = {
+        {"demoted", "UPDATE TUSERS SET FTIPUS = 'Raktáros' WHERE FUSERID = 'főnök'",
+         "A bejelentkezett felhasználó (\"főnök\") már nem adminisztrátor típusú, ezért a felhasználókat nem "
+         "kezelheti!"},
+        {"deleted", "DELETE FROM TUSERS WHERE FUSERID = 'főnök'",
+         "A bejelentkezett felhasználó (\"főnök\") már nincs az adatbázisban, ezért a felhasználókat nem "
+         "kezelheti!"},
+    };
+    db::Connection other;   // the other administrator's program
+    s_db->connect(other);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        DM->conDB.executeImmediate("DELETE FROM TUSERS WHERE FUSERID <> 'tellam'");
+        DM->conDB.executeImmediate(
+            "INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('főnök', '-', 'Administrátor')");
+        DM->conDB.executeImmediate("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('anna', '-', 'Raktáros')");
+        CurrentUser = QStringLiteral("főnök");
+        CurrentUserType = QStringLiteral("Administrátor");
+        m_dialogs.clear();
+        TfrmBeallit w(nullptr);
+        w.show();
+        const int usersTab = w.PageControlSettings->indexOf(w.TabSheeUsers);
+        ASSERT_TRUE(w.PageControlSettings->isTabVisible(usersTab));
+        openUsersTab(w);
+        ASSERT_EQ(w.gridUsers->rowCount(), 3);
+
+        other.executeImmediate(QString::fromUtf8(c.change));
+
+        // Saving a new administrator (or oneself as one): refused, nothing written, the tab is gone.
+        typeUser(w, "betoro", "Administrátor", "x", "x");
+        m_dialogs.answer(dialogs::Yes);
+        QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(m_dialogs.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("TUSERS WHERE FUSERID = 'betoro'"), 0);
+        EXPECT_FALSE(w.PageControlSettings->isTabVisible(usersTab));
+        EXPECT_TRUE(w.PanelButtons->isVisible());
+
+        // Deleting a user, reached all the same: refused before the question.
+        m_dialogs.clear();
+        selectUser(w, "anna");
+        m_dialogs.answer(dialogs::Yes);
+        w.btn_UserTorolClick();
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_EQ(m_dialogs.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 1);
+
+        // Opening the tab again: the message, and the tab stays closed.
+        m_dialogs.clear();
+        w.PageControlSettings->setTabVisible(usersTab, true);
+        w.PageControlSettings->setTabEnabled(usersTab, true);
+        w.TabSheeUsers->setEnabled(true);
+        openUsersTab(w);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_EQ(m_dialogs.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_FALSE(w.PageControlSettings->isTabVisible(usersTab));
+
+        // A window opened afterwards does not offer the tab at all.
+        m_dialogs.clear();
+        TfrmBeallit later(nullptr);
+        later.show();
+        EXPECT_FALSE(later.PageControlSettings->isTabVisible(later.PageControlSettings->indexOf(later.TabSheeUsers)));
+        EXPECT_TRUE(m_dialogs.messages().empty());
+    }
+    CurrentUser = QStringLiteral("tellam");
+}
+
+// The invoice note takes its column's length and characters where it is typed.
+TEST_F(SettingsTest, TheInvoiceNoteRefusesWhatItsColumnCannotHoldAtTheField)
+{
+    TfrmBeallit w(nullptr);
+    w.show();
+    const QString stored = w.memo_Megjegyz->toPlainText();
+    const struct {
+        const char *label;
+        QString inserted;
+        const char *reason;
+    } cases[] = {
+        {"euro sign", QStringLiteral(" 5 €"), "olyan karaktert tartalmaz, amely nem tárolható: „€”"},
+        {"longer than 255", QString(256 - stored.size(), QLatin1Char('x')), "legfeljebb 255 karakter"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        m_dialogs.clear();
+        QTextCursor cursor = w.memo_Megjegyz->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        w.memo_Megjegyz->setTextCursor(cursor);
+        w.memo_Megjegyz->insertPlainText(c.inserted);
+        EXPECT_EQ(w.memo_Megjegyz->toPlainText(), stored);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_dialogs.messages().size(), 1u);
+        EXPECT_TRUE(m_dialogs.messages()[0].text.contains("„Megjegyzés a számlán”"))
+            << m_dialogs.messages()[0].text.toStdString();
+        EXPECT_TRUE(m_dialogs.messages()[0].text.contains(QString::fromUtf8(c.reason)))
+            << m_dialogs.messages()[0].text.toStdString();
+    }
+    // A text that fits is taken and saved.
+    m_dialogs.clear();
+    w.memo_Megjegyz->setPlainText(QString(255, QLatin1Char('y')));
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.messages().empty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT FDEFSZAMLAMEGJEGYZ FROM TBEALLIT"), QString(255, QLatin1Char('y')));
 }
 
 // The real message box: a name with markup in it is shown as it was typed.

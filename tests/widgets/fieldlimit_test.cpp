@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,60 @@ TEST(FieldLimit, LongPasteIsRefusedWholeNotCut)
     EXPECT_EQ(f.edit.text(), QString());
     QCoreApplication::processEvents();
     EXPECT_EQ(rec.messages().size(), 1u);
+}
+
+// A multi-line text: an edit that breaks the rule is undone whole, the cursor
+// stays where the edit began, one warning names the field.
+TEST(FieldLimit, MultiLineTextKeepsItsColumnsLengthAndCharacters)
+{
+    const struct {
+        const char *label;
+        QString typed;     // typed key by key at the cursor
+        QString pasted;    // or inserted in one piece
+        QString result;
+        const char *reason;   // nullptr: accepted, no warning
+    } cases[] = {
+        {"fits", QStringLiteral("ő\n"), {}, QStringLiteral("abő\ncd"), nullptr},
+        {"typed past the length", QStringLiteral("xyz"), {}, QStringLiteral("abxycd"), "legfeljebb 6 karakter"},
+        {"line break counts", QStringLiteral("\n\n\n"), {}, QStringLiteral("ab\n\ncd"), "legfeljebb 6 karakter"},
+        {"euro sign", QStringLiteral("€"), {}, QStringLiteral("abcd"), "nem tárolható: „€”"},
+        {"long paste", {}, QStringLiteral("123"), QStringLiteral("abcd"), "legfeljebb 6 karakter"},
+        {"paste with a bad character", {}, QStringLiteral("1✓"), QStringLiteral("abcd"), "nem tárolható: „✓”"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        DialogRecorder rec;
+        QPlainTextEdit memo;
+        LimitToColumn(&memo, 6, QStringLiteral("Megjegyzés"));
+        memo.setPlainText(QStringLiteral("abcd"));
+        memo.show();
+        QApplication::setActiveWindow(&memo);
+        memo.setFocus();
+        QTextCursor cursor = memo.textCursor();
+        cursor.setPosition(2);
+        memo.setTextCursor(cursor);
+        if (!c.pasted.isEmpty())
+            memo.insertPlainText(c.pasted);
+        for (const QChar ch : c.typed) {
+            if (ch == QLatin1Char('\n'))
+                QTest::keyClick(&memo, Qt::Key_Return);
+            else
+                type(&memo, QString(ch));
+        }
+        EXPECT_EQ(memo.toPlainText(), c.result);
+        if (c.reason) {
+            EXPECT_EQ(memo.textCursor().position(), c.result.indexOf(QLatin1String("cd")));
+        }
+        QCoreApplication::processEvents();
+        if (!c.reason) {
+            EXPECT_TRUE(rec.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(rec.messages().size(), 1u);
+        EXPECT_EQ(rec.messages()[0].caption, QStringLiteral("Figyelem"));
+        EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("„Megjegyzés”"))) << rec.messages()[0].text.toStdString();
+        EXPECT_TRUE(rec.messages()[0].text.contains(QString::fromUtf8(c.reason))) << rec.messages()[0].text.toStdString();
+    }
 }
 
 TEST(FieldLimit, ProblemTexts)
