@@ -278,7 +278,7 @@ TEST_F(AthelyezesTest, CollectorKeepsItsBoxWhenTheTargetIsPickedAfterTheItem)
     for (int i = 0; i < 5; ++i)   // value mode, value, source, source grid
         press(Qt::Key_Return);
     ASSERT_EQ(focused(), ra(window.get()));
-    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol")[1], QStringLiteral("0001|0001|0001|GY|6,00"));
+    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol"), QStringList{"0001|0001|0001|GY|6,00"});
     type("M");   // "Mellékraktár"
     ASSERT_EQ(ra(window.get())->currentText(), QStringLiteral("Mellékraktár"));
     EXPECT_EQ(doboz->text(), QStringLiteral("GY")) << "the target rule kept the collector's box";
