@@ -2,7 +2,9 @@
 
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
+#include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
+#include "core/mennyiseg.h"
 #include "core/torzselem.h"
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/childwindow.h"
@@ -785,6 +787,14 @@ void TfrmTorzsTetelek::btn_MentClick()
         std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
         number(ed_BeszAr), number(ed_EladAr), whole(ed_MinKeszlet), whole(ed_BeszIdo), ed_Egyseg->text(),
         ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
+    // A group change must not break a collector.
+    if (const QString problem =
+            gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item->Id), item->CsoportFunkcio());
+        !problem.isEmpty()) {
+        ShowWarning(problem);
+        cbo_Csoport->setFocus();
+        return;
+    }
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
         if (!tulaj)
@@ -999,6 +1009,11 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         ed_GyujtoMennyiseg->setFocus();
         return;
     }
+    if (const QString problem = mennyiseg::ElemMennyisegHiba(*mennyiseg); !problem.isEmpty()) {
+        ShowWarning(problem);
+        ed_GyujtoMennyiseg->setFocus();
+        return;
+    }
     // The picture area keeps the collector's own picture.
     TTorzsElem component(tetel, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                          FTulajdonsagList.get());
@@ -1018,17 +1033,14 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         return;
     }
     try {
-        db::Statement &ins = Q("iRaktGyujto");
-        ins.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
-        ins.param(QStringLiteral("Tetelkod")).setAsString(tetel);
-        ins.param(QStringLiteral("Mennyiseg")).setAsFloat(*mennyiseg);
-        ins.execute();
+        gyujto.AddGyujtoElem(Q("iRaktGyujto"), component, *mennyiseg);
     } catch (const std::exception &e) {
         ShowWarning(errorText(e));
         return;
     }
+    // The next component needs its own quantity: an add with only a code is refused.
     ed_GyujtoRaktkod->clear();
-    ed_GyujtoMennyiseg->setText(QStringLiteral("0"));
+    ed_GyujtoMennyiseg->clear();
     btn_GyujtoFrissitClick();
 }
 
