@@ -787,13 +787,18 @@ void TfrmTorzsTetelek::btn_MentClick()
         std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
         number(ed_BeszAr), number(ed_EladAr), whole(ed_MinKeszlet), whole(ed_BeszIdo), ed_Egyseg->text(),
         ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
-    // A group change must not break a collector.
-    if (const QString problem =
+    // A change of the item's group function must not break a collector.
+    TTorzsElem stored(item->Id, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
+                      FTulajdonsagList.get());
+    if (!stored.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod")) ||
+        stored.CsoportFunkcio() != item->CsoportFunkcio()) {
+        const QString problem =
             gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item->Id), item->CsoportFunkcio());
-        !problem.isEmpty()) {
-        ShowWarning(problem);
-        cbo_Csoport->setFocus();
-        return;
+        if (!problem.isEmpty()) {
+            ShowWarning(problem);
+            cbo_Csoport->setFocus();
+            return;
+        }
     }
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
