@@ -35,6 +35,19 @@ QString EgysegarHiba(double price)
     return QString();
 }
 
+QString ElemMennyisegHiba(double q)
+{
+    if (!std::isfinite(q))
+        return QStringLiteral("A Mennyiség nem érvényes szám!");
+    if (!(q > 0))
+        return QStringLiteral("A Mennyiség nem lehet 0 vagy annál kisebb!");
+    if (q > kMaxMennyiseg)
+        return QStringLiteral("A Mennyiség legfeljebb 1 000 000 000 000 lehet!");
+    if (Kerekit(q) != q)
+        return QStringLiteral("A Mennyiség legfeljebb két tizedesjegyű lehet!");
+    return QString();
+}
+
 QString SzazalekHiba(double percent)
 {
     if (!std::isfinite(percent) || percent < 0 || percent > 100)

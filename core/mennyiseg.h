@@ -30,5 +30,11 @@ QString MennyisegHiba(double q);
 QString EgysegarHiba(double price);
 // A return's value decrease in percent: finite, 0 to 100.
 QString SzazalekHiba(double percent);
+// A collector component's quantity in one unit of the collector (the field
+// "Mennyiség" of the item window's components): finite, above 0, at most
+// kMaxMennyiseg and in whole hundredths, as every movement carries it. With
+// 0.125 per unit, forty moves of one would carry 40 x 0.13 and one move of
+// forty 5.00: the book would drift from the shelf.
+QString ElemMennyisegHiba(double q);
 
 } // namespace mennyiseg

@@ -305,6 +305,31 @@ void registerItems(Catalogue &c)
     c.add("dRaktGyujtoGyujtokodTetelkod",
           "DELETE FROM tRaktGyujto WHERE fGyujtoKod = :Gyujtokod AND fTetelkod = :Tetelkod");
     c.add("dRaktGyujtoGyujtoKod", "DELETE FROM tRaktGyujto WHERE fGyujtoKod = :Gyujtokod");
+
+    // What stands in the way of a group change (core/gyujtoszabaly.h). The
+    // items touched: one by its code, those of a type, or those of a group;
+    // their function is the one stored now.
+    const QString erintett = QStringLiteral(
+        " LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON cs.FAZONOSITO = ti.FCSOPORT "
+        "WHERE (t.FRAKTKOD = :RAKTKOD OR t.FCSOPTIP = :TIPUS OR ti.FCSOPORT = :CSOPORT) ");
+    c.add("qGyujtoElemeTorzs",
+          QStringLiteral("SELECT g.FGYUJTOKOD, g.FTETELKOD FROM TRAKTGYUJTO g JOIN TTORZS t ON t.FRAKTKOD = "
+                         "g.FTETELKOD") +
+              erintett + QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 2 ORDER BY g.FTETELKOD, g.FGYUJTOKOD"),
+          {{"TIPUS", I}, {"CSOPORT", I}});
+    c.add("qSajatKeszletTorzs",
+          QStringLiteral("SELECT k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TKESZLET k JOIN TTORZS t ON t.FRAKTKOD = "
+                         "k.FANYAGKOD") +
+              erintett +
+              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"),
+          {{"TIPUS", I}, {"CSOPORT", I}});
+    c.add("qGyujtoDobozKeszletTorzs",
+          QStringLiteral("SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN TRAKTGYUJTO g ON "
+                         "g.FGYUJTOKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FANYAGKOD = g.FTETELKOD") +
+              erintett +
+              QStringLiteral("AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 AND k.FKTGH LIKE '%' || t.FRAKTKOD "
+                             "ORDER BY t.FRAKTKOD, k.FKTGH, k.FANYAGKOD"),
+          {{"TIPUS", I}, {"CSOPORT", I}});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/coreerrors.h"
 #include "core/dialoghelpers.h"
 #include "core/keszlet.h"
+#include "core/mennyiseg.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
@@ -496,6 +497,20 @@ int TTorzsElem::DeleteFromDB(db::Statement &ItemQ, db::Statement &ValQ, db::Stat
     ValQ.execute();
     ItemQ.param(QStringLiteral("RAKTKOD")).setAsString(Id);
     return ItemQ.execute();
+}
+
+void TTorzsElem::AddGyujtoElem(db::Statement &InsQ, const TTorzsElem &Elem, double Mennyiseg) const
+{
+    if (CsoportFunkcio() != cfEgysegGyujto)
+        throw ECoreError(QStringLiteral("A(z) \"") + Id + QStringLiteral("\" tétel nem gyüjtő, nem lehetnek elemei!"));
+    if (Elem.CsoportFunkcio() == cfEgysegGyujto)
+        throw ECoreError(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + Elem.Name);
+    if (const QString problem = mennyiseg::ElemMennyisegHiba(Mennyiseg); !problem.isEmpty())
+        throw ECoreError(problem);
+    InsQ.param(QStringLiteral("Gyujtokod")).setAsString(Id);
+    InsQ.param(QStringLiteral("Tetelkod")).setAsString(Elem.Id);
+    InsQ.param(QStringLiteral("Mennyiseg")).setAsFloat(Mennyiseg);
+    InsQ.execute();
 }
 
 void TTorzsElem::LoadGyujto(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ)

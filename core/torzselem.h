@@ -125,6 +125,12 @@ public:
                   const QString &UserId, TTorzsSaveCheck *Check = nullptr);
     // Deletes the item's components, values and row; returns the item rows deleted.
     int DeleteFromDB(db::Statement &ItemQ, db::Statement &ValQ, db::Statement &GyujtoQ);
+    // Adds Elem as a component of this collector (InsQ: iRaktGyujto), after
+    // the checks that keep a collector whole: this item is a collector, Elem
+    // is none, and the quantity is one a movement can carry
+    // (mennyiseg::ElemMennyisegHiba). A refusal raises its message before
+    // anything is written.
+    void AddGyujtoElem(db::Statement &InsQ, const TTorzsElem &Elem, double Mennyiseg) const;
     // Appends the components (GyujtoQ: qRaktGyujtoRaktkod); stops with the
     // warning "Nem létező raktári kód!" at a component that no longer exists.
     void LoadGyujto(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ);

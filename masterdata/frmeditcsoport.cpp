@@ -1,6 +1,8 @@
 #include "masterdata/frmeditcsoport.h"
 
+#include "core/coreerrors.h"
 #include "core/datamodule.h"
+#include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
 
 #include <QComboBox>
@@ -47,6 +49,11 @@ bool TfrmEditCsoport::SaveItem()
 {
     const auto csoport = ItemAs<TCsoport>();
     return SaveInTransaction([&] {
+        // Its items' function changes with it: no collector may break.
+        const QString problem =
+            gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Csoport(csoport->IntId()), csoport->Funkcio);
+        if (!problem.isEmpty())
+            throw ECoreError(problem);
         return csoport->SaveToDB(DM->stmt(QStringLiteral("iCsoportok")), DM->stmt(QStringLiteral("uCsoportok")),
                                  DM->stmt(QStringLiteral("qCsoportAzon")), false, CurrentUser,
                                  &DM->stmt(QStringLiteral("qCsoportIdo")));

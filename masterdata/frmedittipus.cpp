@@ -2,6 +2,7 @@
 
 #include "core/coreerrors.h"
 #include "core/datamodule.h"
+#include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
 #include "masterdata/gridcellcombo.h"
 #include "platform/dialogservice.h"
@@ -103,6 +104,11 @@ bool TfrmEditTipus::SaveItem()
 {
     const auto tipus = ItemAs<TTipus>();
     return SaveInTransaction([&] {
+        // Its items take the function of its group: no collector may break.
+        const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tipus(tipus->IntId()),
+                                                          tipus->Csoport() ? tipus->Csoport()->Funkcio : 0);
+        if (!problem.isEmpty())
+            throw ECoreError(problem);
         return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
                                DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser,
                                &DM->stmt(QStringLiteral("qTipusIdo")));

@@ -3,8 +3,10 @@
 #include "core/datamodule.h"
 #include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
+#include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
 #include "core/masterdatalock.h"
+#include "core/mennyiseg.h"
 #include "core/torzselem.h"
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/childwindow.h"
@@ -777,6 +779,19 @@ void TfrmTorzsTetelek::btn_MentClick()
         std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
         number(ed_BeszAr), number(ed_EladAr), whole(ed_MinKeszlet), whole(ed_BeszIdo), ed_Egyseg->text(),
         ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
+    // A change of the item's group function must not break a collector.
+    TTorzsElem stored(item->Id, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
+                      FTulajdonsagList.get());
+    if (!stored.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod")) ||
+        stored.CsoportFunkcio() != item->CsoportFunkcio()) {
+        const QString problem =
+            gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item->Id), item->CsoportFunkcio());
+        if (!problem.isEmpty()) {
+            ShowWarning(problem);
+            cbo_Csoport->setFocus();
+            return;
+        }
+    }
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
         if (!tulaj)
@@ -1031,6 +1046,11 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         ed_GyujtoMennyiseg->setFocus();
         return;
     }
+    if (const QString problem = mennyiseg::ElemMennyisegHiba(*mennyiseg); !problem.isEmpty()) {
+        ShowWarning(problem);
+        ed_GyujtoMennyiseg->setFocus();
+        return;
+    }
     // The picture area keeps the collector's own picture.
     TTorzsElem component(tetel, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                          FTulajdonsagList.get());
@@ -1050,17 +1070,14 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         return;
     }
     try {
-        db::Statement &ins = Q("iRaktGyujto");
-        ins.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
-        ins.param(QStringLiteral("Tetelkod")).setAsString(tetel);
-        ins.param(QStringLiteral("Mennyiseg")).setAsFloat(*mennyiseg);
-        ins.execute();
+        gyujto.AddGyujtoElem(Q("iRaktGyujto"), component, *mennyiseg);
     } catch (const std::exception &e) {
         ShowWarning(dbrefusal::UserText(e, dbrefusal::Action::Save, tetel));
         return;
     }
+    // The next component needs its own quantity: an add with only a code is refused.
     ed_GyujtoRaktkod->clear();
-    ed_GyujtoMennyiseg->setText(QStringLiteral("0"));
+    ed_GyujtoMennyiseg->clear();
     btn_GyujtoFrissitClick();
 }
 

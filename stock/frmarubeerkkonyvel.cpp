@@ -258,6 +258,8 @@ void TfrmAruBeerkKonyvel::btn_KonyvelClick()
             ShowWarning(QStringLiteral("Nem létező raktári kód:") + code + QStringLiteral("!"));
             return;
         }
+        if (!TypedPosition().CheckCollectorBox(item))
+            return;
         Post(key, hely);
     });
 }

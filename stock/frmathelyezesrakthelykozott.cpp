@@ -172,6 +172,9 @@ void TfrmAthelyezesRaktHelyKozott::cbo_RaktRaChange()
         for (QLineEdit *edit : {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz})
             edit->setEnabled(warehouse);
     }
+    // A collector shown keeps its box, whichever was chosen first.
+    if (!m_gyujtoKod.isEmpty())
+        TypedPosition().ItemShown(true, m_gyujtoKod);
 }
 
 void TfrmAthelyezesRaktHelyKozott::grid_PoziciokRaSelectCell(int row)
@@ -181,7 +184,15 @@ void TfrmAthelyezesRaktHelyKozott::grid_PoziciokRaSelectCell(int row)
 
 void TfrmAthelyezesRaktHelyKozott::ItemShown(const TTorzsElem &item)
 {
+    m_gyujtoKod = item.CsoportFunkcio() == cfEgysegGyujto ? item.Id : QString();
     TypedPosition().ItemShown(item);
+}
+
+bool TfrmAthelyezesRaktHelyKozott::CheckItem(const TTorzsElem &item)
+{
+    if (item.CsoportFunkcio() == cfEgysegGyujto)
+        m_gyujtoKod = item.Id;
+    return TypedPosition().CheckCollectorBox(item);
 }
 
 PositionFields TfrmAthelyezesRaktHelyKozott::TypedPosition() const

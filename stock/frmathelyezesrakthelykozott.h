@@ -35,6 +35,7 @@ protected:
     void AfterMovement(const TTorzsElem &item, const Positions &positions) override;
     void ResetAfterOk() override;
     void ItemShown(const TTorzsElem &item) override;
+    bool CheckItem(const TTorzsElem &item) override;
 
 private:
     // The typed source cost centre: the entry whose name the text is, or none.
@@ -54,4 +55,6 @@ private:
     QLineEdit *ed_Oszlop;
     QLineEdit *ed_Polc;
     QLineEdit *ed_Doboz;
+    // The code of the collector shown last; empty for any other item.
+    QString m_gyujtoKod;
 };

@@ -178,6 +178,11 @@ void TfrmLeltarTobblet::ItemShown(const TTorzsElem &item)
     TypedPosition().ItemShown(item);
 }
 
+bool TfrmLeltarTobblet::CheckItem(const TTorzsElem &item)
+{
+    return TypedPosition().CheckCollectorBox(item);
+}
+
 void TfrmLeltarTobblet::grid_PoziciokSelectCell(int gridRow)
 {
     TypedPosition().CopyRow(grid_Poziciok, gridRow);

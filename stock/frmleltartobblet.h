@@ -34,6 +34,7 @@ protected:
     QString SuccessMessage() const override { return QStringLiteral("A leltártöbblet rögzítése megtörtént..."); }
     void PrepareItem(TTorzsElem &item) override;
     void ItemShown(const TTorzsElem &item) override;
+    bool CheckItem(const TTorzsElem &item) override;
     // Whether the quantity must be above 0 (otherwise 0 passes the checks).
     virtual bool QuantityPositiveOnly() const { return true; }
 

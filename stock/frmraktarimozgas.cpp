@@ -397,11 +397,14 @@ void TfrmRaktariMozgas::FillPositionsGrid(QComboBox *combo, QTableWidget *grid)
     query.param(QStringLiteral("RAKTKOD")).setAsString(raktKod);
     query.param(QStringLiteral("LIKELAKTAR")).setAsString(pattern);
     int row = 1;
+    const bool collector = item->CsoportFunkcio() == cfEgysegGyujto;
     for (query.open(); !query.eof(); query.next()) {
-        if (row >= view.rowCount())
-            view.setRowCount(row + 1);
         const TRaktariHely hely =
             TRaktariHely::CreateFromCode(query.field(QStringLiteral("FKTGH")).asString(), FAltKtghList);
+        if (collector && hely.Doboz != item->Id)
+            continue;   // a box whose name only ends with the collector's code
+        if (row >= view.rowCount())
+            view.setRowCount(row + 1);
         view.setCell(colSor, row, hely.Sor);
         view.setCell(colOszlop, row, hely.Oszlop);
         view.setCell(colPolc, row, hely.Polc);
@@ -582,6 +585,8 @@ void TfrmRaktariMozgas::btn_OkClick()
             ShowWarning(OkNotFoundText());
             return;
         }
+        if (!CheckItem(*item))
+            return;
         PrepareItem(*item);
         RunMovement(item, positions, Quantity());
     });

@@ -128,6 +128,9 @@ protected:
     virtual Positions BuildPositions() = 0;
     virtual quint8 MovementCode() const = 0;
     virtual QString SuccessMessage() const = 0;
+    // The loaded item against the window's fields (a collector keeps its
+    // box); false after the window's warning stops the OK.
+    virtual bool CheckItem(const TTorzsElem &) { return true; }
     // Before the transaction, on the loaded item (the value input sets DefBeszar).
     virtual void PrepareItem(TTorzsElem &item);
     // The value mode passed to the engine.

@@ -135,6 +135,12 @@ void TfrmVisszavetMunkalaprol::ItemShown(const TTorzsElem &item)
     TypedPosition().ItemShown(item);
 }
 
+// Scrapping from the work sheet puts nothing anywhere.
+bool TfrmVisszavetMunkalaprol::CheckItem(const TTorzsElem &item)
+{
+    return m_selejtezes || TypedPosition().CheckCollectorBox(item);
+}
+
 PositionFields TfrmVisszavetMunkalaprol::TypedPosition() const
 {
     return {ed_Sor, ed_Oszlop, ed_Polc, ed_Doboz};

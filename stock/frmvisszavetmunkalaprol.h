@@ -35,6 +35,7 @@ protected:
     void PrepareItem(TTorzsElem &item) override;
     bool ValueMode() const override;
     void ItemShown(const TTorzsElem &item) override;
+    bool CheckItem(const TTorzsElem &item) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "stock/stockfields.h"
 
 #include "core/datamodule.h"
+#include "core/dialoghelpers.h"
 #include "core/idlist.h"
 #include "core/masterdataobjects.h"
 #include "core/torzselem.h"
@@ -218,4 +219,14 @@ void PositionFields::ItemShown(bool collector, const QString &code) const
 {
     SetBox(collector ? code : QString());
     doboz->setEnabled(!collector);
+}
+
+bool PositionFields::CheckCollectorBox(const TTorzsElem &item) const
+{
+    if (item.CsoportFunkcio() != cfEgysegGyujto || TRaktariHely::NormalizeBox(doboz->text()) == item.Id)
+        return true;
+    ShowWarning(QStringLiteral("A gyüjtő csak a saját kódjával jelölt dobozba kerülhet: a Doboz legyen \"") +
+                item.Id + QStringLiteral("\"!"));
+    ItemShown(true, item.Id);
+    return false;
 }

@@ -97,4 +97,8 @@ struct PositionFields {
     // box is locked; any other item empties and unlocks the box.
     void ItemShown(const TTorzsElem &item) const;
     void ItemShown(bool collector, const QString &code) const;
+    // Before a collector is put into the typed position: its box must be the
+    // collector's code. Otherwise the warning, the box set back to the code
+    // and locked, and false; true for any other item.
+    bool CheckCollectorBox(const TTorzsElem &item) const;
 };

@@ -172,6 +172,7 @@ TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
         w.btn_GyujtoAddClick();
         EXPECT_EQ(child<QTableWidget>(w, "DBGridGyujto")->rowCount(), 1);
         child<QLineEdit>(w, "ed_GyujtoRaktkod")->setText("DOBOZ1");   // a collector is refused
+        child<QLineEdit>(w, "ed_GyujtoMennyiseg")->setText("1");      // the field is empty after an add
         w.btn_GyujtoAddClick();
         EXPECT_TRUE(rec.texts().last().startsWith("A tétel nem lehet önmaga is \"Gyüjtő/Egység\""));
         EXPECT_TRUE(w.Kep().isEmpty());   // the picture area keeps the collector's (empty) picture

@@ -252,6 +252,95 @@ TEST_F(AthelyezesTest, CollectorMovesItsComponentsWithinItsBoxes)
     EXPECT_DOUBLE_EQ(w().stock(to, "GY").mennyiseg, 0);   // the collector itself holds nothing
 }
 
+// The storekeeper's way with the keyboard: the collector typed first, the
+// target warehouse picked after it, OK pressed with Enter. The target rule
+// runs last and must leave the collector's box in place.
+TEST_F(AthelyezesTest, CollectorKeepsItsBoxWhenTheTargetIsPickedAfterTheItem)
+{
+    const QString from = w().position(1, "1", "GY").GetCode();
+    w().addLot("A", from, 6, 10);
+    w().addLot("B", from, 3, 30);
+    DialogRecorder rec;
+    auto window = open();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto press = [&](Qt::Key key) { QTest::keyClick(focused(), key); };
+    const auto type = [&](const char *text) { QTest::keyClicks(focused(), QString::fromUtf8(text)); };
+    QLineEdit *doboz = get(window.get(), "ed_Doboz");
+
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(focused(), get(window.get(), "ed_RaktKod"));
+    type("GY");
+    press(Qt::Key_Return);
+    EXPECT_EQ(doboz->text(), QStringLiteral("GY"));
+    EXPECT_FALSE(doboz->isEnabled());
+    type("2");
+    for (int i = 0; i < 5; ++i)   // value mode, value, source, source grid
+        press(Qt::Key_Return);
+    ASSERT_EQ(focused(), ra(window.get()));
+    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol"), QStringList{"0001|0001|0001|GY|6,00"});
+    type("M");   // "Mellékraktár"
+    ASSERT_EQ(ra(window.get())->currentText(), QStringLiteral("Mellékraktár"));
+    EXPECT_EQ(doboz->text(), QStringLiteral("GY")) << "the target rule kept the collector's box";
+    EXPECT_FALSE(doboz->isEnabled());
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    for (const char *part : {"2", "1", "1"}) {
+        type(part);
+        press(Qt::Key_Return);
+    }
+    ASSERT_EQ(focused(), get<QPushButton>(window.get(), "btn_Ok")) << "the locked box is skipped";
+    press(Qt::Key_Return);
+
+    EXPECT_EQ(rec.texts(), QStringList{"Az áthelyezés megtörtént..."});
+    const QString to = QStringLiteral("0002000200010001GY");
+    EXPECT_DOUBLE_EQ(w().stock(to, "A").mennyiseg, 4);
+    EXPECT_DOUBLE_EQ(w().stock(to, "B").mennyiseg, 2);
+    EXPECT_FALSE(w().stock(QStringLiteral("0002000200010001"), "A").exists) << "nothing loose on the shelf";
+    EXPECT_DOUBLE_EQ(w().stock(from, "A").mennyiseg, 2);
+    ExpectStockSound(w().dm->conDB);
+}
+
+// Whichever order the fields take, a collector goes into its own box: a plain
+// cost centre picked after it keeps the box, and a box that is not the
+// collector's code by the time OK is pressed is refused and set back.
+TEST_F(AthelyezesTest, CollectorIsPutOnlyIntoItsOwnBox)
+{
+    const QString from = w().position(1, "1", "GY").GetCode();
+    w().addLot("A", from, 6, 10);
+    w().addLot("B", from, 3, 30);
+    {
+        DialogRecorder rec;
+        auto window = open();
+        enter(*window, QStringLiteral("GY"), QStringLiteral("1"));
+        target(*window, QStringLiteral("Karbantartás"), {});
+        EXPECT_EQ(typedPosition(window.get()), (QStringList{"", "", "", "GY"}));
+        EXPECT_FALSE(get(window.get(), "ed_Doboz")->isEnabled());
+        window->btn_OkClick();
+        EXPECT_EQ(rec.texts(), QStringList{"Az áthelyezés megtörtént..."});
+        EXPECT_DOUBLE_EQ(w().stock(QStringLiteral("0003000000000000GY"), "A").mennyiseg, 2);
+    }
+    for (const QString &box : {QString(), QStringLiteral("GY2"), QStringLiteral("X")}) {
+        DialogRecorder rec;
+        auto window = open();
+        target(*window, QStringLiteral("Mellékraktár"), {"2", "1", "1"});
+        enter(*window, QStringLiteral("GY"), QStringLiteral("1"));
+        QLineEdit *doboz = get(window.get(), "ed_Doboz");
+        doboz->setEnabled(true);   // as if the lock had been lost on the way
+        doboz->setText(box);
+        window->btn_OkClick();
+        EXPECT_EQ(rec.texts(),
+                  QStringList{"A gyüjtő csak a saját kódjával jelölt dobozba kerülhet: a Doboz legyen \"GY\"!"})
+            << box.toStdString();
+        EXPECT_EQ(doboz->text(), QStringLiteral("GY"));
+        EXPECT_FALSE(doboz->isEnabled());
+        EXPECT_EQ(get(window.get(), "ed_RaktKod")->text(), QStringLiteral("GY")) << "the fields are kept";
+        EXPECT_FALSE(w().stock(QStringLiteral("0002000200010001") + box, "A").exists);
+        EXPECT_EQ(w().movements("FMOZGASKOD = 4").size(), 2u) << "only the first move was written";
+    }
+    ExpectStockSound(w().dm->conDB);
+}
+
 TEST_F(AthelyezesTest, ChecksStopAtTheFirstFailingFieldAndFocusIt)
 {
     w().addLot("A1", P1, 5, 10);

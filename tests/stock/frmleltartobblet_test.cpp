@@ -246,6 +246,31 @@ TEST_F(LeltarTobbletTest, CollectorGoesIntoItsOwnBoxComponentByComponent)
     EXPECT_EQ(QApplication::focusWidget(), doboz);
 }
 
+// A collector's grid lists only its own boxes (not a box whose name merely
+// ends with its code), and OK refuses any other box for it.
+TEST_F(LeltarTobbletTest, CollectorIsBookedOnlyIntoItsOwnBox)
+{
+    const QString own = w().position(1, "1", "GY").GetCode();
+    const QString alike = w().position(1, "2", "XGY").GetCode();
+    w().addLot("A", own, 2, 10);
+    w().addLot("A", alike, 4, 10);
+    DialogRecorder rec;
+    auto window = open();
+    enter(*window, QStringLiteral("GY"), QStringLiteral("1"), {"3", "1", "1"}, QStringLiteral("100"));
+    EXPECT_EQ(gridRows(window->findChild<QTableWidget *>("grid_Poziciok")), QStringList{"0001|0001|0001|GY|2,00"});
+
+    QLineEdit *doboz = edit(window.get(), "ed_Doboz");
+    doboz->setEnabled(true);   // as if the lock had been lost on the way
+    doboz->setText(QStringLiteral("XGY"));
+    window->btn_OkClick();
+
+    EXPECT_EQ(rec.texts(), QStringList{"A gyüjtő csak a saját kódjával jelölt dobozba kerülhet: a Doboz legyen \"GY\"!"});
+    EXPECT_EQ(doboz->text(), QStringLiteral("GY"));
+    EXPECT_FALSE(doboz->isEnabled());
+    EXPECT_TRUE(w().movements("FMOZGASKOD = 8").empty());
+    EXPECT_FALSE(w().stock(w().position(1, "3", "XGY").GetCode(), "A").exists);
+}
+
 TEST_F(LeltarTobbletTest, ActivityItemIsRefusedAndLeavesNoStockRow)
 {
     DialogRecorder rec;

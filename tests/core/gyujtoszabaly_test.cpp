@@ -1,0 +1,197 @@
+// Collectors stay whole: the quantities a component may have, the same
+// component quantities moved whether a collector goes one by one or all at
+// once, and the group changes that would break a collector.
+//
+// The stock world: groups 1 "Anyagok" (0), 2 "Munkák" (1), 3 "Készletek" (2);
+// types 1 "Csavar", 2 "Szerelés", 3 "Szett" of these groups; items A1, A, B
+// (type 1), GY (type 3: 2 A and 1 B), TEV (type 2).
+
+#include "support/stock/engine_support.h"
+
+#include "core/gyujtoszabaly.h"
+#include "core/keszlet.h"
+#include "core/mennyiseg.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+class GyujtoTest : public ::testing::Test {
+protected:
+    StockWorld w{QStringLiteral("gyujto")};
+
+    void addItem(const char *code, int tipus)
+    {
+        w.exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
+                              "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, 10, "
+                              "'DB')")
+                   .arg(QLatin1String(code))
+                   .arg(tipus));
+    }
+    int components(const QString &gyujto)
+    {
+        db::Statement q(w.dm->conDB, QStringLiteral("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE FGYUJTOKOD = :G"));
+        q.param("G").setAsString(gyujto);
+        q.open();
+        const int n = q.field(0).asInteger();
+        q.close();
+        return n;
+    }
+    // The component row through the item object, in a transaction of its own.
+    QString addComponent(const QString &gyujto, const QString &tetel, double mennyiseg)
+    {
+        return errorOf([&] {
+            db::Transaction tr(w.dm->conDB);
+            w.item(gyujto)->AddGyujtoElem(w.dm->stmt("iRaktGyujto"), *w.item(tetel), mennyiseg);
+            tr.commit();
+        });
+    }
+    void issue(const QString &code, const TRaktariHely &from, const TRaktariHely &to, double qty)
+    {
+        auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item(code), &from, &to, qty, nullptr,
+                                                  QDateTime(appclock::today(), QTime(0, 0)), QString());
+        TMozgasokArray ids;
+        runInTransaction(*w.dm, *m, false, 1, ids);
+    }
+    QString hiba(const gyujto::Erintett &erintett, int funkcio)
+    {
+        return gyujto::FunkcioValtasHiba(*w.dm, erintett, funkcio);
+    }
+};
+
+// A component quantity is above 0, at most the engine's limit and in whole
+// hundredths; the object refuses any other before anything is written.
+TEST_F(GyujtoTest, ComponentQuantitiesRefusedAndAccepted)
+{
+    addItem("KIT", 3);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString notPositive = QStringLiteral("A Mennyiség nem lehet 0 vagy annál kisebb!");
+    const QString tooMuch = QStringLiteral("A Mennyiség legfeljebb 1 000 000 000 000 lehet!");
+    const QString decimals = QStringLiteral("A Mennyiség legfeljebb két tizedesjegyű lehet!");
+    const QString notNumber = QStringLiteral("A Mennyiség nem érvényes szám!");
+    const struct {
+        const char *tetel;
+        double mennyiseg;
+        QString message;   // empty: stored as given
+    } cases[] = {
+        {"A", 0, notPositive},       {"A", -1, notPositive},    {"A", -0.01, notPositive},
+        {"A", 1e17, tooMuch},        {"A", 1e308, tooMuch},     {"A", 1e12 + 0.01, tooMuch},
+        {"A", 0.125, decimals},      {"A", 0.001, decimals},    {"A", 2.005, decimals},
+        {"A", nan, notNumber},       {"A", inf, notNumber},     {"A", -inf, notNumber},
+        {"A", 0.13, QString()},      {"B", 1e12, QString()},    {"A1", 0.01, QString()},
+    };
+    int stored = 0;
+    for (const auto &c : cases) {
+        EXPECT_EQ(addComponent("KIT", QString::fromLatin1(c.tetel), c.mennyiseg), c.message) << c.mennyiseg;
+        EXPECT_EQ(mennyiseg::ElemMennyisegHiba(c.mennyiseg), c.message) << c.mennyiseg;
+        if (c.message.isEmpty())
+            ++stored;
+        EXPECT_EQ(components("KIT"), stored) << c.mennyiseg;
+    }
+    // Collectors do not nest, and only a collector has components.
+    EXPECT_EQ(addComponent("KIT", "GY", 1), QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: Tétel GY"));
+    EXPECT_EQ(addComponent("A1", "A", 1), QStringLiteral("A(z) \"A1\" tétel nem gyüjtő, nem lehetnek elemei!"));
+    EXPECT_EQ(components("A1"), 0);
+    const auto kit = w.item("KIT");
+    ASSERT_EQ(kit->Gyujto.Count(), 3);
+    EXPECT_DOUBLE_EQ(kit->Gyujto.Items(0)->Mennyiseg, 0.13);   // A, by code
+    EXPECT_DOUBLE_EQ(kit->Gyujto.Items(2)->Mennyiseg, 1e12);   // B
+}
+
+// With component quantities in hundredths, forty issues of one move exactly
+// what one issue of forty moves, and the books add up.
+TEST_F(GyujtoTest, FortyIssuesOfOneMoveWhatOneIssueOfFortyMoves)
+{
+    addItem("KIT", 3);
+    ASSERT_EQ(addComponent("KIT", "A", 0.125), QStringLiteral("A Mennyiség legfeljebb két tizedesjegyű lehet!"));
+    ASSERT_EQ(addComponent("KIT", "A", 0.13), QString());
+    ASSERT_EQ(addComponent("KIT", "B", 1.5), QString());
+    const TRaktariHely box = w.position(1, "1", "KIT");
+    w.addLot("A", box.GetCode(), 12, 10);
+    w.addLot("B", box.GetCode(), 130, 30);
+    const TRaktariHely oneByOne = TRaktariHely::CreateWorkSheet("MLAP", "EGYENKENT");
+    const TRaktariHely allAtOnce = TRaktariHely::CreateWorkSheet("MLAP", "EGYBEN");
+
+    for (int i = 0; i < 40; ++i)
+        issue("KIT", box, oneByOne, 1);
+    issue("KIT", box, allAtOnce, 40);
+
+    EXPECT_EQ(Hundredths(w.stock(oneByOne.GetCode(), "A").mennyiseg), 520);
+    EXPECT_EQ(Hundredths(w.stock(allAtOnce.GetCode(), "A").mennyiseg), 520);
+    EXPECT_EQ(Hundredths(w.stock(oneByOne.GetCode(), "B").mennyiseg), 6000);
+    EXPECT_EQ(Hundredths(w.stock(allAtOnce.GetCode(), "B").mennyiseg), 6000);
+    EXPECT_EQ(w.movements("FMOZGASKOD = 4 AND FANYAGKOD = 'A'").size(), 41u);
+    EXPECT_EQ(Hundredths(w.stock(box.GetCode(), "A").mennyiseg), 160);   // 12 - 2 x 5.20
+    EXPECT_EQ(Hundredths(w.stock(box.GetCode(), "B").mennyiseg), 1000);  // 130 - 2 x 60
+    EXPECT_FALSE(w.stock(oneByOne.GetCode(), "KIT").exists);
+    ExpectStockSound(w.dm->conDB);
+}
+
+// A group change is refused while it would break a collector, naming the
+// collector, the component or the stock in the way; the same through one
+// item, a type and a group.
+TEST_F(GyujtoTest, GroupChangesThatWouldBreakACollectorAreRefused)
+{
+    const QString gyBox = w.position(1, "1", "GY").GetCode();
+    const QString otherBox = w.position(1, "2", "XGY").GetCode();
+    const auto nothing = [] {};
+    const struct {
+        const char *label;
+        std::function<void()> setUp;
+        gyujto::Erintett erintett;
+        int funkcio;
+        QString message;   // empty: allowed
+    } cases[] = {
+        {"component into a collector group", nothing, gyujto::Erintett::Tetel("A"), cfEgysegGyujto,
+         QStringLiteral("A(z) \"A\" tétel nem lehet gyüjtő, mert a(z) \"GY\" gyüjtő eleme!")},
+        {"the type of a component", nothing, gyujto::Erintett::Tipus(1), cfEgysegGyujto,
+         QStringLiteral("A(z) \"A\" tétel nem lehet gyüjtő, mert a(z) \"GY\" gyüjtő eleme!")},
+        {"the group of a component", nothing, gyujto::Erintett::Csoport(1), cfEgysegGyujto,
+         QStringLiteral("A(z) \"A\" tétel nem lehet gyüjtő, mert a(z) \"GY\" gyüjtő eleme!")},
+        {"component to an activity", nothing, gyujto::Erintett::Tetel("A"), cfTevekenyseg, QString()},
+        {"stock of its own", [&] { w.addLot("A1", w.position(2).GetCode(), 5, 10); },
+         gyujto::Erintett::Tetel("A1"), cfEgysegGyujto,
+         QStringLiteral("A(z) \"A1\" tétel nem lehet gyüjtő, mert saját készlete van: Mellékraktár [Sor:0001 "
+                        "Oszlop:0001 Polc:0001], ") + FormatRate(5) + QStringLiteral("!")},
+        {"stock on a work sheet", [&] { w.addLot("TEV", TRaktariHely::CreateWorkSheet("MLAP", "77").GetCode(), 1, 0); },
+         gyujto::Erintett::Csoport(2), cfEgysegGyujto,
+         QStringLiteral("A(z) \"TEV\" tétel nem lehet gyüjtő, mert saját készlete van: munkalap \"77\", ") +
+             FormatRate(1) + QStringLiteral("!")},
+        {"a stock row emptied", [&] { w.setStock(w.position(2).GetCode(), "A1", 0, 0); },
+         gyujto::Erintett::Tetel("A1"), cfEgysegGyujto, QString()},
+        {"collector with stock in its box", [&] { w.addLot("B", gyBox, 4, 30); }, gyujto::Erintett::Tetel("GY"),
+         cfRaktariTetel,
+         QStringLiteral("A(z) \"GY\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") + FormatRate(4) + QStringLiteral("!")},
+        {"its group", [&] { w.addLot("B", gyBox, 4, 30); }, gyujto::Erintett::Csoport(3), cfTevekenyseg,
+         QStringLiteral("A(z) \"GY\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") + FormatRate(4) + QStringLiteral("!")},
+        {"into another collector group", [&] { w.addLot("B", gyBox, 4, 30); }, gyujto::Erintett::Tipus(3),
+         cfEgysegGyujto, QString()},
+        {"stock only in a box whose name ends with the code", [&] { w.addLot("A", otherBox, 4, 10); },
+         gyujto::Erintett::Tetel("GY"), cfRaktariTetel, QString()},
+        {"collector with empty boxes", nothing, gyujto::Erintett::Tetel("GY"), cfRaktariTetel, QString()},
+    };
+    for (const auto &c : cases) {
+        w.exec("DELETE FROM TANYAGMOZGAS");
+        w.exec("DELETE FROM TKESZLET");
+        c.setUp();
+        EXPECT_EQ(hiba(c.erintett, c.funkcio), c.message) << c.label;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,283 @@
+// Collectors in the master-data windows: the component quantities the master
+// item window's "Gyüjtő tételek" takes, and the group changes the item window,
+// the group editor and the type editor refuse while they would break a
+// collector.
+
+#include "core/masterdataobjects.h"
+#include "masterdata/frmeditcsoport.h"
+#include "masterdata/frmeditcsoportlist.h"
+#include "masterdata/frmedittipus.h"
+#include "masterdata/frmedittipuslist.h"
+#include "masterdata/frmtorzstetelek.h"
+#include "masterdata/gridcellcombo.h"
+#include "masterdata_support.h"
+#include "platform/clock.h"
+#include "support/recordingdialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+// Groups 1 "Csavarok" (stock items) and 2 "Készletek" (collectors), types
+// 1 "M6" and 2 "Szett" of them, warehouse 1 "Főraktár"; items CS and AN
+// (type M6) and KIT (type Szett).
+class GyujtoWindows : public MasterDataWindowsDb {
+protected:
+    static void SetUpTestSuite()
+    {
+        MasterDataWindowsDb::SetUpTestSuite();
+        applocale::setLocale(QLocale::c());
+        s_temp = std::make_unique<QTemporaryDir>();
+        TempPath = s_temp->path() + QLatin1Char('/');
+        exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
+        exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Csavarok', '', 0)");
+        exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Készletek', '', 2)");
+        exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('M6', 1, '')");
+        exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('Szett', 2, '')");
+        exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
+        exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
+        for (const auto &[code, tipus] : {std::pair{"CS", 1}, {"AN", 1}, {"KIT", 2}})
+            exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
+                                "FAFATIPUS, FDEFBESZAR, FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('%1', "
+                                "'%1', 'Tétel %1', 1, 1, %2, 1, 10, 12, 0, 0, 'DB')")
+                     .arg(QLatin1String(code))
+                     .arg(tipus));
+    }
+    static void TearDownTestSuite()
+    {
+        s_temp.reset();
+        applocale::resetLocale();
+        MasterDataWindowsDb::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        exec("DELETE FROM TRAKTGYUJTO");
+        exec("DELETE FROM TKESZLET");
+        exec("UPDATE TTORZS SET FCSOPTIP = 1 WHERE FRAKTKOD <> 'KIT'");
+        exec("UPDATE TTORZS SET FCSOPTIP = 2 WHERE FRAKTKOD = 'KIT'");
+        exec("UPDATE TTIPUSOK SET FCSOPORT = FAZONOSITO");
+        exec("UPDATE TCSOPORTOK SET FFUNKCIO = 2 * (FAZONOSITO - 1)");
+    }
+
+    template <class W> static W *child(QWidget &w, const char *name)
+    {
+        auto *c = w.findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // The item of code loaded into the window, as leaving "Raktári kód:" does.
+    static void load(TfrmTorzsTetelek &w, const QString &code)
+    {
+        child<QLineEdit>(w, "ed_Raktkod")->setText(code);
+        w.ed_RaktkodExit();
+    }
+    static void chooseGroup(TfrmTorzsTetelek &w, const QString &csoport, const QString &tipus)
+    {
+        auto *c = child<QComboBox>(w, "cbo_Csoport");
+        c->setCurrentIndex(c->findText(csoport));
+        w.cbo_CsoportChange();
+        auto *t = child<QComboBox>(w, "cbo_Tipus");
+        t->setCurrentIndex(t->findText(tipus));
+    }
+    static void stockInBox(const char *anyag, const char *box, double qty)
+    {
+        exec(QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES "
+                            "('0001000100010001%1', '%2', %3, 0)")
+                 .arg(QLatin1String(box), QLatin1String(anyag))
+                 .arg(qty));
+    }
+    static int tipusOf(const char *code)
+    {
+        return count(QStringLiteral("SELECT FCSOPTIP FROM TTORZS WHERE FRAKTKOD = '%1'").arg(QLatin1String(code)));
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_temp;
+};
+
+// "Hozzáad" with each quantity: refused with the field's message and the
+// focus in it, or stored; the field does not fall back to "0", so an add
+// with only a code is refused too.
+TEST_F(GyujtoWindows, ComponentQuantitiesRefusedAndAccepted)
+{
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    load(w, "KIT");
+    auto *tetel = child<QLineEdit>(w, "ed_GyujtoRaktkod");
+    auto *mennyiseg = child<QLineEdit>(w, "ed_GyujtoMennyiseg");
+    const QString notPositive = QStringLiteral("A Mennyiség nem lehet 0 vagy annál kisebb!");
+    const QString tooMuch = QStringLiteral("A Mennyiség legfeljebb 1 000 000 000 000 lehet!");
+    const QString decimals = QStringLiteral("A Mennyiség legfeljebb két tizedesjegyű lehet!");
+    const QString noNumber = QStringLiteral("Helytelen számformátum...");
+    const struct {
+        const char *code;
+        const char *text;
+        QString message;   // empty: stored
+        double stored;
+    } cases[] = {
+        {"CS", "0", notPositive, 0},    {"CS", "-1", notPositive, 0},  {"CS", "1e17", tooMuch, 0},
+        {"CS", "1e308", tooMuch, 0},    {"CS", "0.125", decimals, 0},  {"CS", "0.001", decimals, 0},
+        {"CS", "", noNumber, 0},        {"CS", "négy", noNumber, 0},   {"CS", "0.13", QString(), 0.13},
+        {"AN", "4", QString(), 4},
+    };
+    int rows = 0;
+    for (const auto &c : cases) {
+        rec.clear();
+        tetel->setText(QString::fromLatin1(c.code));
+        mennyiseg->setText(QString::fromUtf8(c.text));
+        w.btn_GyujtoAddClick();
+        const QString where = QStringLiteral("FGYUJTOKOD = 'KIT' AND FTETELKOD = '%1'").arg(QLatin1String(c.code));
+        if (c.message.isEmpty()) {
+            ++rows;
+            EXPECT_TRUE(rec.texts().isEmpty()) << c.text << rec.texts().join("|").toStdString();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE " + where + " AND FMENNYISEG = " +
+                            QString::number(c.stored)),
+                      1)
+                << c.text;
+            EXPECT_EQ(mennyiseg->text(), QString()) << "no quantity is offered for the next component";
+        } else {
+            EXPECT_EQ(rec.texts(), QStringList{c.message}) << c.text;
+            EXPECT_EQ(QApplication::focusWidget(), mennyiseg) << c.text;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO"), rows) << c.text;
+    }
+    EXPECT_EQ(child<QTableWidget>(w, "DBGridGyujto")->rowCount(), 2);
+
+    rec.clear();   // the next add with only a code
+    tetel->setText("CS");
+    w.btn_GyujtoAddClick();
+    EXPECT_EQ(rec.texts(), QStringList{noNumber});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO"), 2);
+}
+
+// The item window refuses to save a group change that would break a
+// collector and keeps the item as stored.
+TEST_F(GyujtoWindows, ItemWindowRefusesGroupChangesThatBreakACollector)
+{
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
+    stockInBox("CS", "KIT", 8);
+    stockInBox("AN", "", 3);
+    const struct {
+        const char *code;
+        const char *csoport;
+        const char *tipus;
+        QString message;
+        int storedTipus;
+    } cases[] = {
+        {"CS", "Készletek", "Szett", QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"),
+         1},
+        {"KIT", "Csavarok", "M6",
+         QStringLiteral("A(z) \"KIT\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"CS\" 8.00!"),
+         2},
+        {"AN", "Készletek", "Szett",
+         QStringLiteral("A(z) \"AN\" tétel nem lehet gyüjtő, mert saját készlete van: Főraktár [Sor:0001 "
+                        "Oszlop:0001 Polc:0001], 3.00!"),
+         1},
+    };
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (const auto &c : cases) {
+        rec.clear();
+        load(w, QString::fromLatin1(c.code));
+        chooseGroup(w, QString::fromUtf8(c.csoport), QString::fromLatin1(c.tipus));
+        w.btn_MentClick();   // refused before any question
+        EXPECT_EQ(rec.texts(), QStringList{c.message}) << c.code;
+        EXPECT_EQ(QApplication::focusWidget(), child<QComboBox>(w, "cbo_Csoport")) << c.code;
+        EXPECT_EQ(tipusOf(c.code), c.storedTipus) << c.code;
+    }
+
+    // Once the stock has left the box, the collector may become a stock item.
+    exec("DELETE FROM TKESZLET WHERE FANYAGKOD = 'CS'");
+    rec.clear();
+    load(w, "KIT");
+    chooseGroup(w, "Csavarok", "M6");
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+    EXPECT_EQ(tipusOf("KIT"), 1);
+}
+
+// "Ment" of the group editor (a group's function) and of the type editor (a
+// type's group): refused in the "Hiba" box, the editor stays open, nothing
+// is stored.
+TEST_F(GyujtoWindows, GroupAndTypeEditorsRefuseChangesThatBreakACollector)
+{
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
+    stockInBox("CS", "KIT", 8);
+    const auto ment = [](TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); };
+    const auto rowOf = [](TfrmEditAbstractItemList &list, const QString &name) {
+        for (int r = 1; r < list.cells().rowCount(); ++r)
+            if (list.cells().cell(0, r) == name)
+                return r;
+        return -1;
+    };
+    const auto edit = [&](TfrmEditAbstractItemList &list, const QString &name) {
+        const int row = rowOf(list, name);
+        ASSERT_GE(row, 1) << name.toStdString();
+        list.grid()->setCurrentCell(-1, -1);
+        list.cells().setCurrentRow(row);
+        list.btn_SzerkClick();
+    };
+    DialogRecorder rec;
+    const struct {
+        const char *group;
+        int funkcio;
+        QString message;
+    } groupCases[] = {
+        {"Csavarok", cfEgysegGyujto, QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!")},
+        {"Készletek", cfRaktariTetel,
+         QStringLiteral("A(z) \"KIT\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"CS\" 8.00!")},
+    };
+    for (const auto &c : groupCases) {
+        rec.clear();
+        std::unique_ptr<TfrmEditAbstractItemList> list(NewListWindow<TfrmEditCsoportList>(nullptr));
+        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
+            GridCellCombo *funkcio = ed.funkcioCombo();
+            funkcio->open();
+            funkcio->combo()->setCurrentIndex(c.funkcio);
+            funkcio->leave();
+            ment(ed);   // refused before any question
+            EXPECT_TRUE(ed.isVisible()) << c.group;
+            ASSERT_FALSE(rec.messages().empty());
+            EXPECT_EQ(rec.messages().back().caption, "Hiba");
+            EXPECT_EQ(rec.texts().last(), c.message) << c.group;
+        });
+        edit(*list, QString::fromUtf8(c.group));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FFUNKCIO = 2 * (FAZONOSITO - 1)"), 2);
+
+    rec.clear();   // the type of the component moved into the collector group
+    std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
+    onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
+        const int index = ed.cbo_Csoportok()->findText(QStringLiteral("Készletek"));
+        ASSERT_GE(index, 0);
+        ed.csoportCombo()->open();
+        ed.cbo_Csoportok()->setCurrentIndex(index);
+        ed.csoportCombo()->leave();
+        ment(ed);
+        EXPECT_TRUE(ed.isVisible());
+        EXPECT_EQ(rec.texts().last(),
+                  QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"));
+    });
+    edit(*types, QStringLiteral("M6"));
+    EXPECT_EQ(count("SELECT FCSOPORT FROM TTIPUSOK WHERE FNEV = 'M6'"), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
