@@ -24,17 +24,21 @@ namespace dblayout {
 const QStringList &StringFunctions();
 // The index the stock engine's lot look-up uses.
 QString OpenLotsIndex();
+// The indexes the master item window's name list and search use.
+const QStringList &CatalogueIndexes();
 
 // What a database has of the pieces above.
 struct Findings {
     QStringList externalFunctions;   // declared from an external library (or engine)
     QStringList missingFunctions;    // not declared at all
     bool openLotsIndexMissing = false;
+    QStringList catalogueIndexesMissing;   // absent or switched off
     QStringList singleColumns;       // "TABLE.COLUMN" of every FLOAT column of the user tables
 
     bool upgradeNeeded() const
     {
-        return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing;
+        return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing
+               || !catalogueIndexesMissing.isEmpty();
     }
 };
 Findings Inspect(db::Connection &connection);
@@ -54,6 +58,7 @@ bool CheckAfterConnect(db::Connection &connection, const QString &database);
 struct SchemaPieces {
     std::map<QString, QString> functions;   // name -> CREATE FUNCTION statement
     QString openLotsIndex;                  // its CREATE INDEX statement
+    std::map<QString, QString> catalogueIndexes;   // name -> CREATE INDEX statement
     QStringList doubleColumns;              // "TABLE.COLUMN" declared DOUBLE PRECISION
 };
 // Reads them from the text of the schema script; a missing piece throws db::Error.
@@ -63,7 +68,8 @@ SchemaPieces PiecesOf(const QString &schemaScript);
 // nothing to do changes nothing, so running it again is harmless:
 //  1. the external string functions are dropped and ours created in their place;
 //  2. with widenFloats, FLOAT columns become DOUBLE PRECISION as the schema has them;
-//  3. the index over open lots is created (or switched back on).
+//  3. the index over open lots is created (or switched back on);
+//  4. so are the indexes of the item catalogue.
 // Returns one Hungarian line per step. A failing step throws db::Error naming
 // the step; the steps before it stay committed.
 QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats);
