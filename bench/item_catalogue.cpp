@@ -193,6 +193,9 @@ int main(int argc, char **argv)
     applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
     const int items = envInt("KORVEL_BENCH_ITEMS", 20000);
     const int rounds = envInt("KORVEL_BENCH_ROUNDS", 100);
+    // KORVEL_BENCH_PARTS picks the parts to run (default "1234").
+    const QString parts = qEnvironmentVariable("KORVEL_BENCH_PARTS", QStringLiteral("1234"));
+    const auto part = [&parts](char p) { return parts.contains(QLatin1Char(p)); };
 
     QTemporaryDir temp;
     TempPath = temp.path() + QLatin1Char('/');
@@ -223,6 +226,7 @@ int main(int argc, char **argv)
     search.run();
 
     // 1. Opening "Törzs".
+    if (part('1')) {
     int namesShown = 0;
     const auto windowOpen = bench::comparePair(
         rounds, nullptr,
@@ -234,8 +238,10 @@ int main(int argc, char **argv)
     std::printf("items %d, rounds %d, names %d (isql-fb printed %lld bytes)\n", items, rounds, namesShown,
                 names.printed());
     printRatio("opening \"Törzs\" / isql-fb printing the name list", windowOpen, "window", "isql-fb", 2.0);
+    }
 
     // 2. Opening the picker from a stock window.
+    if (part('2')) {
     int firstHits = 0;
     const auto pickerOpen = bench::comparePair(
         rounds, [&](int) { flush(); },
@@ -247,10 +253,12 @@ int main(int argc, char **argv)
         [&](int) { names.run(); });
     printRatio("opening the item picker / isql-fb printing the name list", pickerOpen, "picker", "isql-fb", 2.0);
     std::printf("  (the picker shows its first %d hits at once, the rest arrive while it is open)\n", firstHits);
+    }
 
     // 3. The search with every field empty, read to its last hit.
     std::unique_ptr<TfrmTorzsTetelek> w(openWindow());
     w->ShowSearchPage();
+    if (part('3')) {
     int hits = 0;
     std::vector<double> firstShown;
     const auto searchAll = bench::comparePair(
@@ -270,8 +278,10 @@ int main(int argc, char **argv)
     const bench::Spread shown = bench::spreadOf(firstShown);
     std::printf("  first hits shown after %.1f ms [%.1f-%.1f] (isql-fb printed %lld bytes)\n", shown.median,
                 shown.low, shown.high, search.printed());
+    }
 
     // 4. Re-activation after another window was active.
+    if (part('4')) {
     std::vector<double> cpu, wall;
     for (int i = 0; i < rounds; ++i) {
         QApplication::setActiveWindow(&other);
@@ -288,6 +298,7 @@ int main(int argc, char **argv)
                 "goal: cpu < 50 ms)\n",
                 c.median, c.low, c.high, wl.median, wl.low, wl.high);
     std::fflush(stdout);
+    }
     w.reset();
     DM = nullptr;
     return 0;

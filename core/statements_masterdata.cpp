@@ -264,6 +264,12 @@ void registerItems(Catalogue &c)
     // Grouped rather than distinct: the server walks the name index in order
     // instead of sorting every row.
     c.add("qTorzsNevek", "select fnev from ttorzs group by fnev order by fnev");
+    // What tells, without reading the names, that they may have changed: a
+    // write leaves its transaction's number on the row, a delete lowers the
+    // count; a transaction older than that number but still running could
+    // write later under an older number.
+    c.add("qTorzsNevekValtozas",
+          "SELECT COUNT(*), MAX(RDB$RECORD_VERSION), (SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE) FROM TTORZS");
     c.add("dTorzs", "DELETE FROM TTORZS WHERE FRAKTKOD = :RAKTKOD");
 
     // Property values of items.

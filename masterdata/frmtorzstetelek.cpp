@@ -519,7 +519,7 @@ void TfrmTorzsTetelek::FillCombos()
 // Both name combos share one list: read again, sorted only when it changed.
 void TfrmTorzsTetelek::FillNameCombos()
 {
-    m_nevek->reload(Q("qTorzsNevek"));
+    m_nevek->reload(Q("qTorzsNevek"), Q("qTorzsNevekValtozas"));
 }
 
 void TfrmTorzsTetelek::InitPropGrid(TableGridView &grid, bool search)

@@ -18,12 +18,35 @@ void TTorzsNevLista::attach(QComboBox *combo)
     m_combos.emplace_back(combo);
 }
 
-bool TTorzsNevLista::reload(db::Statement &names)
+namespace {
+
+struct Closer {
+    db::Statement &q;
+    ~Closer() { q.close(); }
+};
+
+} // namespace
+
+bool TTorzsNevLista::reload(db::Statement &names, db::Statement &changes)
 {
-    struct Closer {
-        db::Statement &q;
-        ~Closer() { q.close(); }
-    };
+    // Read before the names: a change committed in between is read with
+    // them and only makes the next check read once more.
+    State now;
+    {
+        changes.close();
+        const Closer closer{changes};
+        changes.open();
+        if (!changes.eof())
+            now = State{changes.field(0).value(), changes.field(1).value(), changes.field(2).value()};
+    }
+    // Unchanged when no row was written or deleted since the last reading and
+    // every transaction that could still write under an older number had
+    // ended by then.
+    if (m_state && now.count.isValid() && now.count == m_state->count && now.newest == m_state->newest
+        && m_state->oldestRunning.isValid()
+        && (!m_state->newest.isValid() || m_state->oldestRunning.toDouble() > m_state->newest.toDouble()))
+        return false;
+
     names.close();
     const Closer closer{names};
     // While the rows match the last reading nothing is copied.
@@ -45,13 +68,16 @@ bool TTorzsNevLista::reload(db::Statement &names)
         }
         read.append(std::move(name));
     }
-    if (!differs && same == m_read.size())
+    if (!differs && same == m_read.size()) {
+        m_state = now;
         return false;
+    }
     if (!differs)
         read = m_read.mid(0, same);   // rows have gone from the end
     QStringList sorted = read;
     collation::sort(sorted);
     m_read = std::move(read);
+    m_state = now;
 
     // A new list makes a combo select its first entry: the typed texts stay.
     std::vector<std::pair<QComboBox *, QString>> texts;

@@ -4,15 +4,20 @@
 // on the edit and on the search page): one list model behind both combos,
 // read with the statement of distinct item names and kept in Hungarian order.
 //
-// Reading again walks the rows once and compares them with the last reading;
-// only when the names changed is the list sorted again and the combos told
-// (each keeps the text typed into it). A combo shows the list without
+// Reading again first asks the server whether the item table may have changed
+// since the last reading (a statement of three numbers); only then are the
+// names read and compared with the last reading, and only when they changed
+// is the list sorted again and the combos told (each keeps the text typed
+// into it). A combo shows the list without
 // measuring every name: its width does not follow the longest name and its
 // drop-down list takes one row height for all.
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 #include <vector>
 
@@ -31,9 +36,11 @@ public:
     // Puts the list behind an editable combo.
     void attach(QComboBox *combo);
 
-    // Reads the names (the first field of every row, nulls left out) and
-    // returns whether they differ from the last reading.
-    bool reload(db::Statement &names);
+    // Reads the names (the first field of every row, nulls left out) unless
+    // `changes` (row count, the highest row version and the oldest running
+    // transaction) shows that they cannot have changed since the last
+    // reading; returns whether they differ from the last reading.
+    bool reload(db::Statement &names, db::Statement &changes);
 
     // In Hungarian order.
     QStringList names() const;
@@ -42,5 +49,10 @@ public:
 private:
     QStringListModel *m_model;
     QStringList m_read;   // as the statement gave them
+    // The table as `changes` found it before the last reading.
+    struct State {
+        QVariant count, newest, oldestRunning;
+    };
+    std::optional<State> m_state;
     std::vector<QPointer<QComboBox>> m_combos;
 };

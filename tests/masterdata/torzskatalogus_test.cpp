@@ -157,13 +157,23 @@ TEST_F(TorzsKatalogus, NameListReadingReportsChanges)
     insertItems(0, 3);
     TTorzsNevLista list;
     db::Statement &q = DM->stmt(QStringLiteral("qTorzsNevek"));
-    EXPECT_TRUE(list.reload(q));
-    EXPECT_FALSE(list.reload(q));
+    db::Statement &changes = DM->stmt(QStringLiteral("qTorzsNevekValtozas"));
+    EXPECT_TRUE(list.reload(q, changes));
+    EXPECT_FALSE(list.reload(q, changes));
     EXPECT_EQ(list.names(), (QStringList{"olló 1", "Őrölt 0", "Ötvös 2"}));
     insertItems(3, 1);
-    EXPECT_TRUE(list.reload(q));
+    EXPECT_TRUE(list.reload(q, changes));
     EXPECT_EQ(list.names(), (QStringList{"Csap 3", "olló 1", "Őrölt 0", "Ötvös 2"}));
     EXPECT_FALSE(q.isOpen());
+    EXPECT_FALSE(changes.isOpen());
+    // A delete, and a rename back and forth: each is seen.
+    exec("DELETE FROM TTULAJERTEK WHERE FRAKTKOD = 'K0003'");
+    exec("DELETE FROM TTORZS WHERE FRAKTKOD = 'K0003'");
+    EXPECT_TRUE(list.reload(q, changes));
+    EXPECT_EQ(list.names(), (QStringList{"olló 1", "Őrölt 0", "Ötvös 2"}));
+    exec("UPDATE TTORZS SET FNEV = 'Alátét' WHERE FRAKTKOD = 'K0001'");
+    EXPECT_TRUE(list.reload(q, changes));
+    EXPECT_EQ(list.names(), (QStringList{"Alátét", "Őrölt 0", "Ötvös 2"}));
 }
 
 // A search listing more items than are read at once shows the first block,
