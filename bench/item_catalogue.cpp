@@ -227,52 +227,52 @@ int main(int argc, char **argv)
 
     // 1. Opening "Törzs".
     if (part('1')) {
-    int namesShown = 0;
-    const auto windowOpen = bench::comparePair(
-        rounds, nullptr,
-        [&](int) {
-            std::unique_ptr<TfrmTorzsTetelek> w(openWindow());
-            namesShown = w->findChild<QComboBox *>(QStringLiteral("cbo_Nev"))->count();
-        },
-        [&](int) { names.run(); });
-    std::printf("items %d, rounds %d, names %d (isql-fb printed %lld bytes)\n", items, rounds, namesShown,
-                names.printed());
-    printRatio("opening \"Törzs\" / isql-fb printing the name list", windowOpen, "window", "isql-fb", 2.0);
+        int namesShown = 0;
+        const auto windowOpen = bench::comparePair(
+            rounds, nullptr,
+            [&](int) {
+                std::unique_ptr<TfrmTorzsTetelek> w(openWindow());
+                namesShown = w->findChild<QComboBox *>(QStringLiteral("cbo_Nev"))->count();
+            },
+            [&](int) { names.run(); });
+        std::printf("items %d, rounds %d, names %d (isql-fb printed %lld bytes)\n", items, rounds, namesShown,
+                    names.printed());
+        printRatio("opening \"Törzs\" / isql-fb printing the name list", windowOpen, "window", "isql-fb", 2.0);
     }
 
     // 2. Opening the picker from a stock window.
     if (part('2')) {
-    int firstHits = 0;
-    const auto pickerOpen = bench::comparePair(
-        rounds, [&](int) { flush(); },
-        [&](int) {
-            QPointer<TfrmTorzsTetelek> picker = OpenItemPicker(&other);
-            firstHits = picker->Talalatok().rowCount();
-            delete picker.data();
-        },
-        [&](int) { names.run(); });
-    printRatio("opening the item picker / isql-fb printing the name list", pickerOpen, "picker", "isql-fb", 2.0);
-    std::printf("  (the picker shows its first %d hits at once, the rest arrive while it is open)\n", firstHits);
+        int firstHits = 0;
+        const auto pickerOpen = bench::comparePair(
+            rounds, [&](int) { flush(); },
+            [&](int) {
+                QPointer<TfrmTorzsTetelek> picker = OpenItemPicker(&other);
+                firstHits = picker->Talalatok().rowCount();
+                delete picker.data();
+            },
+            [&](int) { names.run(); });
+        printRatio("opening the item picker / isql-fb printing the name list", pickerOpen, "picker", "isql-fb", 2.0);
+        std::printf("  (the picker shows its first %d hits at once, the rest arrive while it is open)\n", firstHits);
     }
 
     // 3. The search with every field empty, read to its last hit.
     std::unique_ptr<TfrmTorzsTetelek> w(openWindow());
     w->ShowSearchPage();
     if (part('3')) {
-    int hits = 0;
-    std::vector<double> firstShown;
-    const auto searchAll = bench::comparePair(
-        rounds, nullptr,
-        [&](int) {
-            const bench::Times t = bench::timed([&] { w->btn_KeresesClick(); });
-            firstShown.push_back(t.wall);
-            w->Talalatok().fetchAll();
-            hits = w->Talalatok().rowCount();
-        },
-        [&](int) { search.run(); });
-    if (hits != items) {
-        std::fprintf(stderr, "the search found %d of %d items\n", hits, items);
-        return 1;
+        int hits = 0;
+        std::vector<double> firstShown;
+        const auto searchAll = bench::comparePair(
+            rounds, nullptr,
+            [&](int) {
+                const bench::Times t = bench::timed([&] { w->btn_KeresesClick(); });
+                firstShown.push_back(t.wall);
+                w->Talalatok().fetchAll();
+                hits = w->Talalatok().rowCount();
+            },
+            [&](int) { search.run(); });
+        if (hits != items) {
+            std::fprintf(stderr, "the search found %d of %d items\n", hits, items);
+            return 1;
     }
     printRatio("search, every item read / isql-fb printing the same statement", searchAll, "search", "isql-fb", 1.3);
     const bench::Spread shown = bench::spreadOf(firstShown);
@@ -282,16 +282,16 @@ int main(int argc, char **argv)
 
     // 4. Re-activation after another window was active.
     if (part('4')) {
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < rounds; ++i) {
-        QApplication::setActiveWindow(&other);
-        QApplication::processEvents();
-        const bench::Times t = bench::timed([&] {
-            QApplication::setActiveWindow(w.get());
+        std::vector<double> cpu, wall;
+        for (int i = 0; i < rounds; ++i) {
+            QApplication::setActiveWindow(&other);
             QApplication::processEvents();
-        });
-        cpu.push_back(t.cpu);
-        wall.push_back(t.wall);
+            const bench::Times t = bench::timed([&] {
+                QApplication::setActiveWindow(w.get());
+                QApplication::processEvents();
+            });
+            cpu.push_back(t.cpu);
+            wall.push_back(t.wall);
     }
     const bench::Spread c = bench::spreadOf(cpu), wl = bench::spreadOf(wall);
     std::printf("re-activating \"Törzs\"\n  cpu %.1f ms [%.1f-%.1f], wall %.1f ms [%.1f-%.1f]  (median [p10-p90], "
