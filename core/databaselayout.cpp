@@ -24,16 +24,21 @@ namespace {
 
 enum class IndexState { Active, Inactive, Absent };
 
-IndexState openLotsIndexState(db::Connection &c)
+IndexState indexState(db::Connection &c, const QString &name)
 {
     db::Statement q(c, QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"));
-    q.param(QStringLiteral("NAME")).setAsString(OpenLotsIndex());
+    q.param(QStringLiteral("NAME")).setAsString(name);
     q.open();
     const IndexState state = q.eof() ? IndexState::Absent
                              : q.field(0).asInteger() == 1 ? IndexState::Inactive
                                                            : IndexState::Active;
     q.close();
     return state;
+}
+
+IndexState openLotsIndexState(db::Connection &c)
+{
+    return indexState(c, OpenLotsIndex());
 }
 
 enum class FunctionKind { Psql, ExternalLibrary, OtherEngine };
@@ -264,6 +269,12 @@ QString OpenLotsIndex()
     return QStringLiteral("ANYAGMOZGAS_NYITOTT_TETELEK");
 }
 
+const QStringList &CatalogueIndexes()
+{
+    static const QStringList names = {QStringLiteral("TORZS_NEV"), QStringLiteral("TULAJERTEK_TETEL_TULAJD")};
+    return names;
+}
+
 Findings Inspect(db::Connection &connection)
 {
     Findings f;
@@ -276,6 +287,9 @@ Findings Inspect(db::Connection &connection)
             f.externalFunctions << name;
     }
     f.openLotsIndexMissing = openLotsIndexState(connection) != IndexState::Active;
+    for (const QString &name : CatalogueIndexes())
+        if (indexState(connection, name) != IndexState::Active)
+            f.catalogueIndexesMissing << name;
     f.singleColumns = floatColumns(connection);
     f.wideningUnfinished = wideningUnderWay(connection).has_value();
     return f;
@@ -305,6 +319,9 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database, 
         lacks << QStringLiteral("hiányzik a nyitott tételek indexe (%1)").arg(OpenLotsIndex());
     if (findings.wideningUnfinished)
         lacks << QStringLiteral("a FLOAT oszlopok szélesítése félbemaradt, az értékek még nincsenek tizedes alakban");
+    if (!findings.catalogueIndexesMissing.isEmpty())
+        lacks << QStringLiteral("hiányzik a törzselemek indexe (%1)")
+                     .arg(findings.catalogueIndexesMissing.join(QStringLiteral(", ")));
     return QStringLiteral("az adatbázis frissítése szükséges: %1.\nA frissítés (az adatbázis gazdájaként): %2")
         .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database, programUser));
 }
@@ -338,6 +355,8 @@ SchemaPieces PiecesOf(const QString &schemaScript)
         } else if (const auto m = index.match(stmt); m.hasMatch()) {
             if (m.captured(1).compare(OpenLotsIndex(), Qt::CaseInsensitive) == 0)
                 pieces.openLotsIndex = stmt;
+            else if (CatalogueIndexes().contains(m.captured(1), Qt::CaseInsensitive))
+                pieces.catalogueIndexes[m.captured(1).toUpper()] = stmt;
         } else if (const auto m = table.match(stmt); m.hasMatch()) {
             const QString tableName = m.captured(1).toUpper();
             for (auto it = doubleColumn.globalMatch(stmt); it.hasNext();)
@@ -350,6 +369,9 @@ SchemaPieces PiecesOf(const QString &schemaScript)
             lacking << name;
     if (pieces.openLotsIndex.isEmpty())
         lacking << OpenLotsIndex();
+    for (const QString &name : CatalogueIndexes())
+        if (!pieces.catalogueIndexes.count(name))
+            lacking << name;
     if (!lacking.isEmpty())
         throw db::Error(QStringLiteral("A sémafájlból hiányzik: %1").arg(lacking.join(QStringLiteral(", "))));
     return pieces;
@@ -421,6 +443,23 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
         report << QStringLiteral("%1: elkészült (%2).").arg(indexStep, OpenLotsIndex());
         break;
     }
+
+    // 4. The indexes of the item catalogue.
+    const QString catalogueStep = QStringLiteral("törzselemek indexei");
+    QStringList made;
+    for (const QString &name : CatalogueIndexes()) {
+        const IndexState state = indexState(connection, name);
+        if (state == IndexState::Active)
+            continue;
+        inTransaction(connection, catalogueStep, [&] {
+            connection.executeImmediate(state == IndexState::Inactive
+                                            ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
+                                            : schema.catalogueIndexes.at(name));
+        }, stopRequested);
+        made << name;
+    }
+    report << (made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(catalogueStep)
+                              : QStringLiteral("%1: elkészült (%2).").arg(catalogueStep, made.join(QStringLiteral(", "))));
     return report;
 }
 

@@ -25,12 +25,15 @@ namespace dblayout {
 const QStringList &StringFunctions();
 // The index the stock engine's lot look-up uses.
 QString OpenLotsIndex();
+// The indexes the master item window's name list and search use.
+const QStringList &CatalogueIndexes();
 
 // What a database has of the pieces above.
 struct Findings {
     QStringList externalFunctions;   // declared from an external library (or engine)
     QStringList missingFunctions;    // not declared at all
     bool openLotsIndexMissing = false;
+    QStringList catalogueIndexesMissing;   // absent or switched off
     QStringList singleColumns;       // "TABLE.COLUMN" of every FLOAT column of the user tables
     // A widening of FLOAT columns was started and not finished: their values
     // still carry the single-precision noise (12.300000190734863).
@@ -39,7 +42,7 @@ struct Findings {
     bool upgradeNeeded() const
     {
         return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing
-            || wideningUnfinished;
+            || wideningUnfinished || !catalogueIndexesMissing.isEmpty();
     }
 };
 Findings Inspect(db::Connection &connection);
@@ -61,6 +64,7 @@ bool CheckAfterConnect(db::Connection &connection, const QString &database);
 struct SchemaPieces {
     std::map<QString, QString> functions;   // name -> CREATE FUNCTION statement
     QString openLotsIndex;                  // its CREATE INDEX statement
+    std::map<QString, QString> catalogueIndexes;   // name -> CREATE INDEX statement
     QStringList doubleColumns;              // "TABLE.COLUMN" declared DOUBLE PRECISION
 };
 // Reads them from the text of the schema script; a missing piece throws db::Error.
@@ -77,7 +81,8 @@ using StopCheck = std::function<bool()>;
 //     for. This takes several transactions: a helper function marks the
 //     widening (naming its columns) until the values are clean, so a run after
 //     a failure, with or without widenFloats, finishes it and removes the helper;
-//  3. the index over open lots is created (or switched back on).
+//  3. the index over open lots is created (or switched back on);
+//  4. so are the indexes of the item catalogue.
 // Returns one Hungarian line per step. A failing step throws db::Error that
 // says truthfully what was and was not done; the steps before it stay
 // committed. Rows held by others make a step fail after the connection's lock

@@ -249,12 +249,13 @@ void registerItems(Catalogue &c)
           ":BESZALLITO AND FRENDKOD = :RENDKOD",
           {{"BESZALLITO", I}});
     c.add("qTorzsAlap",
-          "SELECT DISTINCT t1.FRAKTKOD AS RaktKod, t1.FRENDKOD As RendKod, t1.FNEV AS Nev, pbe.FNEV Beszallito, "
+          // One row per item: the property criteria of the search test the
+          // item's values in a subquery of their own (masterdata/torzskereses).
+          "SELECT t1.FRAKTKOD AS RaktKod, t1.FRENDKOD As RendKod, t1.FNEV AS Nev, pbe.FNEV Beszallito, "
           "pgy.FNEV Gyarto, cs.FNEV AS Csoport, t3.FNEV AS Tipus, a1.FNEV AS AFA, t1.FDEFBESZAR AS BeszAr, "
           "t1.FDEFELADAR  AS EladAr, t1.FMINKESZLET AS MinKeszlet, t1.FBESZIDO  AS BeszIdo, t1.FEGYSEG AS Egyseg, "
-          "t1.FITJ  AS VtszSzj, t1.FIDO AS Modositva, t1.FUSER  AS Felhasznalo FROM TTORZS t1 LEFT OUTER JOIN "
-          "(ttulajertek te LEFT OUTER JOIN ttulajdonsagok t2 ON t2.FAZONOSITO = te.FTULAJDONSAG) ON t1.FRAKTKOD = "
-          "te.FRAKTKOD, TCSOPORTOK cs, TTIPUSOK t3, TPARTNEREK pbe, TPARTNEREK pgy, TAFATIPUSOK a1 WHERE "
+          "t1.FITJ  AS VtszSzj, t1.FIDO AS Modositva, t1.FUSER  AS Felhasznalo FROM TTORZS t1, "
+          "TCSOPORTOK cs, TTIPUSOK t3, TPARTNEREK pbe, TPARTNEREK pgy, TAFATIPUSOK a1 WHERE "
           "t1.FBESZALLITO = pbe.FAZONOSITO AND t1.FGYARTO = pgy.FAZONOSITO AND t1.FCSOPTIP = t3.FAZONOSITO  AND "
           "t3.FCSOPORT = cs.FAZONOSITO AND t1.FAFATIPUS = a1.FAZONOSITO",
           {},
@@ -274,7 +275,15 @@ void registerItems(Catalogue &c)
            {QStringLiteral("VTSZSZJ"), QStringLiteral("Vtsz./Szj.")},
            {QStringLiteral("MODOSITVA"), QStringLiteral("Módosítva")},
            {QStringLiteral("FELHASZNALO"), QStringLiteral("Felhasználó")}});
-    c.add("qTorzsNevek", "select distinct fnev from ttorzs order by fnev");
+    // Grouped rather than distinct: the server walks the name index in order
+    // instead of sorting every row.
+    c.add("qTorzsNevek", "select fnev from ttorzs group by fnev order by fnev");
+    // What tells, without reading the names, that they may have changed: a
+    // write leaves its transaction's number on the row, a delete lowers the
+    // count; a transaction older than that number but still running could
+    // write later under an older number.
+    c.add("qTorzsNevekValtozas",
+          "SELECT COUNT(*), MAX(RDB$RECORD_VERSION), (SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE) FROM TTORZS");
     c.add("dTorzs", "DELETE FROM TTORZS WHERE FRAKTKOD = :RAKTKOD");
 
     // Property values of items.

@@ -16,6 +16,8 @@
 #include "masterdata/frmedittipuslist.h"
 #include "masterdata/tablegridview.h"
 #include "masterdata/torzskereses.h"
+#include "masterdata/torzsnevlista.h"
+#include "masterdata/torzstalalatok.h"
 #include "platform/clock.h"
 #include "platform/collation.h"
 #include "platform/database.h"
@@ -41,6 +43,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QValidator>
@@ -240,6 +243,9 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     layout->addWidget(pc_TorzsPages);
     buildEditPage(ts_Szerkeszt);
     buildSearchPage(ts_Kereses);
+    m_nevek = new TTorzsNevLista(this);
+    m_nevek->attach(cbo_Nev);
+    m_nevek->attach(cbo_KNev);
 
     for (auto [button, combo] : {std::pair{btn_SzerkBeszallito, cbo_Beszallito}, std::pair{btn_SzerkGyarto, cbo_Gyarto},
                                  std::pair{btn_SzerkCsoport, cbo_Csoport}, std::pair{btn_SzerkTipus, cbo_Tipus},
@@ -249,8 +255,8 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     FOwnerForm = nullptr;
     InitPropGrid(*m_propCells, false);
     InitPropGrid(*m_searchCells, true);
-    FillNameCombo(cbo_Nev);
-    FillNameCombo(cbo_KNev);
+    FillNameCombos();
+    m_nevekJustRead = true;
     ShowPicture();
     ts_GyujtoTetelek->setEnabled(false);
     pc_Tulajdonsagok->setTabEnabled(pc_Tulajdonsagok->indexOf(ts_GyujtoTetelek), false);
@@ -475,8 +481,9 @@ void TfrmTorzsTetelek::OpenLookup(QWidget *list)
 void TfrmTorzsTetelek::FormActivate()
 {
     FillCombos();
-    FillNameCombo(cbo_Nev);
-    FillNameCombo(cbo_KNev);
+    // The activation that comes with opening the window finds the names just read.
+    if (!std::exchange(m_nevekJustRead, false))
+        FillNameCombos();
 }
 
 // The refill runs at once, with no events in between, so the window is not
@@ -501,20 +508,10 @@ void TfrmTorzsTetelek::FillCombos()
     FillSearchCombos();
 }
 
-void TfrmTorzsTetelek::FillNameCombo(QComboBox *combo)
+// Both name combos share one list: read again, sorted only when it changed.
+void TfrmTorzsTetelek::FillNameCombos()
 {
-    const QString text = combo->currentText();
-    db::Statement &q = Q("qTorzsNevek");
-    q.close();
-    combo->clear();
-    const StatementCloser closer{q};
-    QStringList names;
-    for (q.open(); !q.eof(); q.next())
-        if (!q.field(0).isNull())
-            names << q.field(0).asString();
-    collation::sort(names);
-    combo->addItems(names);
-    combo->setEditText(text);
+    m_nevek->reload(Q("qTorzsNevek"), Q("qTorzsNevekValtozas"));
 }
 
 void TfrmTorzsTetelek::InitPropGrid(TableGridView &grid, bool search)
@@ -905,13 +902,10 @@ void TfrmTorzsTetelek::cbo_CsoportChange()
 
 void TfrmTorzsTetelek::pc_TorzsPagesChange(int index)
 {
-    if (pc_TorzsPages->widget(index) != ts_Szerkeszt || !m_resultsOpen || DBGrid->rowCount() == 0)
+    if (pc_TorzsPages->widget(index) != ts_Szerkeszt || !m_resultsOpen || m_talalatok->rowCount() == 0)
         return;
-    const int row = std::max(DBGrid->currentRow(), 0);
-    if (const QTableWidgetItem *cell = DBGrid->item(row, 0)) {
-        ed_Raktkod->setText(cell->text());
-        LoadByCode(false);
-    }
+    ed_Raktkod->setText(m_talalatok->cell(std::max(DBGrid->currentIndex().row(), 0), 0));
+    LoadByCode(false);
 }
 
 void TfrmTorzsTetelek::pc_TulajdonsagokChange(int index)

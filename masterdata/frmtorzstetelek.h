@@ -27,6 +27,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class SearchInProgress;
 class TableGridView;
@@ -36,6 +37,8 @@ class TCsoportList;
 class TPartnerList;
 class TTipusList;
 class TTorzsElem;
+class TTorzsNevLista;
+class TTorzsTalalatok;
 class TTulajdonsagList;
 
 class TfrmTorzsTetelek : public QWidget {
@@ -71,6 +74,7 @@ public:
     const TKep &Kep() const { return FKep; }
     TableGridView &propCells() { return *m_propCells; }
     TableGridView &searchPropCells() { return *m_searchCells; }
+    TTorzsTalalatok &Talalatok() const { return *m_talalatok; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,7 +86,7 @@ private:
 
     bool CheckFields();
     bool CheckColumnTexts();
-    void FillNameCombo(QComboBox *combo);
+    void FillNameCombos();
     void InitPropGrid(TableGridView &grid, bool search);
     void FillCombos();
     void FillSearchCombos();
@@ -117,6 +121,8 @@ private:
         QDateTime ido;
     };
     std::optional<LoadedRow> m_loadedRow;
+    TTorzsNevLista *m_nevek = nullptr;   // behind cbo_Nev and cbo_KNev
+    bool m_nevekJustRead = false;        // by the constructor, for the first activation
 
     // The warning about a typed property value, shown once the cell editor's
     // own signal has returned (grid row and column as in TableGridView).
@@ -196,7 +202,8 @@ private:
     QTableWidget *grid_TulajdKeres;
     QPushButton *btn_Kereses;
     QPushButton *btn_EredmMent;
-    QTableWidget *DBGrid;
+    QTableView *DBGrid;
+    TTorzsTalalatok *m_talalatok;   // the hits DBGrid shows
 
     std::unique_ptr<TableGridView> m_propCells;
     std::unique_ptr<TableGridView> m_searchCells;

@@ -10,6 +10,7 @@
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/tablegridview.h"
 #include "masterdata/torzskereses.h"
+#include "masterdata/torzstalalatok.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dialogservice.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,35 +49,21 @@ namespace {
 
 const QString kUres = QStringLiteral("-- Üres --");
 
-struct ResultColumn {
-    const char *field;
-    const char *title;
-    enum Kind { Text, Number, Stamp } kind;
-};
-
-const ResultColumn kResultColumns[] = {
-    {"RAKTKOD", "Raktári kód", ResultColumn::Text},     {"RENDKOD", "Rendelésikód", ResultColumn::Text},
-    {"NEV", "Megnevezés", ResultColumn::Text},          {"BESZALLITO", "Beszállító", ResultColumn::Text},
-    {"GYARTO", "Gyártó", ResultColumn::Text},           {"CSOPORT", "Csoport", ResultColumn::Text},
-    {"TIPUS", "Típus", ResultColumn::Text},             {"AFA", "ÁFA", ResultColumn::Text},
-    {"BESZAR", "Besz. Nettó ár", ResultColumn::Number}, {"ELADAR", "Katalógus ár", ResultColumn::Number},
-    {"MINKESZLET", "Min. készlet", ResultColumn::Number}, {"BESZIDO", "Besz. idő", ResultColumn::Number},
-    {"EGYSEG", "Egység", ResultColumn::Text},           {"VTSZSZJ", "Vtsz/SzJ.", ResultColumn::Text},
-    {"MODOSITVA", "Módosítva", ResultColumn::Stamp},    {"FELHASZNALO", "Felhasználó", ResultColumn::Text},
-};
-
-QString CellText(const db::Field &f, ResultColumn::Kind kind)
+// The result grid's columns: the search statement's fields and their titles.
+std::vector<TTorzsTalalatok::Column> ResultColumns()
 {
-    if (f.isNull())
-        return QString();
-    switch (kind) {
-    case ResultColumn::Number:
-        return FloatToStrLocale(f.asFloat());
-    case ResultColumn::Stamp:
-        return applocale::locale().toString(f.asDateTime(), QLocale::ShortFormat);
-    default:
-        return f.asString();
-    }
+    using C = TTorzsTalalatok::Column;
+    const auto col = [](const char *field, const char *title, C::Kind kind) {
+        return C{field, QString::fromUtf8(title), kind};
+    };
+    return {col("RAKTKOD", "Raktári kód", C::Text),      col("RENDKOD", "Rendelésikód", C::Text),
+            col("NEV", "Megnevezés", C::Text),           col("BESZALLITO", "Beszállító", C::Text),
+            col("GYARTO", "Gyártó", C::Text),            col("CSOPORT", "Csoport", C::Text),
+            col("TIPUS", "Típus", C::Text),              col("AFA", "ÁFA", C::Text),
+            col("BESZAR", "Besz. Nettó ár", C::Number),  col("ELADAR", "Katalógus ár", C::Number),
+            col("MINKESZLET", "Min. készlet", C::Number), col("BESZIDO", "Besz. idő", C::Number),
+            col("EGYSEG", "Egység", C::Text),            col("VTSZSZJ", "Vtsz/SzJ.", C::Text),
+            col("MODOSITVA", "Módosítva", C::Stamp),     col("FELHASZNALO", "Felhasználó", C::Text)};
 }
 
 // Puts "-- Üres --" before the sorted entries and selects it when nothing
@@ -161,11 +149,19 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
     top->addWidget(pc_Kereses, 1);
     top->addLayout(searchButtons);
 
-    DBGrid = named(new QTableWidget(page), "DBGrid");
+    DBGrid = named(new QTableView(page), "DBGrid");
+    m_talalatok = new TTorzsTalalatok(ResultColumns(), DBGrid);
+    // An error while the rest of the hits arrive is shown once the reading has returned.
+    m_talalatok->setErrorHandler([this](const std::exception &e) {
+        QTimer::singleShot(0, this, [text = errorText(e)] { showError(text); });
+    });
+    DBGrid->setModel(m_talalatok);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid->horizontalHeader()->setDefaultSectionSize(100);
+    DBGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -180,7 +176,7 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
 
     connect(btn_Kereses, &QPushButton::clicked, this, [this] { btn_KeresesClick(); });
     connect(cbo_KCsoport, &QComboBox::activated, this, [this] { runGuarded([this] { cbo_KCsoportChange(); }); });
-    connect(DBGrid, &QTableWidget::cellDoubleClicked, this, [this] { runGuarded([this] { DBGridDblClick(); }); });
+    connect(DBGrid, &QTableView::doubleClicked, this, [this] { runGuarded([this] { DBGridDblClick(); }); });
 }
 
 void TfrmTorzsTetelek::FillSearchCombos()
@@ -249,7 +245,7 @@ void TfrmTorzsTetelek::ShowSearchPage()
 // grid, so a message shown afterwards stands in front of the emptied grid.
 class SearchInProgress {
 public:
-    explicit SearchInProgress(QTableWidget *grid) : m_grid(grid) { m_grid->setUpdatesEnabled(false); }
+    explicit SearchInProgress(QTableView *grid) : m_grid(grid) { m_grid->setUpdatesEnabled(false); }
     ~SearchInProgress() { restore(); }
     SearchInProgress(const SearchInProgress &) = delete;
     SearchInProgress &operator=(const SearchInProgress &) = delete;
@@ -264,7 +260,7 @@ public:
     }
 
 private:
-    QTableWidget *m_grid;
+    QTableView *m_grid;
     std::optional<WaitCursor> m_wait{std::in_place};
 };
 
@@ -280,9 +276,7 @@ void TfrmTorzsTetelek::btn_KeresesClick()
 
 void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
 {
-    DBGrid->clear();
-    DBGrid->setRowCount(0);
-    DBGrid->setColumnCount(0);
+    m_talalatok->clear();
     m_resultsOpen = false;
 
     TTorzsKeresesFeltetelek k;
@@ -327,19 +321,12 @@ void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
         file.write(GeneratedQueryFileText(query).toUtf8());
     file.close();
 
-    db::Statement q(DM->conDB, query.sql);
-    QList<QStringList> rows;
+    auto q = std::make_unique<db::Statement>(DM->conDB, query.sql);
     try {
         for (const auto &[name, value] : query.params)
-            q.param(name).setValue(value);
-        q.open();
-        for (; !q.eof(); q.next()) {
-            QStringList row;
-            for (const ResultColumn &col : kResultColumns)
-                row << CellText(q.field(QString::fromLatin1(col.field)), col.kind);
-            rows << row;
-        }
-        q.close();
+            q->param(name).setValue(value);
+        q->open();
+        m_talalatok->start(std::move(q));
     } catch (const db::Error &e) {
         search.restore();
         ShowWarning(e.message() + QStringLiteral("\nKérem juttassa el a következő fájlt a program készítőjéhez: ")
@@ -348,19 +335,10 @@ void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
     }
 
     m_resultsOpen = true;
-    QStringList titles;
-    for (const ResultColumn &col : kResultColumns)
-        titles << QString::fromUtf8(col.title);
-    DBGrid->setColumnCount(int(titles.size()));
-    DBGrid->setHorizontalHeaderLabels(titles);
-    DBGrid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            DBGrid->setItem(r, c, new QTableWidgetItem(rows[r][c]));
-    for (int c = 0; c < DBGrid->columnCount(); ++c)
+    for (int c = 0; c < m_talalatok->columnCount(); ++c)
         DBGrid->setColumnWidth(c, 100);
-    if (!rows.isEmpty())
-        DBGrid->setCurrentCell(0, 0);
+    if (m_talalatok->rowCount() > 0)
+        DBGrid->setCurrentIndex(m_talalatok->index(0, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -392,10 +370,9 @@ void TfrmTorzsTetelek::DBGridDblClick()
 {
     if (!btn_Kivalaszt->isEnabled())
         return;
-    const int row = DBGrid->currentRow();
-    const QTableWidgetItem *cell = row >= 0 ? DBGrid->item(row, 0) : nullptr;
-    if (!cell)
+    const int row = DBGrid->currentIndex().row();
+    if (row < 0 || row >= m_talalatok->rowCount())
         return;
-    ed_Raktkod->setText(cell->text());
+    ed_Raktkod->setText(m_talalatok->cell(row, 0));
     btn_KivalasztClick();
 }

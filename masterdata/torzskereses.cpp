@@ -142,7 +142,11 @@ TGeneratedQuery BuildTorzsKereses(const QString &baseSql, const TTorzsKeresesFel
         }
     }
 
+    // The item's property values are tested in a subquery: an item is found
+    // once when any of its values meets a criterion, with no duplicate rows
+    // to weed out afterwards.
     if (present) {
+        lines << QStringLiteral(" AND EXISTS (SELECT 1 FROM TTULAJERTEK te WHERE te.FRAKTKOD = t1.FRAKTKOD");
         lines << QStringLiteral(" AND ( ");
         bool first = true;
         for (const Row &row : rows) {
@@ -163,10 +167,14 @@ TGeneratedQuery BuildTorzsKereses(const QString &baseSql, const TTorzsKeresesFel
                 line += QStringLiteral(") AND ") + comparison(row.values[1] ? 1 : 2) + QStringLiteral(" )");
             lines << line;
         }
-        lines << QStringLiteral(" )");
+        lines << QStringLiteral(" ))");
     }
 
-    lines << QString() << QStringLiteral("ORDER BY") << QStringLiteral("t1.FRAKTKOD,") << QStringLiteral("t2.FNEV");
+    // The row limit no catalogue reaches makes the server read the items along
+    // the stock-code key, first rows first, instead of sorting all of them
+    // before the first one comes.
+    lines << QString() << QStringLiteral("ORDER BY") << QStringLiteral("t1.FRAKTKOD")
+          << QStringLiteral("ROWS 1 TO 2147483647");
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

@@ -196,6 +196,11 @@ CREATE TABLE TTULAJERTEK (
     ON UPDATE CASCADE ON DELETE SET NULL
 );
 
+/* The item names in order (the name list of the master item window) and an
+   item's value of one property (the property criteria of the item search). */
+CREATE INDEX TORZS_NEV ON TTORZS (FNEV);
+CREATE INDEX TULAJERTEK_TETEL_TULAJD ON TTULAJERTEK (FRAKTKOD, FTULAJDONSAG);
+
 CREATE TABLE TMOZGASTIPUSOK (
   FKOD INTEGER NOT NULL,
   FNEV VARCHAR(70) NOT NULL,

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,10 +110,10 @@ void fillItem(TfrmTorzsTetelek &w, const QString &code, bool collector)
 
 QStringList codesOf(QWidget &w)
 {
-    auto *grid = child<QTableWidget>(w, "DBGrid");
+    auto *grid = child<QTableView>(w, "DBGrid");
     QStringList codes;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        codes << grid->item(r, 0)->text();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        codes << grid->model()->index(r, 0).data().toString();
     return codes;
 }
 
@@ -763,11 +764,11 @@ TEST_F(TorzsTetelek, FailedSearchShowsItsMessageOverAnEmptyList)
     w.ShowSearchPage();
     w.btn_KeresesClick();
     ASSERT_EQ(codesOf(w), QStringList{"AB1"});
-    auto *grid = child<QTableWidget>(w, "DBGrid");
+    auto *grid = child<QTableView>(w, "DBGrid");
     int rowsWhileShown = -1;
     bool drawnWhileShown = false;
     rec.whileShown([&] {
-        rowsWhileShown = grid->rowCount();
+        rowsWhileShown = grid->model()->rowCount();
         drawnWhileShown = grid->updatesEnabled();
     });
     child<QLineEdit>(w, "ed_KMinKeszlet")->setText("sok");
@@ -861,7 +862,8 @@ TEST_F(TorzsTetelek, PickerSendsTheChosenCodeToALiveRequesterOnly)
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->windowTitle(), "Törzs : Keresés ->Áru beérkezés");
     EXPECT_EQ(codesOf(*picker), (QStringList{"AB1", "AB2"}));
-    child<QTableWidget>(*picker, "DBGrid")->setCurrentCell(1, 0);
+    auto *hits = child<QTableView>(*picker, "DBGrid");
+    hits->setCurrentIndex(hits->model()->index(1, 0));
     picker->DBGridDblClick();
     flushDeletes();
     EXPECT_FALSE(picker);

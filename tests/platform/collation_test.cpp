@@ -38,6 +38,34 @@ TEST(Collation, EqualOnlyForTheSameText)
     EXPECT_TRUE(collation::less(QStringLiteral("Tétel 2"), QStringLiteral("Tétel 10")));
 }
 
+// A long list sorted at once comes out exactly as comparing its texts pairwise
+// puts it: digraphs, accents, numbers, case variants, blanks and punctuation.
+TEST(Collation, ListSortMatchesPairwiseComparison)
+{
+    const QStringList stems = {QStringLiteral("cs"),    QStringLiteral("Cs"),     QStringLiteral("ccs"),
+                               QStringLiteral("CSAP"),  QStringLiteral("csap"),   QStringLiteral("dzs"),
+                               QStringLiteral("Ő"),     QStringLiteral("ö"),      QStringLiteral("Ö"),
+                               QStringLiteral("o"),     QStringLiteral("Zs"),     QStringLiteral("z"),
+                               QStringLiteral("Élő"),   QStringLiteral("elo"),    QStringLiteral("M10"),
+                               QStringLiteral("M9"),    QStringLiteral("m09"),    QStringLiteral("a-b"),
+                               QStringLiteral("a b"),   QStringLiteral("ab"),     QStringLiteral(""),
+                               QStringLiteral(" x"),    QStringLiteral("#1"),     QStringLiteral("nny"),
+                               QStringLiteral("Nny"),   QStringLiteral("ly"),     QStringLiteral("lly")};
+    QStringList texts;
+    for (const QString &a : stems)
+        for (const QString &b : {QStringLiteral(""), QStringLiteral("1"), QStringLiteral(" 2"), QStringLiteral("ó")})
+            texts << a + b;
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), collation::less);
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList sorted = texts;
+        if (pass == 1)
+            std::reverse(sorted.begin(), sorted.end());
+        collation::sort(sorted);
+        EXPECT_EQ(sorted, expected) << "pass " << pass;
+    }
+}
+
 #include <QCoreApplication>
 
 int main(int argc, char **argv)

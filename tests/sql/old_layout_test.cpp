@@ -1,7 +1,8 @@
 // Databases of the older layout: external string functions, FLOAT columns, no
-// index over open lots. The check after connecting names the upgrade, the
-// upgrade (korvel-mkdb --upgrade) mends them without touching a row, and every
-// single-precision number reads back as the decimal it was stored from.
+// index over open lots nor over item names and values. The check after
+// connecting names the upgrade, the upgrade (korvel-mkdb --upgrade) mends them
+// without touching a row, and every single-precision number reads back as the
+// decimal it was stored from.
 
 #include "core/beallitasok.h"
 #include "core/databaselayout.h"
@@ -66,7 +67,9 @@ void buildOldLayout(db::Connection &c)
     for (const QString &stmt : sqlscript::splitStatements(schemaText())) {
         const bool ourFunction = std::any_of(ours.functions.begin(), ours.functions.end(),
                                              [&stmt](const auto &f) { return f.second == stmt; });
-        if (ourFunction || stmt == ours.openLotsIndex || scriptOnly.match(stmt).hasMatch())
+        const bool ourIndex = std::any_of(ours.catalogueIndexes.begin(), ours.catalogueIndexes.end(),
+                                          [&stmt](const auto &i) { return i.second == stmt; });
+        if (ourFunction || ourIndex || stmt == ours.openLotsIndex || scriptOnly.match(stmt).hasMatch())
             continue;
         const auto m = createTable.match(stmt);
         const auto old = m.hasMatch() ? oldTables.find(m.captured(1).toUpper()) : oldTables.end();
@@ -340,12 +343,14 @@ TEST_F(OldLayoutTest, CheckNamesWhatIsLackingAndTheUpgrade)
     EXPECT_EQ(found.externalFunctions, QStringList({"SUBSTR", "RTRIM", "LTRIM"}));
     EXPECT_TRUE(found.missingFunctions.isEmpty());
     EXPECT_TRUE(found.openLotsIndexMissing);
+    EXPECT_EQ(found.catalogueIndexesMissing, QStringList({"TORZS_NEV", "TULAJERTEK_TETEL_TULAJD"}));
     EXPECT_EQ(found.singleColumns.size(), 14);
     EXPECT_TRUE(found.singleColumns.contains("TAFATIPUSOK.FAFA"));
 
     const QString message = dblayout::UpgradeNeededMessage(found, m_db->params().database);
     EXPECT_TRUE(message.startsWith("az adatbázis frissítése szükséges: ")) << message.toStdString();
     for (const QString &part : {QStringLiteral("SUBSTR, RTRIM, LTRIM"), QStringLiteral("ANYAGMOZGAS_NYITOTT_TETELEK"),
+                                QStringLiteral("TORZS_NEV, TULAJERTEK_TETEL_TULAJD"),
                                 QStringLiteral("korvel-mkdb --upgrade ") + m_db->params().database})
         EXPECT_TRUE(message.contains(part)) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("--grant-to"))) << message.toStdString();
@@ -360,10 +365,11 @@ TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
 {
     const QStringList before = rows();
     const QStringList first = runUpgrade(false);
-    ASSERT_EQ(first.size(), 3) << first.join('\n').toStdString();
+    ASSERT_EQ(first.size(), 4) << first.join('\n').toStdString();
     EXPECT_TRUE(first[0].contains("SUBSTR, RTRIM, LTRIM")) << first[0].toStdString();
     EXPECT_TRUE(first[1].contains("14 oszlop maradt")) << first[1].toStdString();
     EXPECT_TRUE(first[2].contains("elkészült")) << first[2].toStdString();
+    EXPECT_TRUE(first[3].contains("elkészült (TORZS_NEV, TULAJERTEK_TETEL_TULAJD)")) << first[3].toStdString();
 
     dblayout::Findings found = inspect();
     EXPECT_FALSE(found.upgradeNeeded());
@@ -371,13 +377,14 @@ TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
     EXPECT_EQ(rows(), before);
 
     const QStringList second = runUpgrade(false);
-    ASSERT_EQ(second.size(), 3);
+    ASSERT_EQ(second.size(), 4);
     EXPECT_TRUE(second[0].endsWith("nincs teendő.")) << second[0].toStdString();
     EXPECT_TRUE(second[2].endsWith("nincs teendő.")) << second[2].toStdString();
+    EXPECT_TRUE(second[3].endsWith("nincs teendő.")) << second[3].toStdString();
     EXPECT_EQ(rows(), before);
 
     const QStringList widened = runUpgrade(true);
-    ASSERT_EQ(widened.size(), 3);
+    ASSERT_EQ(widened.size(), 4);
     EXPECT_TRUE(widened[1].contains("14 oszlop DOUBLE PRECISION lett")) << widened[1].toStdString();
     EXPECT_TRUE(inspect().singleColumns.isEmpty());
     EXPECT_EQ(rows(), before);   // the single-precision values, now in double columns
