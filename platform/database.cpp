@@ -218,6 +218,13 @@ struct Connection::Impl {
     {
         if (tr)
             trLost = true;
+        // Close our side of the dead attachment first: the server may never
+        // answer a rollback or detach sent over it, and it rolls the
+        // transaction back by itself.
+        if (db) {
+            ISC_STATUS_ARRAY status;
+            fb_cancel_operation(status, &db, fb_cancel_abort);
+        }
         rollbackTr(tr);
         ISC_STATUS_ARRAY status;
         isc_detach_database(status, &db);
