@@ -421,7 +421,7 @@ TEST_F(OldLayoutTest, WideningStoppedByAHeldRowIsFinishedByTheNextRun)
 
     const MkdbRun rerun = upgradeRun(false);
     EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
-    ASSERT_EQ(rerun.out.size(), 3) << rerun.out.join('\n').toStdString();
+    ASSERT_EQ(rerun.out.size(), 4) << rerun.out.join('\n').toStdString();
     EXPECT_TRUE(rerun.out[1].contains(QStringLiteral("félbemaradt szélesítés befejezve"))) << rerun.out[1].toStdString();
     EXPECT_EQ(helpers(), 0);
     const dblayout::Findings done = inspect();
