@@ -279,14 +279,6 @@ bool statementRunning(db::Connection &monitor, qint64 attachment)
     return running;
 }
 
-qint64 attachmentOf(db::Connection &c)
-{
-    db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
-    q.open();
-    const qint64 id = q.field("A").asInteger();
-    q.close();
-    return id;
-}
 
 // One storekeeper's movement: code, item, source and target (warehouse and
 // row of the position; warehouse 0 is work sheet "W1"), quantity.
@@ -374,7 +366,7 @@ TEST(EngineConcurrency, FirstUseOfStockRowsInAnyOrderNeverDeadlocks)
                 lists.load(*dm);
                 db::Connection monitor;
                 w.tdb.connect(monitor);
-                attachment[i] = attachmentOf(dm->conDB);
+                attachment[i] = TestDatabase::attachmentId(dm->conDB);
                 ++started;
                 while (started < n)
                     std::this_thread::yield();
@@ -426,12 +418,6 @@ int countWhere(StockWorld &w, const QString &sql)
     return n;
 }
 
-void killAttachment(StockWorld &w, qint64 id)
-{
-    db::Connection admin;
-    w.tdb.connect(admin);
-    admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
-}
 
 // A stock row the server refuses as created twice (what a client meets when
 // another one created it at the same moment) makes the whole transaction run
@@ -484,7 +470,7 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
     };
     for (const Case c : {Case{"inside", false}, Case{"at the commit", true}}) {
         SCOPED_TRACE(c.name);
-        const qint64 attachment = attachmentOf(w.dm->conDB);
+        const qint64 attachment = TestDatabase::attachmentId(w.dm->conDB);
         int attempts = 0;
         bool outcomeUnknown = false, lost = false;
         QString message;
@@ -495,12 +481,12 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
                 auto m = TRaktariAnyagMozgasAkcio::Create(rmkHiany, w.item("A1"), &p1, nullptr, 1, nullptr, today,
                                                           "");
                 if (!c.atCommit)
-                    killAttachment(w, attachment);
+                    w.tdb.killAttachment(attachment);
                 TMozgasokArray ids;
                 m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
                        w.dm->stmt("qTulajErtekekRaktKod"), "tellam", false, 1, ids);
                 if (c.atCommit)
-                    killAttachment(w, attachment);
+                    w.tdb.killAttachment(attachment);
             });
             ADD_FAILURE() << "the lost connection went unnoticed";
         } catch (const db::Error &e) {

@@ -264,21 +264,8 @@ TEST_F(DatabaseTest, SinglePrecisionReadsAsWritten)
 // attaches again with the same parameters.
 class LostConnectionTest : public DatabaseTest {
 protected:
-    qint64 attachmentId(db::Connection &c)
-    {
-        db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
-        q.open();
-        const qint64 id = q.field("A").asInteger();
-        q.close();
-        return id;
-    }
-    void kill(qint64 id)
-    {
-        db::Connection admin;
-        s_db->connect(admin);
-        admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
-        admin.close();
-    }
+    static qint64 attachmentId(db::Connection &c) { return TestDatabase::attachmentId(c); }
+    void kill(qint64 id) { s_db->killAttachment(id); }
     int rowsNamed(const QString &name)
     {
         db::Connection other;
@@ -430,10 +417,7 @@ TEST_F(LostConnectionTest, WhileTheDatabaseIsUnreachableTheMessageIsHungarian)
     own.connect(c);
     db::Statement q(c, QStringLiteral("SELECT COUNT(*) AS N FROM RDB$DATABASE"));
     {
-        db::Connection admin;
-        own.connect(admin);
-        admin.executeImmediate(
-            QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachmentId(c)));
+        own.killAttachment(attachmentId(c));
     }
     EXPECT_THROW(q.open(), db::Error);   // the loss itself
     const QString away = own.path() + QStringLiteral(".away");

@@ -23,15 +23,6 @@ const QString ML1 = QStringLiteral("0000MLAP00000000ML-1");
 
 class LostConnectionWindowTest : public StockWindowTest {
 protected:
-    static qint64 attachmentOf(db::Connection &c)
-    {
-        db::Statement q(c, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
-        q.open();
-        const qint64 id = q.field("A").asInteger();
-        q.close();
-        return id;
-    }
-
     void enter(TfrmKiadasMunkalapra &window, const QString &qty)
     {
         edit(&window, "ed_Munkalap")->setText(QStringLiteral("ML-1"));
@@ -50,7 +41,7 @@ TEST_F(LostConnectionWindowTest, IssueWhoseConnectionGoesWhileItRunsWritesNothin
     DialogRecorder rec;
     auto window = openWindow<TfrmKiadasMunkalapra>();
     enter(*window, QStringLiteral("3"));
-    const qint64 windowAttachment = attachmentOf(DM->conDB);
+    const qint64 windowAttachment = TestDatabase::attachmentId(DM->conDB);
 
     std::atomic<int> stage{0};   // 1: the lot is held; 2: done
     QString helperError;

@@ -59,3 +59,19 @@ TestDatabase::~TestDatabase()
 {
     QFile::remove(m_path);
 }
+
+qint64 TestDatabase::attachmentId(db::Connection &connection)
+{
+    db::Statement q(connection, QStringLiteral("SELECT CURRENT_CONNECTION AS A FROM RDB$DATABASE"));
+    q.open();
+    const qint64 id = q.field("A").asInteger();
+    q.close();
+    return id;
+}
+
+void TestDatabase::killAttachment(qint64 id) const
+{
+    db::Connection admin;
+    connect(admin);
+    admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+}

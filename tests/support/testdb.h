@@ -29,6 +29,12 @@ public:
     // Opens a new connection to the database.
     void connect(db::Connection &connection) const { connection.open(m_params); }
 
+    // The server's id of a connection's attachment, and ending one from
+    // another connection as an administrator would (the way a connection is
+    // lost while the server stays up).
+    static qint64 attachmentId(db::Connection &connection);
+    void killAttachment(qint64 id) const;
+
     static QString schemaFile();
     static bool throughServer();
 
