@@ -26,14 +26,11 @@ namespace {
 // Groups 1 "Csavarok" (stock items) and 2 "Készletek" (collectors), types
 // 1 "M6" and 2 "Szett" of them, warehouse 1 "Főraktár"; items CS and AN
 // (type M6) and KIT (type Szett).
-class GyujtoWindows : public MasterDataWindowsDb {
+class GyujtoWindows : public ItemWindowDb {
 protected:
     static void SetUpTestSuite()
     {
-        MasterDataWindowsDb::SetUpTestSuite();
-        applocale::setLocale(QLocale::c());
-        s_temp = std::make_unique<QTemporaryDir>();
-        TempPath = s_temp->path() + QLatin1Char('/');
+        ItemWindowDb::SetUpTestSuite();
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
         exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Csavarok', '', 0)");
         exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Készletek', '', 2)");
@@ -47,12 +44,6 @@ protected:
                                 "'%1', 'Tétel %1', 1, 1, %2, 1, 10, 12, 0, 0, 'DB')")
                      .arg(QLatin1String(code))
                      .arg(tipus));
-    }
-    static void TearDownTestSuite()
-    {
-        s_temp.reset();
-        applocale::resetLocale();
-        MasterDataWindowsDb::TearDownTestSuite();
     }
     void SetUp() override
     {
@@ -96,7 +87,6 @@ protected:
         return count(QStringLiteral("SELECT FCSOPTIP FROM TTORZS WHERE FRAKTKOD = '%1'").arg(QLatin1String(code)));
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_temp;
 };
 
 // "Hozzáad" with each quantity: refused with the field's message and the

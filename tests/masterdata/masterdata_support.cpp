@@ -1,5 +1,7 @@
 #include "masterdata_support.h"
 
+#include "platform/clock.h"
+
 std::unique_ptr<TestDatabase> MasterDataWindowsDb::s_db;
 std::unique_ptr<TDM> MasterDataWindowsDb::s_dm;
 
@@ -35,4 +37,21 @@ QString MasterDataWindowsDb::text(const QString &sql)
     const QString s = q.eof() ? QString() : q.field(0).asString();
     q.close();
     return s;
+}
+
+std::unique_ptr<QTemporaryDir> ItemWindowDb::s_temp;
+
+void ItemWindowDb::SetUpTestSuite()
+{
+    MasterDataWindowsDb::SetUpTestSuite();
+    applocale::setLocale(QLocale::c());
+    s_temp = std::make_unique<QTemporaryDir>();
+    TempPath = s_temp->path() + QLatin1Char('/');
+}
+
+void ItemWindowDb::TearDownTestSuite()
+{
+    s_temp.reset();
+    applocale::resetLocale();
+    MasterDataWindowsDb::TearDownTestSuite();
 }

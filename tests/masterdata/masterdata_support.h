@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,16 @@ protected:
 
     static std::unique_ptr<TestDatabase> s_db;
     static std::unique_ptr<TDM> s_dm;
+};
+
+// The item window's tests: the database above, the C locale and a temporary
+// folder of their own as the program's working folder (TempPath).
+class ItemWindowDb : public MasterDataWindowsDb {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static std::unique_ptr<QTemporaryDir> s_temp;
 };
 
 // Runs act on the editor window of type E as soon as it is shown modally.

@@ -23,26 +23,17 @@
 
 namespace {
 
-class TorzsKatalogus : public MasterDataWindowsDb {
+class TorzsKatalogus : public ItemWindowDb {
 protected:
     static void SetUpTestSuite()
     {
-        MasterDataWindowsDb::SetUpTestSuite();
-        applocale::setLocale(QLocale::c());
-        s_temp = std::make_unique<QTemporaryDir>();
-        TempPath = s_temp->path() + QLatin1Char('/');
+        ItemWindowDb::SetUpTestSuite();
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
         exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Csavarok', '', 0)");
         exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('M6', 1, '')");
         exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Szín', 1, '')");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Hossz', 3, '')");
-    }
-    static void TearDownTestSuite()
-    {
-        s_temp.reset();
-        applocale::resetLocale();
-        MasterDataWindowsDb::TearDownTestSuite();
     }
     void TearDown() override
     {
@@ -67,10 +58,7 @@ protected:
                  .arg(QString::fromLatin1(prefix)));
     }
 
-    static std::unique_ptr<QTemporaryDir> s_temp;
 };
-
-std::unique_ptr<QTemporaryDir> TorzsKatalogus::s_temp;
 
 template <class W> W *child(QWidget &w, const char *name)
 {

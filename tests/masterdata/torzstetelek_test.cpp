@@ -28,14 +28,11 @@
 
 namespace {
 
-class TorzsTetelek : public MasterDataWindowsDb {
+class TorzsTetelek : public ItemWindowDb {
 protected:
     static void SetUpTestSuite()
     {
-        MasterDataWindowsDb::SetUpTestSuite();
-        applocale::setLocale(QLocale::c());
-        s_temp = std::make_unique<QTemporaryDir>();
-        TempPath = s_temp->path() + QLatin1Char('/');
+        ItemWindowDb::SetUpTestSuite();
         // Ids come from the generators: 1, 2 in insertion order.
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)");
         exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Gyártó Zrt', 0)");
@@ -47,12 +44,6 @@ protected:
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Szín', 1, '')");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Hossz', 3, '')");
         exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Darab', 2, '')");
-    }
-    static void TearDownTestSuite()
-    {
-        s_temp.reset();
-        applocale::resetLocale();
-        MasterDataWindowsDb::TearDownTestSuite();
     }
 
     static void insertItem(const char *code, const char *name)
@@ -71,10 +62,7 @@ protected:
                  .arg(dbl));
     }
 
-    static std::unique_ptr<QTemporaryDir> s_temp;
 };
-
-std::unique_ptr<QTemporaryDir> TorzsTetelek::s_temp;
 
 template <class W> W *child(QWidget &w, const char *name)
 {
