@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 // The system's reason for the last failure of file; Qt's own text when it has
@@ -41,12 +43,7 @@ void TSafeFile::write(const QByteArray &bytes)
 
 void TSafeFile::commit()
 {
-    errno = 0;
-    if (!m_file.commit()) {
-        const int saved = errno;
-        throw EInOutError(
-            QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), reason(m_file, saved)));
-    }
+    CommitWhole(m_file);
 }
 
 void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
@@ -54,4 +51,27 @@ void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
     TSafeFile file(fileName);
     file.write(bytes);
     file.commit();
+}
+
+void CommitWhole(QSaveFile &file)
+{
+    const auto fail = [&file](int savedErrno) {
+        const QString why = reason(file, savedErrno);
+        file.cancelWriting();
+        throw EInOutError(QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(file.fileName(), why));
+    };
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        fail(errno);
+    // A file system may report a failed write only when the data goes to the
+    // disk (quota, network file systems).
+    errno = 0;
+    if (file.handle() >= 0 && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        fail(errno);
+    errno = 0;
+    if (!file.commit() || file.error() != QFileDevice::NoError) {
+        const int saved = errno;
+        throw EInOutError(
+            QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(file.fileName(), reason(file, saved)));
+    }
 }
