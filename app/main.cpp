@@ -9,10 +9,14 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // A write beyond the file-size limit fails with "File too large", which
+    // the export reports, instead of ending the program and every open window.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons speak Hungarian too ("Igen", "Nem", "Mégse").
     QTranslator qtTranslator;
