@@ -72,7 +72,7 @@ QString CellText(const db::Field &f, ResultColumn::Kind kind)
     case ResultColumn::Number:
         return FloatToStrLocale(f.asFloat());
     case ResultColumn::Stamp:
-        return applocale::locale().toString(f.asDateTime(), QLocale::ShortFormat);
+        return applocale::dateTimeText(f.asDateTime());
     default:
         return f.asString();
     }

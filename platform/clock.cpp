@@ -54,4 +54,20 @@ void resetLocale()
     stored().reset();
 }
 
+QString longTimeFormat()
+{
+    QString format = locale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+QString dateTimeText(const QDateTime &dateTime)
+{
+    const QLocale l = locale();
+    const QString date = l.toString(dateTime.date(), QLocale::ShortFormat);
+    if (dateTime.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + l.toString(dateTime.time(), longTimeFormat());
+}
+
 } // namespace applocale
