@@ -9,14 +9,13 @@
 
 namespace {
 
-// The system's reason for the last failure of file; Qt's own text when it has
-// one, else the operating system's description of errno.
+// The system's reason for the last failure of file: the operating system's
+// description of the failed call's errno, else Qt's own text. Qt's text does
+// not always carry it: a write cut short by a file-size limit leaves Qt with
+// only "Unknown error" (in the user's language, once translated).
 QString reason(const QFileDevice &file, int savedErrno)
 {
-    const QString text = file.errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
-        return text;
-    return savedErrno ? QString::fromLocal8Bit(std::strerror(savedErrno)) : text;
+    return savedErrno ? QString::fromLocal8Bit(std::strerror(savedErrno)) : file.errorString();
 }
 
 } // namespace

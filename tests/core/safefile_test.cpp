@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDiskTest,
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // As in the program: Qt's own texts in Hungarian, so a message that
+    // quoted Qt's "Unknown error" would show "Ismeretlen hiba" here too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Hungarian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
