@@ -42,6 +42,8 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +85,21 @@ bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// CPU seconds of this process, and of its finished children.
+double ownCpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double childrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double median(std::vector<double> v)
@@ -267,14 +284,17 @@ int main(int argc, char **argv)
                                QStringLiteral("-i"), sqlFile, p.database};
 
     const QString isqlOut = temp.filePath(QStringLiteral("isql.out"));
+    std::vector<double> ourCpu, isqlCpu;
     const auto runIsql = [&]() {
         QProcess isql;
         isql.setStandardOutputFile(isqlOut);
+        const double cpu0 = childrenCpu();
         QElapsedTimer t;
         t.start();
         isql.start(QStringLiteral("isql-fb"), isqlArgs);
         isql.waitForFinished(-1);
         const double s = double(t.nsecsElapsed()) * 1e-9;
+        isqlCpu.push_back(childrenCpu() - cpu0);
         if (isql.exitCode() != 0) {
             std::fprintf(stderr, "isql-fb: %s\n", isql.readAllStandardError().constData());
             std::exit(1);
@@ -309,11 +329,13 @@ int main(int argc, char **argv)
             window->ClearGrid();
             clear = double(c.nsecsElapsed()) * 1e-9;
         }
+        const double cpu0 = ownCpu();
         QElapsedTimer t;
         t.start();
         window->btnOKClick();
         QApplication::processEvents();   // the view takes the new rows
         const double s = double(t.nsecsElapsed()) * 1e-9;
+        ourCpu.push_back(ownCpu() - cpu0);
         heap = heapInUse() - heapBaseline;
         text = window->Results().grid().textLength();
         if (++fills == 1)
@@ -356,6 +378,8 @@ int main(int argc, char **argv)
     std::printf("grid fill      median %.3f s\n", median(ours));
     std::printf("isql-fb        median %.3f s (%lld bytes printed)\n", median(theirs),
                 qint64(QFileInfo(isqlOut).size()));
+    std::printf("cpu            median %.3f s ours, %.3f s isql-fb (the server's time is in neither)\n",
+                median(ourCpu), median(isqlCpu));
     std::printf("ratio          median %.3f, interquartile %.3f - %.3f, min %.3f, max %.3f (goal <= 1.3)\n",
                 median(ratios), quantile(ratios, 0.25), quantile(ratios, 0.75),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));

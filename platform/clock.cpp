@@ -63,11 +63,27 @@ QString longTimeFormat()
 
 QString dateTimeText(const QDateTime &dateTime)
 {
+    // A query shows a million of these: the formats are looked up once per
+    // locale, and a run of stamps of one day formats its date once.
+    struct Formats {
+        QLocale locale;
+        QString date;
+        QString time;
+        QDate lastDate;
+        QString lastDateText;
+    };
+    thread_local std::optional<Formats> cache;
     const QLocale l = locale();
-    const QString date = l.toString(dateTime.date(), QLocale::ShortFormat);
+    if (!cache || cache->locale != l)
+        cache = Formats{l, l.dateFormat(QLocale::ShortFormat), longTimeFormat(), {}, {}};
+    const QDate day = dateTime.date();
+    if (day != cache->lastDate || !day.isValid()) {
+        cache->lastDate = day;
+        cache->lastDateText = l.toString(day, cache->date);
+    }
     if (dateTime.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + l.toString(dateTime.time(), longTimeFormat());
+        return cache->lastDateText;
+    return cache->lastDateText + QLatin1Char(' ') + l.toString(dateTime.time(), cache->time);
 }
 
 } // namespace applocale
