@@ -27,6 +27,7 @@
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
 #include "core/mozgasstatements.h"
+#include "platform/clock.h"
 #include "platform/sqlscript.h"
 #include "queries/frmanyagmozgasquery.h"
 #include "queries/frmkeszletquery.h"
@@ -237,6 +238,7 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    appclock::readTimeZoneOnce();   // as the program does
     if (qEnvironmentVariableIsEmpty("KORVEL_TEST_SERVER"))
         qputenv("KORVEL_TEST_SERVER", "127.0.0.1");
     QApplication app(argc, argv);

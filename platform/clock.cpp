@@ -1,5 +1,8 @@
 #include "platform/clock.h"
 
+#include <QFileInfo>
+
+#include <ctime>
 #include <optional>
 
 namespace appclock {
@@ -25,6 +28,14 @@ QDate today()
 void setNowFunction(std::function<QDateTime()> fn)
 {
     nowFn() = std::move(fn);
+}
+
+void readTimeZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 } // namespace appclock

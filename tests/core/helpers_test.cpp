@@ -12,9 +12,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -274,6 +276,34 @@ TEST(DateTimeText, SecondsAndMidnight)
         EXPECT_EQ(applocale::dateTimeText(c.value), QString::fromUtf8(c.text)) << c.name;
     }
     applocale::resetLocale();
+}
+
+// Reading the zone once changes no local time: the same moments and offsets
+// around both daylight-saving changes, and the same zone name.
+TEST(TimeZone, ReadOnceKeepsEveryLocalTime)
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        GTEST_SKIP() << "TZ is set here already";
+    const auto moments = [] {
+        std::vector<std::pair<qint64, int>> out;
+        for (const QDateTime &dt : {QDateTime(QDate(2024, 1, 15), QTime(12, 0)), QDateTime(QDate(2024, 7, 15), QTime(12, 0)),
+                                    QDateTime(QDate(2024, 3, 31), QTime(2, 30)), QDateTime(QDate(2024, 10, 27), QTime(2, 30)),
+                                    QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))})
+            out.emplace_back(dt.toMSecsSinceEpoch(), dt.offsetFromUtc());
+        return out;
+    };
+    const auto before = moments();
+    const QByteArray zoneBefore = QTimeZone::systemTimeZoneId();
+    appclock::readTimeZoneOnce();
+    const bool set = qEnvironmentVariableIsSet("TZ");
+    const auto after = moments();
+    const QByteArray zoneAfter = QTimeZone::systemTimeZoneId();
+    qunsetenv("TZ");
+    tzset();
+    if (!set)
+        GTEST_SKIP() << "no /etc/localtime here";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(zoneAfter, zoneBefore);
 }
 
 // ---- query into grid ----
