@@ -1,5 +1,6 @@
 #include "core/datamodule.h"
 #include "core/startup.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/qtdialogservice.h"
 #include "shell/applicationend.h"
@@ -9,10 +10,15 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // A write beyond the file-size limit fails with "File too large", which
+    // the export reports, instead of ending the program and every open window.
+    std::signal(SIGXFSZ, SIG_IGN);
+    appclock::readTimeZoneOnce();
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons speak Hungarian too ("Igen", "Nem", "Mégse").
     QTranslator qtTranslator;

@@ -3,6 +3,8 @@
 #include "core/dialoghelpers.h"
 #include "platform/database.h"
 
+#include <algorithm>
+
 namespace {
 
 QString cellText(const db::Field &field)
@@ -62,28 +64,34 @@ void GridSubtotals(TStringGrid &grid, const std::vector<int> &keyCols, const std
     if (grid.rowCount() < 2 || keyCols.empty() || sumCols.empty())
         return;
 
-    // The result is built in a working grid from the original rows, so the
-    // walk ends after the last original row whatever the data.
-    TStringGrid work(grid.colCount(), 1);
-    work.copyRow(grid, 0, 0);
-
+    // First the runs are found on the original rows (so the walk ends after
+    // the last of them whatever the data) with their totals; then the
+    // subtotal rows go in, all in one pass, without a second copy of the grid.
+    std::vector<int> ends;         // the original row in front of which a run's subtotal goes
+    std::vector<double> runTotals; // sumCols.size() totals a run
     std::vector<double> totals(sumCols.size(), 0.0);
+    const auto endRun = [&](int row) {
+        ends.push_back(row);
+        runTotals.insert(runTotals.end(), totals.begin(), totals.end());
+        std::fill(totals.begin(), totals.end(), 0.0);
+    };
     QString previousKey = GridRowKey(grid, 1, keyCols);
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        const QString key = GridRowKey(grid, r, keyCols);
+    const int rows = grid.rowCount();
+    for (int r = 1; r < rows; ++r) {
+        QString key = GridRowKey(grid, r, keyCols);
         if (key != previousKey) {
-            work.setRowCount(work.rowCount() + 1);
-            WriteSubtotalRow(work, work.rowCount() - 1, sumCols, totals);
-            previousKey = key;
+            endRun(r);
+            previousKey = std::move(key);
         }
         for (size_t i = 0; i < sumCols.size(); ++i)
             if (const auto v = TryStrToFloat(grid.cell(sumCols[i], r), QLatin1Char('.'), false))
                 totals[i] += *v;
-        work.setRowCount(work.rowCount() + 1);
-        work.copyRow(grid, r, work.rowCount() - 1);
     }
-    work.setRowCount(work.rowCount() + 1);
-    WriteSubtotalRow(work, work.rowCount() - 1, sumCols, totals);
+    endRun(rows);
 
-    grid = std::move(work);
+    grid.insertRows(ends);
+    for (size_t run = 0; run < ends.size(); ++run) {
+        std::copy_n(runTotals.begin() + std::ptrdiff_t(run * sumCols.size()), sumCols.size(), totals.begin());
+        WriteSubtotalRow(grid, ends[run] + int(run), sumCols, totals);
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/inifile.h"
 
 #include "core/coreerrors.h"
+#include "core/safefile.h"
 #include "platform/latin2.h"
 
 #include <QFile>
@@ -215,8 +216,7 @@ void TIniFile::save() const
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size())
         fail();
-    if (!file.commit())
-        fail();
+    CommitWhole(file);
 }
 
 namespace {

@@ -5,16 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
-// The system's reason for the last failure of file; Qt's own text when it has
-// one, else the operating system's description of errno.
+// The system's reason for the last failure of file: the operating system's
+// description of the failed call's errno, else Qt's own text. Qt's text does
+// not always carry it: a write cut short by a file-size limit leaves Qt with
+// only "Unknown error" (in the user's language, once translated).
 QString reason(const QFileDevice &file, int savedErrno)
 {
-    const QString text = file.errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error"))
-        return text;
-    return savedErrno ? QString::fromLocal8Bit(std::strerror(savedErrno)) : text;
+    return savedErrno ? QString::fromLocal8Bit(std::strerror(savedErrno)) : file.errorString();
 }
 
 } // namespace
@@ -41,12 +42,7 @@ void TSafeFile::write(const QByteArray &bytes)
 
 void TSafeFile::commit()
 {
-    errno = 0;
-    if (!m_file.commit()) {
-        const int saved = errno;
-        throw EInOutError(
-            QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(m_file.fileName(), reason(m_file, saved)));
-    }
+    CommitWhole(m_file);
 }
 
 void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
@@ -54,4 +50,27 @@ void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
     TSafeFile file(fileName);
     file.write(bytes);
     file.commit();
+}
+
+void CommitWhole(QSaveFile &file)
+{
+    const auto fail = [&file](int savedErrno) {
+        const QString why = reason(file, savedErrno);
+        file.cancelWriting();
+        throw EInOutError(QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(file.fileName(), why));
+    };
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        fail(errno);
+    // A file system may report a failed write only when the data goes to the
+    // disk (quota, network file systems).
+    errno = 0;
+    if (file.handle() >= 0 && ::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        fail(errno);
+    errno = 0;
+    if (!file.commit() || file.error() != QFileDevice::NoError) {
+        const int saved = errno;
+        throw EInOutError(
+            QStringLiteral("Hiba a fájl írása közben: \"%1\". %2").arg(file.fileName(), reason(file, saved)));
+    }
 }

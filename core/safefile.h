@@ -29,3 +29,12 @@ private:
 
 // Writes bytes as the whole new content of fileName, as TSafeFile does.
 void WriteFileWhole(const QString &fileName, const QByteArray &bytes);
+
+// Puts an open QSaveFile in place only when every byte has reached the disk.
+// QSaveFile::commit() alone would not do: writes smaller than its buffer fail
+// only when flushed inside commit(), which then still renames the short file
+// over the former one and reports success. So the buffer is flushed and
+// synced first and the error state checked on both sides of the commit. On
+// failure the writing is cancelled (the former file stays) and EInOutError
+// names the file and the system's reason.
+void CommitWhole(QSaveFile &file);

@@ -89,6 +89,14 @@ private:
     std::uint64_t m_end = 0;   // where the next text goes
 };
 
+namespace {
+
+constexpr int kBlockShift = 10;
+constexpr int kBlockRows = 1 << kBlockShift;   // rows a block holds
+constexpr int kBlockMask = kBlockRows - 1;
+
+} // namespace
+
 TStringGrid::TStringGrid(int colCount, int rowCount) : m_store(std::make_unique<TextStore>())
 {
     setColCount(colCount);
@@ -96,18 +104,23 @@ TStringGrid::TStringGrid(int colCount, int rowCount) : m_store(std::make_unique<
 }
 
 TStringGrid::TStringGrid(const TStringGrid &other)
-    : m_colCount(other.m_colCount), m_rowCount(other.m_rowCount), m_cells(other.m_cells.size()),
-      m_store(std::make_unique<TextStore>())
+    : m_colCount(other.m_colCount), m_rowCount(other.m_rowCount), m_store(std::make_unique<TextStore>())
 {
+    m_blocks.resize(other.m_blocks.size());
     // The copy holds only the texts in use.
-    for (std::size_t i = 0; i < m_cells.size(); ++i) {
-        const Cell &from = other.m_cells[i];
-        const std::size_t n = from.length & ~kWide;
-        if (n == 0)
+    for (int r = 0; r < m_rowCount; ++r) {
+        const Cell *from = other.rowAt(r);
+        if (!from || std::all_of(from, from + m_colCount, [](const Cell &c) { return c.length == 0; }))
             continue;
-        Cell &to = m_cells[i];
-        std::memcpy(m_store->append(n, from.length & kWide, to.offset), other.m_store->data(from.offset), n);
-        to.length = from.length;
+        Cell *to = rowFor(r);
+        for (int c = 0; c < m_colCount; ++c) {
+            const std::size_t n = from[c].length & ~kWide;
+            if (n == 0)
+                continue;
+            std::memcpy(m_store->append(n, from[c].length & kWide, to[c].offset), other.m_store->data(from[c].offset),
+                        n);
+            to[c].length = from[c].length;
+        }
     }
 }
 
@@ -119,11 +132,11 @@ TStringGrid &TStringGrid::operator=(const TStringGrid &other)
 }
 
 TStringGrid::TStringGrid(TStringGrid &&other) noexcept
-    : m_colCount(other.m_colCount), m_rowCount(other.m_rowCount), m_cells(std::move(other.m_cells)),
+    : m_colCount(other.m_colCount), m_rowCount(other.m_rowCount), m_blocks(std::move(other.m_blocks)),
       m_store(std::exchange(other.m_store, std::make_unique<TextStore>()))
 {
     other.m_colCount = other.m_rowCount = 0;
-    other.m_cells.clear();
+    other.m_blocks.clear();
 }
 
 TStringGrid &TStringGrid::operator=(TStringGrid &&other) noexcept
@@ -131,8 +144,8 @@ TStringGrid &TStringGrid::operator=(TStringGrid &&other) noexcept
     if (this != &other) {
         m_colCount = std::exchange(other.m_colCount, 0);
         m_rowCount = std::exchange(other.m_rowCount, 0);
-        m_cells = std::move(other.m_cells);
-        other.m_cells.clear();
+        m_blocks = std::move(other.m_blocks);
+        other.m_blocks.clear();
         std::swap(m_store, other.m_store);
         other.m_store = std::make_unique<TextStore>();
     }
@@ -141,31 +154,88 @@ TStringGrid &TStringGrid::operator=(TStringGrid &&other) noexcept
 
 TStringGrid::~TStringGrid() = default;
 
+const TStringGrid::Cell *TStringGrid::rowAt(int row) const
+{
+    const Block &b = m_blocks[std::size_t(row >> kBlockShift)];
+    const int in = row & kBlockMask;
+    return b.cells && in < b.rows ? b.cells.get() + std::size_t(in) * std::size_t(m_colCount) : nullptr;
+}
+
+TStringGrid::Cell *TStringGrid::rowFor(int row)
+{
+    const std::size_t index = std::size_t(row >> kBlockShift);
+    Block &b = m_blocks[index];
+    const int in = row & kBlockMask;
+    if (!b.cells || in >= b.rows) {
+        // The first block of a small grid grows with it; further blocks are
+        // only ever needed by large grids and take their full size at once.
+        const int rows = index > 0 ? kBlockRows : std::min(kBlockRows, std::max({in + 1, 2 * b.rows, 8}));
+        auto cells = std::make_unique<Cell[]>(std::size_t(rows) * std::size_t(m_colCount));
+        if (b.cells)
+            std::copy_n(b.cells.get(), std::size_t(b.rows) * std::size_t(m_colCount), cells.get());
+        b = {std::move(cells), rows};
+    }
+    return b.cells.get() + std::size_t(in) * std::size_t(m_colCount);
+}
+
+void TStringGrid::emptyRow(int row)
+{
+    const Block &b = m_blocks[std::size_t(row >> kBlockShift)];
+    const int in = row & kBlockMask;
+    if (b.cells && in < b.rows)
+        std::fill_n(b.cells.get() + std::size_t(in) * std::size_t(m_colCount), m_colCount, Cell{});
+}
+
+void TStringGrid::moveRow(int from, int to)
+{
+    if (from == to)
+        return;
+    const Cell *source = rowAt(from);
+    if (!source || std::all_of(source, source + m_colCount, [](const Cell &c) { return c.length == 0; })) {
+        emptyRow(to);
+        return;
+    }
+    Cell *target = rowFor(to);
+    source = rowAt(from);   // making room may have moved the source's block
+    std::copy_n(source, m_colCount, target);
+}
+
 void TStringGrid::setColCount(int count)
 {
     count = std::max(0, count);
     if (count == m_colCount)
         return;
-    std::vector<Cell> cells(std::size_t(m_rowCount) * std::size_t(count));
     const int keep = std::min(count, m_colCount);
-    for (int r = 0; r < m_rowCount; ++r)
-        std::copy_n(m_cells.begin() + std::ptrdiff_t(r) * m_colCount, keep,
-                    cells.begin() + std::ptrdiff_t(r) * count);
-    m_cells = std::move(cells);
+    for (Block &b : m_blocks) {
+        if (!b.cells)
+            continue;
+        auto cells = std::make_unique<Cell[]>(std::size_t(b.rows) * std::size_t(count));
+        for (int r = 0; r < b.rows; ++r)
+            std::copy_n(b.cells.get() + std::size_t(r) * std::size_t(m_colCount), keep,
+                        cells.get() + std::size_t(r) * std::size_t(count));
+        b.cells = std::move(cells);
+    }
     m_colCount = count;
 }
 
 void TStringGrid::setRowCount(int count)
 {
-    m_rowCount = std::max(0, count);
-    m_cells.resize(std::size_t(m_rowCount) * std::size_t(m_colCount));
+    count = std::max(0, count);
+    // The rows given up are emptied, so that they come back empty.
+    for (int r = count; r < m_rowCount && (r & kBlockMask) != 0; ++r)
+        emptyRow(r);
+    m_blocks.resize(std::size_t((count + kBlockRows - 1) >> kBlockShift));
+    m_rowCount = count;
 }
 
 QString TStringGrid::cell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return QString();
-    const Cell &c = at(col, row);
+    const Cell *cells = rowAt(row);
+    if (!cells)
+        return QString();
+    const Cell &c = cells[col];
     const std::size_t n = c.length & ~kWide;
     if (n == 0)
         return QString();
@@ -179,12 +249,13 @@ void TStringGrid::setCell(int col, int row, const QString &text)
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
-    Cell &c = at(col, row);
     const qsizetype n = text.size();
     if (n == 0) {
-        c = Cell{};
+        if (const Cell *cells = rowAt(row))
+            const_cast<Cell &>(cells[col]) = Cell{};
         return;
     }
+    Cell &c = rowFor(row)[col];
     if (std::uint64_t(n) * 2 >= kWide)
         throw ERangeError(QStringLiteral("A cella szövege túl hosszú (%1 karakter).").arg(n));
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16());
@@ -214,45 +285,75 @@ void TStringGrid::copyRow(const TStringGrid &source, int sourceRow, int row)
         return;
     const int cols = std::min(m_colCount, source.m_colCount);
     for (int c = 0; c < cols; ++c) {
-        const Cell &from = source.at(c, sourceRow);
-        Cell &to = at(c, row);
-        const std::size_t n = from.length & ~kWide;
+        const Cell *from = source.rowAt(sourceRow);
+        const Cell cell = from ? from[c] : Cell{};
+        const std::size_t n = cell.length & ~kWide;
         if (n == 0) {
-            to = Cell{};
+            if (const Cell *to = rowAt(row))
+                const_cast<Cell &>(to[c]) = Cell{};
             continue;
         }
+        Cell &to = rowFor(row)[c];
         std::uint32_t offset = 0;
-        char *dest = m_store->append(n, from.length & kWide, offset);   // may move the last chunk
-        std::memcpy(dest, source.m_store->data(from.offset), n);
-        to = {offset, from.length};
+        char *dest = m_store->append(n, cell.length & kWide, offset);   // may move the last chunk
+        std::memcpy(dest, source.m_store->data(cell.offset), n);
+        to = {offset, cell.length};
     }
 }
 
 void TStringGrid::insertRow(int row)
 {
-    row = std::clamp(row, 0, m_rowCount);
-    m_cells.insert(m_cells.begin() + std::ptrdiff_t(row) * m_colCount, std::size_t(m_colCount), Cell{});
-    ++m_rowCount;
+    insertRows({std::clamp(row, 0, m_rowCount)});
+}
+
+void TStringGrid::insertRows(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    const int old = m_rowCount;
+    setRowCount(old + int(rows.size()));
+    // From the bottom up, each row moves down by the number of empty rows
+    // that go in front of it.
+    int to = m_rowCount - 1;
+    auto next = rows.rbegin();
+    for (int from = old - 1; from >= 0; --from) {
+        for (; next != rows.rend() && std::clamp(*next, 0, old) > from; ++next)
+            emptyRow(to--);
+        moveRow(from, to--);
+    }
+    for (; next != rows.rend(); ++next)
+        emptyRow(to--);
 }
 
 void TStringGrid::clearCells()
 {
-    std::fill(m_cells.begin(), m_cells.end(), Cell{});
+    for (Block &b : m_blocks)
+        b = Block{};
     m_store = std::make_unique<TextStore>();
 }
 
 qint64 TStringGrid::textLength() const
 {
     qint64 total = 0;
-    for (const Cell &c : m_cells)
-        total += (c.length & kWide) ? (c.length & ~kWide) / 2 : c.length;
+    for (const Block &b : m_blocks) {
+        if (!b.cells)
+            continue;
+        for (std::size_t i = 0, n = std::size_t(b.rows) * std::size_t(m_colCount); i < n; ++i) {
+            const Cell &c = b.cells[i];
+            total += (c.length & kWide) ? (c.length & ~kWide) / 2 : c.length;
+        }
+    }
     return total;
 }
 
 qint64 TStringGrid::memoryUsage() const
 {
-    return qint64(sizeof *this) + qint64(m_cells.capacity() * sizeof(Cell)) + qint64(sizeof(TextStore))
+    qint64 bytes = qint64(sizeof *this) + qint64(m_blocks.capacity() * sizeof(Block)) + qint64(sizeof(TextStore))
         + qint64(m_store->capacity());
+    for (const Block &b : m_blocks)
+        if (b.cells)
+            bytes += qint64(b.rows) * m_colCount * qint64(sizeof(Cell));
+    return bytes;
 }
 
 bool TStringGrid::operator==(const TStringGrid &other) const
@@ -261,14 +362,18 @@ bool TStringGrid::operator==(const TStringGrid &other) const
         return false;
     // A text has one stored form (ISO-8859-2 when it fits, else UTF-16), so
     // equal texts have equal bytes.
-    for (std::size_t i = 0; i < m_cells.size(); ++i) {
-        const Cell &a = m_cells[i];
-        const Cell &b = other.m_cells[i];
-        if (a.length != b.length)
-            return false;
-        const std::size_t n = a.length & ~kWide;
-        if (n && std::memcmp(m_store->data(a.offset), other.m_store->data(b.offset), n) != 0)
-            return false;
+    for (int r = 0; r < m_rowCount; ++r) {
+        const Cell *ra = rowAt(r);
+        const Cell *rb = other.rowAt(r);
+        for (int c = 0; c < m_colCount; ++c) {
+            const Cell a = ra ? ra[c] : Cell{};
+            const Cell b = rb ? rb[c] : Cell{};
+            if (a.length != b.length)
+                return false;
+            const std::size_t n = a.length & ~kWide;
+            if (n && std::memcmp(m_store->data(a.offset), other.m_store->data(b.offset), n) != 0)
+                return false;
+        }
     }
     return true;
 }

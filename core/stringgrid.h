@@ -10,6 +10,10 @@
 // set lacks, in which case it is stored as UTF-16. Rewriting a cell leaves its
 // former text unused in the store until the cells are cleared or the grid is
 // copied; the grid is filled once and rarely edited, so little is lost.
+//
+// The cells are kept in blocks of rows, so a growing grid never needs a second
+// copy of all its cells, and a block of empty rows takes no memory: a cleared
+// grid keeps its size but gives back its cells as well as its texts.
 
 #include <QString>
 
@@ -45,7 +49,12 @@ public:
     // Inserts an empty row in front of row (rows below move down by one);
     // row == rowCount() appends.
     void insertRow(int row);
-    // Empties every cell and gives back the memory of the texts; the size stays.
+    // Inserts one empty row in front of each of the rows (ascending, counted
+    // before the insertion; rowCount() appends) in one pass: the empty row
+    // for rows[i] ends up at rows[i] + i.
+    void insertRows(const std::vector<int> &rows);
+    // Empties every cell and gives back the memory of cells and texts; the
+    // size stays.
     void clearCells();
 
     // The characters of all cells together.
@@ -60,16 +69,22 @@ private:
         std::uint32_t offset = 0;   // into the text store
         std::uint32_t length = 0;   // bytes; the top bit marks UTF-16 text
     };
+    // kBlockRows rows, or fewer in a small grid's only block; row by row.
+    struct Block {
+        std::unique_ptr<Cell[]> cells;   // none: every row of the block is empty
+        int rows = 0;                    // rows the block has room for
+    };
     class TextStore;
 
-    Cell &at(int col, int row) { return m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)]; }
-    const Cell &at(int col, int row) const
-    {
-        return m_cells[std::size_t(row) * std::size_t(m_colCount) + std::size_t(col)];
-    }
+    // The row's cells, or nullptr when the row is empty and has no room.
+    const Cell *rowAt(int row) const;
+    // The row's cells, making room for them.
+    Cell *rowFor(int row);
+    void emptyRow(int row);
+    void moveRow(int from, int to);
 
     int m_colCount = 0;
     int m_rowCount = 0;
-    std::vector<Cell> m_cells;   // row by row
+    std::vector<Block> m_blocks;
     std::unique_ptr<TextStore> m_store;
 };

@@ -28,13 +28,7 @@ double toNumber(const QString &text)
     return *value;
 }
 
-// The locale's long time format without a time-zone part.
-QString longTimeFormat()
-{
-    QString format = applocale::locale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
+using applocale::longTimeFormat;
 
 void showPictureError(const QString &message)
 {

@@ -6,6 +6,7 @@
 #include "core/dialoghelpers.h"
 #include "core/formmessage.h"
 #include "core/masterdataobjects.h"
+#include "core/safefile.h"
 #include "core/torzselem.h"
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/tablegridview.h"
@@ -315,11 +316,7 @@ void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
     }
 
     const QString fileName = TempPath + QStringLiteral("torzs_query.sql");
-    QFile::remove(fileName);
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(GeneratedQueryFileText(query).toUtf8());
-    file.close();
+    WriteFileWhole(fileName, GeneratedQueryFileText(query).toUtf8());
 
     auto q = std::make_unique<db::Statement>(DM->conDB, query.sql);
     try {

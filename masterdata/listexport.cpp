@@ -25,12 +25,7 @@ QString htmlText(const QString &text)
 
 QString NowTimeStamp()
 {
-    const QLocale locale = applocale::locale();
-    const QDateTime now = appclock::now();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));   // no time-zone name
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), timeFormat.trimmed());
+    return applocale::dateTimeText(appclock::now());
 }
 
 QString AskExportFileName()

@@ -32,7 +32,7 @@ void CheckFitsSpreadsheet(const TStringGrid &grid, int rowOffset, const QString 
 // The caption in cell A1, the grid from B2 on (headers included).
 void ExportGridToExcel(const QString &fileName, const QString &caption, const TStringGrid &grid);
 
-// The current date and time in the short date and long time formats, as the
+// The current date and time as applocale::dateTimeText gives it, as the
 // page's "Zelvico:" line shows it.
 QString NowTimeStamp();
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TStringGridModel::TStringGridModel(QObject *parent) : QAbstractTableModel(parent), m_rowItems(1) {}
+TStringGridModel::TStringGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int TStringGridModel::rowCount(const QModelIndex &parent) const
 {
@@ -55,7 +55,7 @@ void TStringGridModel::setGrid(TStringGrid grid)
     m_grid = std::move(grid);
     if (m_grid.rowCount() < 1)
         m_grid.setRowCount(1);
-    m_rowItems.assign(std::size_t(m_grid.rowCount()), nullptr);
+    m_rowItems = {};
     endResetModel();
 }
 
@@ -66,12 +66,12 @@ void TStringGridModel::setGridRowCount(int rows)
     if (rows > old) {
         beginInsertRows(QModelIndex(), old - 1, rows - 2);
         m_grid.setRowCount(rows);
-        m_rowItems.resize(std::size_t(rows));
         endInsertRows();
     } else if (rows < old) {
         beginRemoveRows(QModelIndex(), rows - 1, old - 2);
         m_grid.setRowCount(rows);
-        m_rowItems.resize(std::size_t(rows));
+        if (m_rowItems.size() > std::size_t(rows))
+            m_rowItems.resize(std::size_t(rows));
         endRemoveRows();
     }
 }
@@ -107,7 +107,7 @@ void TStringGridModel::setCell(int col, int row, const QString &text)
 void TStringGridModel::clearCells()
 {
     m_grid.clearCells();
-    std::fill(m_rowItems.begin(), m_rowItems.end(), nullptr);
+    m_rowItems = {};
     if (m_grid.colCount() == 0)
         return;
     emit headerDataChanged(Qt::Horizontal, 0, m_grid.colCount() - 1);
@@ -117,13 +117,20 @@ void TStringGridModel::clearCells()
 
 void TStringGridModel::setRowItem(int row, const TAbstractIdPtr &item)
 {
-    if (row >= 1 && row < m_grid.rowCount())
-        m_rowItems[std::size_t(row)] = item;
+    if (row < 1 || row >= m_grid.rowCount())
+        return;
+    if (std::size_t(row) >= m_rowItems.size()) {
+        if (!item)
+            return;
+        m_rowItems.resize(std::size_t(row) + 1);
+    }
+    m_rowItems[std::size_t(row)] = item;
 }
 
 TAbstractIdPtr TStringGridModel::rowItem(int row) const
 {
-    return row >= 1 && row < m_grid.rowCount() ? m_rowItems[std::size_t(row)] : nullptr;
+    return row >= 1 && row < m_grid.rowCount() && std::size_t(row) < m_rowItems.size() ? m_rowItems[std::size_t(row)]
+                                                                                       : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -48,7 +48,7 @@ public:
 
 private:
     TStringGrid m_grid{0, 1};
-    std::vector<TAbstractIdPtr> m_rowItems;   // by grid row
+    std::vector<TAbstractIdPtr> m_rowItems;   // by grid row, only as far as rows carry one
     bool m_editable = false;
 };
 

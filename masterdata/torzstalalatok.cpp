@@ -195,7 +195,7 @@ QString TTorzsTalalatok::cell(int row, int col) const
     }
     case Column::Stamp: {
         const qint64 v = m_stamps[size_t(slot)][size_t(row)];
-        return v == kNoStamp ? QString() : applocale::locale().toString(unpackStamp(v), QLocale::ShortFormat);
+        return v == kNoStamp ? QString() : applocale::dateTimeText(unpackStamp(v));
     }
     default:
         return m_texts.cell(slot, row);

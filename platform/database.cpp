@@ -525,7 +525,7 @@ QString Field::asString() const
     case FieldType::Blob:
         return latin2::decode(m_value.toByteArray());
     case FieldType::Timestamp:
-        return applocale::locale().toString(m_value.toDateTime(), QLocale::ShortFormat);
+        return applocale::dateTimeText(m_value.toDateTime());
     case FieldType::Date:
         return applocale::locale().toString(m_value.toDate(), QLocale::ShortFormat);
     default:

@@ -158,8 +158,8 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
     const auto guarded = [this](auto handler) {
         return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(btnOK, &QPushButton::clicked, this, guarded(&TfrmLekerdezes::btnOKClick));
-    connect(mnuOK, &QAction::triggered, this, guarded(&TfrmLekerdezes::btnOKClick));
+    connect(btnOK, &QPushButton::clicked, this, &TfrmLekerdezes::okClicked);
+    connect(mnuOK, &QAction::triggered, this, &TfrmLekerdezes::okClicked);
     connect(btnExcel, &QPushButton::clicked, this, guarded(&TfrmLekerdezes::btnExcelClick));
     connect(mnuExcel, &QAction::triggered, this, guarded(&TfrmLekerdezes::btnExcelClick));
     connect(btnClose, &QPushButton::clicked, this, &TfrmLekerdezes::btnCloseClick);
@@ -298,6 +298,21 @@ void TfrmLekerdezes::showCommandMenu(const QPoint &)
 void TfrmLekerdezes::btnCloseClick()
 {
     close();
+}
+
+// One query at a time. The window cannot answer while a query runs, so a
+// second press of "&OK" meanwhile waits in the event queue; it is delivered
+// here, before the query counts as finished, and so is ignored.
+void TfrmLekerdezes::okClicked()
+{
+    if (m_queryRunning)
+        return;
+    const QPointer<TfrmLekerdezes> self(this);
+    m_queryRunning = true;
+    runGuarded([this] { btnOKClick(); });
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 250);
+    if (self)
+        m_queryRunning = false;
 }
 
 void TfrmLekerdezes::btnOKClick()

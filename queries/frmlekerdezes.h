@@ -106,6 +106,7 @@ protected:
     TframeSelectionQuery *frameSelectionQuery() const { return m_frameSelectionQuery; }
 
 private:
+    void okClicked();
     void ParamListViewChange();
     void showParamMenu(const QPoint &pos);
     void showCommandMenu(const QPoint &pos);
@@ -132,4 +133,5 @@ private:
     std::unique_ptr<db::Statement> Query;
     std::unique_ptr<db::Statement> ParamQuery;
     bool m_resultOpen = false;
+    bool m_queryRunning = false;
 };

@@ -66,12 +66,8 @@ QString TAruBeerkezesLista::Text(int row, int column) const
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        const QLocale locale = applocale::locale();
-        return dt.time() == QTime(0, 0) ? locale.toString(dt.date(), QLocale::ShortFormat)
-                                        : locale.toString(dt, QLocale::ShortFormat);
-    }
+    case QMetaType::QDateTime:
+        return applocale::dateTimeText(value.toDateTime());
     case QMetaType::QDate:
         return applocale::locale().toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::Double:

@@ -56,7 +56,7 @@ QString DisplayText(const db::Field &field)
         return field.asString().replace(QLatin1Char('.'), DecimalSeparator());
     }
     case db::FieldType::Timestamp:
-        return applocale::locale().toString(field.asDateTime(), QLocale::ShortFormat);
+        return applocale::dateTimeText(field.asDateTime());
     case db::FieldType::Date:
         return applocale::locale().toString(field.asDateTime().date(), QLocale::ShortFormat);
     default:

@@ -12,9 +12,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -171,6 +173,139 @@ TEST(GridSubtotals, Table)
     }
 }
 
+// The walk as it reads, with a row inserted in front of each new key: the
+// reference the grid's one-pass insertion must match on large grids.
+TStringGrid subtotalsByInsertion(const TStringGrid &input, const std::vector<int> &keys, const std::vector<int> &sums)
+{
+    std::vector<std::vector<QString>> rows;
+    for (int r = 0; r < input.rowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < input.colCount(); ++c)
+            rows.back().push_back(input.cell(c, r));
+    }
+    std::vector<double> totals(sums.size(), 0.0);
+    const auto subtotal = [&] {
+        std::vector<QString> row(size_t(input.colCount()));
+        row[0] = QStringLiteral("Sum:");
+        for (size_t i = 0; i < sums.size(); ++i) {
+            row[size_t(sums[i])] = QString::number(totals[i], 'f', 2);
+            totals[i] = 0;
+        }
+        return row;
+    };
+    QString previous = GridRowKey(input, 1, keys);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        QString key;
+        for (int k : keys)
+            key += rows[r][size_t(k)];
+        if (key != previous) {
+            rows.insert(rows.begin() + std::ptrdiff_t(r), subtotal());
+            ++r;
+            previous = key;
+        }
+        for (size_t i = 0; i < sums.size(); ++i)
+            totals[i] += rows[r][size_t(sums[i])].toDouble();
+        if (r + 1 == rows.size()) {
+            rows.push_back(subtotal());
+            break;
+        }
+    }
+    TStringGrid out(input.colCount(), int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < input.colCount(); ++c)
+            out.setCell(c, r, rows[size_t(r)][size_t(c)]);
+    return out;
+}
+
+// Thousands of rows in runs of many lengths (one run longer than a block of
+// the grid's storage, single-row runs, runs ending on block edges).
+TEST(GridSubtotals, LargeGridMatchesTheWalk)
+{
+    TStringGrid grid(4, 1);
+    grid.setCell(0, 0, QStringLiteral("RAKTAR"));
+    grid.setCell(1, 0, QStringLiteral("CSOPORT"));
+    grid.setCell(2, 0, QStringLiteral("MEGNEV"));
+    grid.setCell(3, 0, QStringLiteral("ERTEK"));
+    const std::vector<int> runLengths = {1, 1, 3, 1500, 1, 1023, 1024, 1025, 2, 7, 7, 300, 1};
+    int run = 0;
+    for (int length : runLengths) {
+        for (int i = 0; i < length; ++i) {
+            const int r = grid.rowCount();
+            grid.setRowCount(r + 1);
+            grid.setCell(0, r, QStringLiteral("Főraktár %1").arg(run / 3));
+            grid.setCell(1, r, QStringLiteral("Csoport %1").arg(run % 3));
+            grid.setCell(2, r, QStringLiteral("Tétel %1").arg(r));
+            grid.setCell(3, r, QString::number(double(r % 17) * 1.25, 'f', 2));
+        }
+        ++run;
+    }
+    const TStringGrid expected = subtotalsByInsertion(grid, {0, 1}, {3});
+    GridSubtotals(grid, {0, 1}, {3});
+    ASSERT_EQ(grid.rowCount(), expected.rowCount());
+    EXPECT_EQ(grid.rowCount(), 1 + 4895 + int(runLengths.size()));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.colCount(); ++c)
+            ASSERT_EQ(grid.cell(c, r), expected.cell(c, r)) << "row " << r << " column " << c;
+}
+
+// ---- date and time texts ----
+
+struct DateTimeTextCase {
+    const char *name;
+    QLocale locale;
+    QDateTime value;
+    const char *text;
+};
+
+// The short date and the long time with its seconds; midnight gives the date alone.
+TEST(DateTimeText, SecondsAndMidnight)
+{
+    const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const std::vector<DateTimeTextCase> cases = {
+        {"seconds", hu, QDateTime(QDate(2024, 3, 2), QTime(9, 30, 15)), "2024. 03. 02. 9:30:15"},
+        {"same minute", hu, QDateTime(QDate(2024, 3, 2), QTime(9, 30, 16)), "2024. 03. 02. 9:30:16"},
+        {"midnight", hu, QDateTime(QDate(2024, 3, 1), QTime(0, 0)), "2024. 03. 01."},
+        {"a second after midnight", hu, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 1)), "2024. 03. 01. 0:00:01"},
+        {"before midnight", hu, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), "2024. 12. 31. 23:59:59"},
+        {"other formats", us, QDateTime(QDate(2024, 3, 2), QTime(21, 5, 9)), "3/2/24 9:05:09 PM"},
+        {"other formats, midnight", us, QDateTime(QDate(2024, 3, 2), QTime(0, 0)), "3/2/24"},
+    };
+    for (const auto &c : cases) {
+        applocale::setLocale(c.locale);
+        EXPECT_EQ(applocale::dateTimeText(c.value), QString::fromUtf8(c.text)) << c.name;
+    }
+    applocale::resetLocale();
+}
+
+// Reading the zone once changes no local time: the same moments and offsets
+// around both daylight-saving changes, and the same zone name.
+TEST(TimeZone, ReadOnceKeepsEveryLocalTime)
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        GTEST_SKIP() << "TZ is set here already";
+    const auto moments = [] {
+        std::vector<std::pair<qint64, int>> out;
+        for (const QDateTime &dt : {QDateTime(QDate(2024, 1, 15), QTime(12, 0)), QDateTime(QDate(2024, 7, 15), QTime(12, 0)),
+                                    QDateTime(QDate(2024, 3, 31), QTime(2, 30)), QDateTime(QDate(2024, 10, 27), QTime(2, 30)),
+                                    QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))})
+            out.emplace_back(dt.toMSecsSinceEpoch(), dt.offsetFromUtc());
+        return out;
+    };
+    const auto before = moments();
+    const QByteArray zoneBefore = QTimeZone::systemTimeZoneId();
+    appclock::readTimeZoneOnce();
+    const bool set = qEnvironmentVariableIsSet("TZ");
+    const auto after = moments();
+    const QByteArray zoneAfter = QTimeZone::systemTimeZoneId();
+    qunsetenv("TZ");
+    tzset();
+    if (!set)
+        GTEST_SKIP() << "no /etc/localtime here";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(zoneAfter, zoneBefore);
+}
+
 // ---- query into grid ----
 
 TEST(DataSetToGrid, TitlesFloatsAndEmptyResult)
@@ -212,6 +347,26 @@ TEST(DataSetToGrid, TitlesFloatsAndEmptyResult)
     EXPECT_EQ(grid.cell(0, 1), QStringLiteral("-3.00"));
     EXPECT_EQ(grid.cell(0, 2), QStringLiteral("12.50"));
     EXPECT_EQ(grid.cell(0, 3), QString());
+}
+
+// Time stamps in a filled grid keep their seconds; a midnight shows the date.
+TEST(DataSetToGrid, TimeStampsWithSeconds)
+{
+    TestDatabase td(QStringLiteral("helpers_stamps"));
+    db::Connection con;
+    td.connect(con);
+    applocale::setLocale(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    db::Statement q(con, QStringLiteral("SELECT CAST('2024-03-02 09:30:15' AS TIMESTAMP) AS IDOPONT, "
+                                        "CAST('2024-03-01 00:00:00' AS TIMESTAMP) AS BIZ_DATUM FROM RDB$DATABASE "
+                                        "UNION ALL SELECT CAST('2024-03-02 09:30:16' AS TIMESTAMP), "
+                                        "CAST('2024-03-01 00:00:00' AS TIMESTAMP) FROM RDB$DATABASE"));
+    TStringGrid grid;
+    DataSetToGrid(q, grid, 0, 0);
+    applocale::resetLocale();
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.cell(0, 1), QStringLiteral("2024. 03. 02. 9:30:15"));
+    EXPECT_EQ(grid.cell(0, 2), QStringLiteral("2024. 03. 02. 9:30:16"));
+    EXPECT_EQ(grid.cell(1, 1), QStringLiteral("2024. 03. 01."));
 }
 
 // ---- form message ----

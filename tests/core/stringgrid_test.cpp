@@ -91,6 +91,57 @@ TEST(StringGrid, ClearingEmptiesAndGivesTheMemoryBack)
     EXPECT_EQ(grid.memoryUsage(), cellsOnly);
 }
 
+// The grid against a plain table of texts through size changes, row
+// insertions and copies on a grid of several thousand rows.
+TEST(StringGrid, LargeGridKeepsEveryCellThroughChanges)
+{
+    using Table = std::vector<std::vector<QString>>;
+    Table expected(3000, std::vector<QString>(3));
+    TStringGrid grid(3, 3000);
+    const auto set = [&](int c, int r, const QString &text) {
+        grid.setCell(c, r, text);
+        expected[size_t(r)][size_t(c)] = text;
+    };
+    for (int r : {0, 1, 1023, 1024, 1025, 2047, 2048, 2999})
+        for (int c = 0; c < 3; ++c)
+            set(c, r, QStringLiteral("r%1c%2 ő").arg(r).arg(c));
+    const auto check = [&](const char *step) {
+        ASSERT_EQ(grid.rowCount(), int(expected.size())) << step;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < grid.colCount(); ++c)
+                ASSERT_EQ(grid.cell(c, r), expected[size_t(r)][size_t(c)]) << step << ": row " << r << ", column " << c;
+    };
+    check("written");
+
+    grid.setRowCount(1500);   // cuts a block in two
+    expected.resize(1500);
+    grid.setRowCount(3000);   // the rows come back empty
+    expected.resize(3000, std::vector<QString>(3));
+    check("shrunk and grown");
+
+    grid.setColCount(4);
+    for (auto &row : expected)
+        row.resize(4);
+    set(3, 2999, QStringLiteral("új oszlop"));
+    check("column added");
+
+    const std::vector<int> at = {0, 1023, 1024, 1024 + 1, 2999, 3000};
+    grid.insertRows(at);
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+        expected.insert(expected.begin() + *it, std::vector<QString>(4));
+    check("rows inserted");
+    grid.insertRow(1);
+    expected.insert(expected.begin() + 1, std::vector<QString>(4));
+    check("one row inserted");
+
+    const TStringGrid copy = grid;
+    EXPECT_TRUE(copy == grid);
+    grid.clearCells();
+    EXPECT_FALSE(copy == grid);
+    EXPECT_EQ(grid.rowCount(), copy.rowCount());
+    EXPECT_LT(grid.memoryUsage(), 4096) << "a cleared grid gives back its cells as well";
+}
+
 } // namespace
 
 int main(int argc, char **argv)

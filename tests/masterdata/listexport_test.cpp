@@ -6,6 +6,7 @@
 #include "masterdata/listexport.h"
 #include "platform/clock.h"
 #include "platform/latin2.h"
+#include "support/fulldisk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,6 +107,54 @@ TEST(ListExport, RefusedExportKeepsTheFormerFile)
     EXPECT_EQ(content(html), formerHtml);
     EXPECT_EQ(content(xls), formerXls);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fits.xls", "lista.html", "lista.xls"}));
+}
+
+// A small list exported onto an existing file of a full disk, or beyond the
+// file-size limit: the former file stays byte for byte and the message gives
+// the system's reason (the page and the sheet fail only at the last flush).
+TEST(ListExport, FullDiskKeepsTheFormerFile)
+{
+    struct Case {
+        const char *name;
+        void (*exportTo)(const QString &, const QString &, const TStringGrid &);
+    };
+    const Case exports[] = {{"lista.html", &ExportGridToHtml}, {"lista.xls", &ExportGridToExcel}};
+    const QByteArray former = "a tegnapi lista\n";
+    for (const Case &c : exports) {
+        for (bool fullFileSystem : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (fullFileSystem ? " on a full file system" : " beyond the file-size limit"));
+            FullFileSystem disk;
+            QTemporaryDir plain;
+            if (fullFileSystem && !disk.mounted()) {
+                std::printf("skipped on a full file system: %s\n", qPrintable(disk.whyNot()));
+                continue;
+            }
+            const QString path = QDir(fullFileSystem ? disk.path() : plain.path()).filePath(QLatin1String(c.name));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(former);
+            }
+            QString message;
+            const auto attempt = [&] {
+                try {
+                    c.exportTo(path, QStringLiteral("Lista"), threeItems());
+                } catch (const ECoreError &e) {
+                    message = e.message();
+                }
+            };
+            if (fullFileSystem) {
+                ASSERT_TRUE(disk.fill());
+                attempt();
+            } else {
+                FileSizeLimit limit(100);
+                ASSERT_TRUE(limit.ok());
+                attempt();
+            }
+            EXPECT_TRUE(message.contains(SystemReason(fullFileSystem ? ENOSPC : EFBIG))) << message.toStdString();
+            EXPECT_EQ(FileBytes(path), std::optional<QByteArray>(former));
+        }
+    }
 }
 
 TEST(ListExport, ExtensionIsLowerCasedFromTheLastDot)

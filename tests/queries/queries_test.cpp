@@ -16,6 +16,7 @@
 #include "queries/frmkeszletquery.h"
 #include "queries/frmmunkalapanyagquery.h"
 #include "queries/queryparams.h"
+#include "support/fulldisk.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
 
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -662,6 +665,138 @@ TEST_F(Queries, ParameterChangeClearsTheResultInOneStep)
     EXPECT_EQ(w->Results().rowCount(), rowsBefore);
     EXPECT_EQ(w->Results().grid().textLength(), 0);
     EXPECT_FALSE(w->ResultOpen());
+}
+
+// Recording and document times keep their seconds in the grid, and the
+// filters compare to the second with the text the grid shows.
+TEST_F(Queries, MovementTimesShowSeconds)
+{
+    DialogRecorder rec;
+    Window w(new TfrmAnyagMozgasQuery(nullptr));
+    ok(*w);
+    const int all = count("SELECT COUNT(*) FROM TANYAGMOZGAS");
+    ASSERT_EQ(w->Results().rowCount(), 1 + all);
+    EXPECT_EQ(w->Results().cell(0, 1), "2024. 03. 05. 14:07:09");   // IDOPONT, recorded at kNow
+    EXPECT_EQ(w->Results().cell(11, 0), "BIZ_DATUM");
+    EXPECT_EQ(w->Results().cell(11, 1), "2024. 03. 05.");            // a document date at midnight
+
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdoponttol, w->Results().cell(0, 1));
+    ok(*w);
+    EXPECT_EQ(w->Results().rowCount(), 1 + all);
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdoponttol, "2024. 03. 05. 14:07:10");
+    ok(*w);
+    EXPECT_EQ(w->Results().rowCount(), 1);
+    w->SetParamChecked(TfrmAnyagMozgasQuery::pIdoponttol, false);
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdopontig, "2024. 03. 05. 14:07:08");
+    ok(*w);
+    EXPECT_EQ(w->Results().rowCount(), 1);
+    EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
+
+    // The exports carry the same texts.
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdopontig, "2024. 03. 05. 14:07:09");
+    ok(*w);
+    QTemporaryDir dir;
+    rec.file(dir.filePath("mozgas.html"));
+    w->ExcelButton()->click();
+    const QString page = fileText(dir.filePath("mozgas.html"));
+    EXPECT_EQ(page.count("<td>2024. 03. 05. 14:07:09</td>"), all + 1);   // and the "Időpontig" value
+    EXPECT_TRUE(page.contains("Zelvico:2024. 03. 05. 14:07:09")) << page.right(200).toStdString();
+}
+
+// A stock query window that counts its queries.
+class CountingStockQuery : public TfrmKeszletQuery {
+public:
+    using TfrmKeszletQuery::TfrmKeszletQuery;
+    int runs = 0;
+    std::function<void()> duringQuery;
+    void btnOKClick() override
+    {
+        ++runs;
+        if (duringQuery)
+            std::exchange(duringQuery, nullptr)();
+        TfrmKeszletQuery::btnOKClick();
+    }
+};
+
+// Input the user gives while a query runs waits in the event queue, as the
+// window cannot answer meanwhile; another "&OK" among it must not run the
+// query again. Afterwards "&OK" works as before.
+TEST_F(Queries, OkPressedAgainWhileTheQueryRunsIsIgnored)
+{
+    DialogRecorder rec;
+    auto *counting = new CountingStockQuery(nullptr);
+    Window w(counting);
+    w->show();
+    QApplication::processEvents();
+    QPushButton *button = w->OkButton();
+    const QPoint centre = button->rect().center();
+    const auto pressAgain = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(button, new QMouseEvent(type, QPointF(centre), QPointF(button->mapToGlobal(centre)),
+                                                                Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_O, Qt::ControlModifier));
+        QCoreApplication::postEvent(w.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier));
+    };
+    counting->duringQuery = pressAgain;
+    ok(*w);
+    QApplication::processEvents();
+    EXPECT_EQ(counting->runs, 1);
+    EXPECT_TRUE(w->ResultOpen());
+    EXPECT_EQ(rows(*w).size(), 8);
+
+    // The same press after the query has ended is a new query.
+    pressAgain();
+    QApplication::processEvents();
+    EXPECT_GE(counting->runs, 2);
+    EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
+}
+
+// A small result exported onto an existing file of a full disk (or beyond
+// the file-size limit): the former file stays byte for byte, and the message
+// gives the system's reason.
+TEST_F(Queries, ExportOntoAFullDiskKeepsTheFormerFile)
+{
+    DialogRecorder rec;
+    Window w(new TfrmKeszletQuery(nullptr));
+    ok(*w);
+    ASSERT_TRUE(w->ExcelButton()->isEnabled());
+    const QByteArray former = "régi tartalom, amit meg kell tartani\n";
+    for (const char *name : {"old.xls", "old.html"}) {
+        for (bool fullFileSystem : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (fullFileSystem ? " on a full file system" : " beyond the file-size limit"));
+            FullFileSystem disk;
+            QTemporaryDir plain;
+            if (fullFileSystem && !disk.mounted()) {
+                std::printf("skipped on a full file system: %s\n", qPrintable(disk.whyNot()));
+                continue;
+            }
+            const QString path = QDir(fullFileSystem ? disk.path() : plain.path()).filePath(QLatin1String(name));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(former);
+            }
+            rec.clear();
+            rec.file(path);
+            if (fullFileSystem) {
+                ASSERT_TRUE(disk.fill());
+                w->ExcelButton()->click();
+            } else {
+                FileSizeLimit limit(200);
+                ASSERT_TRUE(limit.ok());
+                w->ExcelButton()->click();
+            }
+            ASSERT_EQ(rec.texts().size(), 1);
+            EXPECT_TRUE(rec.texts().first().contains(SystemReason(fullFileSystem ? ENOSPC : EFBIG)))
+                << rec.texts().first().toStdString();
+            EXPECT_EQ(FileBytes(path), std::optional<QByteArray>(former));
+        }
+    }
+    // The result itself was small: far below the write buffer.
+    EXPECT_LT(w->Results().grid().textLength(), 1000);
 }
 
 } // namespace
