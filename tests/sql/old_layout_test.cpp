@@ -222,21 +222,11 @@ protected:
     QStringList runUpgrade(bool widenFloats)
     {
         QTemporaryDir dir;
-        const QString passwordFile = dir.filePath(QStringLiteral("password"));
-        QFile f(passwordFile);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(m_db->params().password.toUtf8() + '\n');
-        f.close();
-        QStringList args = {QStringLiteral("--upgrade"), m_db->params().database, QStringLiteral("--schema"),
-                            TestDatabase::schemaFile(), QStringLiteral("--user"), m_db->params().userName,
-                            QStringLiteral("--password-file"), passwordFile};
-        if (widenFloats)
-            args << QStringLiteral("--widen-floats");
         QProcess mkdb;
-        mkdb.start(qEnvironmentVariable("KORVEL_BINARY_DIR") + QStringLiteral("/scripts/korvel-mkdb"), args);
-        EXPECT_TRUE(mkdb.waitForFinished(-1));
-        EXPECT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
-        return QString::fromUtf8(mkdb.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        startUpgrade(mkdb, dir, widenFloats);
+        const MkdbRun run = finished(mkdb);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
     }
 
     TDM &dataModule()
