@@ -9,12 +9,17 @@
 
 namespace {
 
-bool hasShortcut(const QList<QAction *> &actions, const QKeySequence &pressed)
+QAction *withShortcut(const QList<QAction *> &actions, const QKeySequence &pressed)
 {
     for (QAction *a : actions)
         if (a->isEnabled() && a->shortcuts().contains(pressed))
-            return true;
-    return false;
+            return a;
+    return nullptr;
+}
+
+bool hasShortcut(const QList<QAction *> &actions, const QKeySequence &pressed)
+{
+    return withShortcut(actions, pressed) != nullptr;
 }
 
 class MenuFirst final : public QObject {
@@ -27,15 +32,36 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ShortcutOverride && menuTakes(static_cast<QKeyEvent *>(event))) {
-            event->ignore();   // not the field's: the shortcut map gives it to the menu
+        if (event->type() == QEvent::KeyPress && m_swallow) {
+            // The key press that follows a key handed to the child window's own action.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->keyCombination().toCombined() == m_swallow) {
+                m_swallow = 0;
+                return true;
+            }
+        }
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        QAction *own = nullptr;
+        if (!menuTakes(key, own)) {
+            if (!own)
+                return QObject::eventFilter(watched, event);
+            // The menu binds the key too, which would leave Qt with two owners
+            // and fire neither: the child window's own action takes it.
+            m_swallow = key->keyCombination().toCombined();
+            event->accept();
+            own->trigger();
             return true;
         }
-        return QObject::eventFilter(watched, event);
+        event->ignore();   // not the field's: the shortcut map gives it to the menu
+        return true;
     }
 
 private:
-    bool menuTakes(const QKeyEvent *event) const
+    // Whether a main-menu key goes to the menu; own is the focused window's
+    // action that binds the same key, which then keeps it.
+    bool menuTakes(const QKeyEvent *event, QAction *&own) const
     {
         const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
         if (!m_main || modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)
@@ -49,12 +75,13 @@ private:
         if (!hasShortcut(m_main->menuBar()->findChildren<QAction *>(), pressed))
             return false;
         for (QWidget *w = focus; w && w != m_main; w = w->parentWidget())
-            if (hasShortcut(w->actions(), pressed))
+            if ((own = withShortcut(w->actions(), pressed)))
                 return false;   // the child window's own key
         return true;
     }
 
     QPointer<QMainWindow> m_main;
+    int m_swallow = 0;   // a key whose press is already handled
 };
 
 } // namespace

@@ -20,11 +20,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -369,6 +371,44 @@ TEST_F(KeyboardTest, MenuShortcutReachesTheMenuFromATextField)
         ASSERT_NE(opened, nullptr);
         EXPECT_STREQ(opened->widget()->metaObject()->className(), c.opens);
         EXPECT_EQ(field->text(), QStringLiteral("SZ12"));   // not undone, not cut
+        closeAll();
+    }
+}
+
+// A key that a child window binds itself and the menu binds too (the query
+// windows' Ctrl+K "Kilép" against the menu's receipt posting) stays with the
+// child window from any of its fields.
+TEST_F(KeyboardTest, ChildWindowsOwnKeyWinsOverTheMenus)
+{
+    // The grids a user can put the focus in (not their headers).
+    const auto grids = [](QWidget *window) {
+        QList<QAbstractItemView *> found;
+        for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>())
+            if (!qobject_cast<QHeaderView *>(v) && v->isVisible() && v->focusPolicy() != Qt::NoFocus)
+                found << v;
+        return found;
+    };
+    QMdiSubWindow *probe = open("Kszlet1Click");
+    ASSERT_NE(probe, nullptr);
+    const qsizetype views = grids(probe->widget()).size();
+    ASSERT_GE(views, 2);   // the parameters and the result
+    closeAll();
+    for (qsizetype i = 0; i < views; ++i) {
+        SCOPED_TRACE(i);
+        QMdiSubWindow *frame = open("Kszlet1Click");
+        ASSERT_NE(frame, nullptr);
+        QPointer<QWidget> window = frame->widget();
+        QWidget *target = grids(window).at(i);
+        target->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), target);
+
+        QTest::keyClick(target, Qt::Key_K, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the query window stayed open";
+        for (QMdiSubWindow *sub : m_window->mdiArea()->subWindowList())
+            EXPECT_STRNE(sub->widget()->metaObject()->className(), "TfrmAruBeerkKonyvel");
         closeAll();
     }
 }
