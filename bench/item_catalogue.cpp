@@ -23,6 +23,7 @@
 // Printed: the median time of each side and the median of the per-round
 // ratios with its spread (10th to 90th percentile).
 
+#include "bench/benchenv.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
 #include "masterdata/frmtorzstetelek.h"
@@ -49,12 +50,7 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
+using bench::envInt;
 
 QString schemaFile()
 {

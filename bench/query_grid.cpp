@@ -24,6 +24,7 @@
 // against the length of the result's texts, after the first fill and over
 // all fills (goal: at most 3x each).
 
+#include "bench/benchenv.h"
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
 #include "core/mozgasstatements.h"
@@ -55,12 +56,7 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
+using bench::envInt;
 
 qint64 heapInUse()
 {

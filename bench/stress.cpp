@@ -17,6 +17,7 @@
 // KORVEL_STRESS_CLIENTS (8), KORVEL_STRESS_ROUNDS (3), KORVEL_STRESS_SECONDS
 // (20) change the shape; KORVEL_TEST_USER / KORVEL_TEST_PASSWORD the login.
 
+#include "bench/benchenv.h"
 #include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/keszlet.h"
@@ -40,12 +41,7 @@
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
+using bench::envInt;
 
 const char *const kItems[] = {"I1", "I2", "I3"};
 constexpr int kPositions = 6;   // warehouses 1 and 2, rows 1 to 3
