@@ -20,13 +20,20 @@ QString reason(const QFileDevice &file, int savedErrno)
 
 } // namespace
 
-TSafeFile::TSafeFile(const QString &fileName) : m_file(fileName)
+TSafeFile::TSafeFile(const QString &fileName, Access access) : m_file(fileName)
 {
+    const auto fail = [this, &fileName](int savedErrno) {
+        const QString why = reason(m_file, savedErrno);
+        m_file.cancelWriting();
+        throw EInOutError(QStringLiteral("Nem sikerült létrehozni a fájlt: \"%1\". %2").arg(fileName, why));
+    };
     errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        const int saved = errno;
-        throw EInOutError(QStringLiteral("Nem sikerült létrehozni a fájlt: \"%1\". %2").arg(fileName, reason(m_file, saved)));
-    }
+    if (!m_file.open(QIODevice::WriteOnly))
+        fail(errno);
+    // The temporary file carries the mode to the file's name when it is put in place.
+    errno = 0;
+    if (access == Access::OwnerOnly && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail(errno);
 }
 
 void TSafeFile::write(const QByteArray &bytes)
@@ -45,9 +52,9 @@ void TSafeFile::commit()
     CommitWhole(m_file);
 }
 
-void WriteFileWhole(const QString &fileName, const QByteArray &bytes)
+void WriteFileWhole(const QString &fileName, const QByteArray &bytes, TSafeFile::Access access)
 {
-    TSafeFile file(fileName);
+    TSafeFile file(fileName, access);
     file.write(bytes);
     file.commit();
 }

@@ -11,8 +11,13 @@
 
 class TSafeFile {
 public:
+    // Who may read the file once it is in place: what the umask leaves (or
+    // what the former file of that name allowed), or its owner alone (0600,
+    // also when it replaces a file open to others).
+    enum class Access { Usual, OwnerOnly };
+
     // Throws when the temporary file cannot be created.
-    explicit TSafeFile(const QString &fileName);
+    explicit TSafeFile(const QString &fileName, Access access = Access::Usual);
     TSafeFile(const TSafeFile &) = delete;
     TSafeFile &operator=(const TSafeFile &) = delete;
 
@@ -28,7 +33,8 @@ private:
 };
 
 // Writes bytes as the whole new content of fileName, as TSafeFile does.
-void WriteFileWhole(const QString &fileName, const QByteArray &bytes);
+void WriteFileWhole(const QString &fileName, const QByteArray &bytes,
+                    TSafeFile::Access access = TSafeFile::Access::Usual);
 
 // Puts an open QSaveFile in place only when every byte has reached the disk.
 // QSaveFile::commit() alone would not do: writes smaller than its buffer fail

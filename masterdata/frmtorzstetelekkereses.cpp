@@ -316,7 +316,8 @@ void TfrmTorzsTetelek::RunSearch(SearchInProgress &search)
     }
 
     const QString fileName = TempPath + QStringLiteral("torzs_query.sql");
-    WriteFileWhole(fileName, GeneratedQueryFileText(query).toUtf8());
+    // It carries the search values: the user's alone, like the configuration.
+    WriteFileWhole(fileName, GeneratedQueryFileText(query).toUtf8(), TSafeFile::Access::OwnerOnly);
 
     auto q = std::make_unique<db::Statement>(DM->conDB, query.sql);
     try {

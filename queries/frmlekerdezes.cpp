@@ -50,13 +50,14 @@ QFrame *panel(const char *name, QWidget *parent)
 }
 
 // The generated statement goes to the temporary directory before it runs,
-// replacing an earlier file of the same name.
+// replacing an earlier file of the same name; like the configuration, it is
+// the user's alone.
 void WriteStatementFile(const QString &path, const QString &sql)
 {
     const auto bytes = latin2::encode(sql + QLatin1Char('\n'));
     if (!bytes)
         throw EInOutError(QStringLiteral("A lekérdezés szövege nem írható ISO-8859-2 kódolással: %1").arg(path));
-    WriteFileWhole(path, *bytes);
+    WriteFileWhole(path, *bytes, TSafeFile::Access::OwnerOnly);
 }
 
 } // namespace

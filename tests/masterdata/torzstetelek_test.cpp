@@ -8,6 +8,7 @@
 #include "masterdata/tablegridview.h"
 #include "masterdata_support.h"
 #include "platform/clock.h"
+#include "support/filemode.h"
 #include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
 
@@ -386,6 +387,11 @@ TEST_F(TorzsTetelek, SearchByFieldsAndPropertiesBindsEveryValue)
     const QString sql = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(sql.contains("( (te.FTULAJDONSAG = :"));
     EXPECT_FALSE(sql.section("\n-- ", 0, 0).contains("piros"));
+    // It lists the search values: the user's alone, also over a file open to others.
+    EXPECT_EQ(FileMode(TempPath + "torzs_query.sql"), 0600);
+    WriteFileOpenToOthers(TempPath + "torzs_query.sql");
+    w.btn_KeresesClick();
+    EXPECT_EQ(FileMode(TempPath + "torzs_query.sql"), 0600);
 
     child<QLineEdit>(w, "ed_KMinKeszlet")->setText("sok");
     w.btn_KeresesClick();

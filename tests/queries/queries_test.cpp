@@ -16,6 +16,7 @@
 #include "queries/frmkeszletquery.h"
 #include "queries/frmmunkalapanyagquery.h"
 #include "queries/queryparams.h"
+#include "support/filemode.h"
 #include "support/fulldisk.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
@@ -327,6 +328,31 @@ TEST_F(Queries, MovementQueryFiltersByWorkSheetAndDates)
     typeIn(NowTimeStamp());
     w->menuSetParamValueClick();
     EXPECT_EQ(queryparams::DateTimeValue(w->ParamValue(TfrmAnyagMozgasQuery::pIdopontig)), kNow);
+}
+
+// A statement file carries the user's search values: it is readable by the
+// user alone, like the configuration, whether it is new or replaces a file
+// that an earlier version left open to others.
+TEST_F(Queries, StatementFilesAreTheUsersAlone)
+{
+    DialogRecorder rec;
+    const std::pair<QString, std::function<TfrmLekerdezes *()>> windows[] = {
+        {TfrmKeszletQuery::FileName(), [] { return new TfrmKeszletQuery(nullptr); }},
+        {TfrmAnyagMozgasQuery::FileName(), [] { return new TfrmAnyagMozgasQuery(nullptr); }},
+        {TfrmMunkalapAnyagQuery::FileName(), [] { return new TfrmMunkalapAnyagQuery(nullptr); }},
+    };
+    for (const auto &[name, make] : windows) {
+        const QString path = TempPath + name;
+        for (const bool former : {false, true}) {
+            QFile::remove(path);
+            if (former)
+                WriteFileOpenToOthers(path);
+            Window w(make());
+            ok(*w);
+            EXPECT_EQ(FileMode(path), 0600) << name.toStdString() << (former ? " replacing a former file" : " new");
+        }
+    }
+    EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
 }
 
 TEST_F(Queries, HostileParameterTextsFindNothingAndBreakNothing)
