@@ -81,6 +81,18 @@ void LimitCodeField(QLineEdit *edit, int columnLength, const QString &label)
     edit->setValidator(new KodValidator(edit, edit->validator()));
 }
 
+// A property whose value type is still "Üres" keeps no value: a text typed
+// for it would be stored as the empty value, so the save stops instead.
+QString UntypedValueProblem(const TAbstractIdPtr &property, const QString &text)
+{
+    const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(property);
+    if (!tulaj || tulaj->Tipus() != ttUres || text.trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("A(z) „%1” tulajdonságnak nincs értéktípusa („Üres”), ezért nem kaphat értéket. Adja meg "
+                          "a típusát a „Törzs elemek tulajdonságai” ablakban, vagy törölje az értéket.")
+        .arg(tulaj->Name);
+}
+
 // Keeps the window disabled while it refills itself.
 class DisabledWhile {
 public:
@@ -724,7 +736,9 @@ bool TfrmTorzsTetelek::CheckFields()
 }
 
 // The texts that reach their columns from the description and the property
-// grid: the first that cannot be stored is shown, with its place focused.
+// grid: the first that cannot be stored (too long, a character the column
+// cannot hold, a value for a property without a value type) is shown, with its
+// place focused.
 bool TfrmTorzsTetelek::CheckColumnTexts()
 {
     if (const QString problem =
@@ -740,8 +754,10 @@ bool TfrmTorzsTetelek::CheckColumnTexts()
         const TAbstractIdPtr tulaj = m_propCells->rowItem(r);
         if (!tulaj)
             continue;
-        if (const QString problem = ColumnTextProblem(m_propCells->cell(1, r), torzshossz::Ertek, tulaj->Name);
-            !problem.isEmpty()) {
+        QString problem = ColumnTextProblem(m_propCells->cell(1, r), torzshossz::Ertek, tulaj->Name);
+        if (problem.isEmpty())
+            problem = UntypedValueProblem(tulaj, m_propCells->cell(1, r));
+        if (!problem.isEmpty()) {
             pc_TorzsPages->setCurrentWidget(ts_Szerkeszt);
             pc_Tulajdonsagok->setCurrentWidget(ts_Tulajdonsagok);
             ShowWarning(problem);
