@@ -82,16 +82,18 @@ bool inUse(const db::Error &e)
         || e.message().contains(QLatin1String("in use"), Qt::CaseInsensitive);
 }
 
-// Why a step failed, in words for the one who runs the upgrade.
-QString reasonOf(const db::Error &e)
+// Why a step failed, in words for the one who runs the upgrade. Held rows or
+// objects are told in Hungarian alone; rerunAdvice adds what to do then (a
+// half-done step says it in its own words).
+QString reasonOf(const db::Error &e, bool rerunAdvice = true)
 {
     if (e.gdsCode() == isc_cancelled)
         return QStringLiteral("megszakítva (Ctrl+C vagy leállítási jelzés)");
     if (inUse(e))
         return QStringLiteral("az adatbázist most mások is használják (egy másik program tranzakciója fogja, amire "
-                              "a lépésnek szüksége van); zárja be a Korvel programokat, és futtassa újra ugyanezt "
-                              "a parancsot (%1)")
-            .arg(e.message());
+                              "a lépésnek szüksége van)")
+            + (rerunAdvice ? QStringLiteral("; zárja be a Korvel programokat, és futtassa újra ugyanezt a parancsot")
+                           : QString());
     return e.message();
 }
 
@@ -199,10 +201,12 @@ QString widenColumns(db::Connection &c, const SchemaPieces &schema, const Findin
         if (single.contains(column, Qt::CaseInsensitive))
             stillNarrow << column;
     auto halfDone = [&](const QString &what, const db::Error &e) {
-        return db::Error(QStringLiteral("A(z) \"%1\" lépés félbemaradt: %2 Oka: %3. Futtassa újra ugyanezt a "
-                                        "parancsot: a félbemaradt szélesítést megtalálja és befejezi (addig a "
-                                        "program nem indul, és a %4 segédfüggvény jelzi a félbemaradást).")
-                             .arg(step, what, reasonOf(e), kCleanFunction),
+        const QString rerun = inUse(e) ? QStringLiteral("Zárja be a Korvel programokat, és futtassa újra ugyanezt a parancsot")
+                                       : QStringLiteral("Futtassa újra ugyanezt a parancsot");
+        return db::Error(QStringLiteral("A(z) \"%1\" lépés félbemaradt: %2 Oka: %3. %4: a félbemaradt szélesítést "
+                                        "megtalálja és befejezi (addig a program nem indul, és a %5 segédfüggvény "
+                                        "jelzi a félbemaradást).")
+                             .arg(step, what, reasonOf(e, false), rerun, kCleanFunction),
                          e.sqlCode(), e.gdsCode());
     };
     if (!stillNarrow.isEmpty()) {
@@ -378,9 +382,16 @@ SchemaPieces PiecesOf(const QString &schemaScript)
 }
 
 QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
-                    const StopCheck &stopRequested)
+                    const StopCheck &stopRequested, const StepDone &stepDone)
 {
-    QStringList report;
+    // Each step's line is handed on as soon as the step is done: a later
+    // step's failure does not hide what was done before it.
+    QStringList lines;
+    const auto report = [&](const QString &line) {
+        lines << line;
+        if (stepDone)
+            stepDone(line);
+    };
     const QString functionsStep = QStringLiteral("szövegfüggvények");
     const QString columnsStep = QStringLiteral("FLOAT oszlopok szélesítése");
     const QString indexStep = QStringLiteral("nyitott tételek indexe");
@@ -389,7 +400,7 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
     const Findings found = Inspect(connection);
     const QStringList toCreate = found.externalFunctions + found.missingFunctions;
     if (toCreate.isEmpty()) {
-        report << QStringLiteral("%1: nincs teendő.").arg(functionsStep);
+        report(QStringLiteral("%1: nincs teendő.").arg(functionsStep));
     } else {
         const auto declared = declaredFunctions(connection);
         // Who may call them now (the program's own user on a site) may call ours too.
@@ -420,27 +431,27 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
                 for (const auto &[function, user] : callers)
                     connection.executeImmediate(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO USER %2").arg(function, user));
             });
-        report << QStringLiteral("%1: %2 a saját függvényünk lett.").arg(functionsStep, toCreate.join(QStringLiteral(", ")));
+        report(QStringLiteral("%1: %2 a saját függvényünk lett.").arg(functionsStep, toCreate.join(QStringLiteral(", "))));
     }
 
     // 2. Single-precision columns widened where the schema keeps doubles.
-    report << widenColumns(connection, schema, found, widenFloats, stopRequested);
+    report(widenColumns(connection, schema, found, widenFloats, stopRequested));
 
     // 3. The index over open lots.
     switch (openLotsIndexState(connection)) {
     case IndexState::Active:
-        report << QStringLiteral("%1: nincs teendő.").arg(indexStep);
+        report(QStringLiteral("%1: nincs teendő.").arg(indexStep));
         break;
     case IndexState::Inactive:
         inTransaction(connection, indexStep, [&] {
             connection.executeImmediate(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(OpenLotsIndex()));
         }, stopRequested);
-        report << QStringLiteral("%1: újra bekapcsolva (%2).").arg(indexStep, OpenLotsIndex());
+        report(QStringLiteral("%1: újra bekapcsolva (%2).").arg(indexStep, OpenLotsIndex()));
         break;
     case IndexState::Absent:
         inTransaction(connection, indexStep, [&] { connection.executeImmediate(schema.openLotsIndex); },
                       stopRequested);
-        report << QStringLiteral("%1: elkészült (%2).").arg(indexStep, OpenLotsIndex());
+        report(QStringLiteral("%1: elkészült (%2).").arg(indexStep, OpenLotsIndex()));
         break;
     }
 
@@ -458,9 +469,9 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
         }, stopRequested);
         made << name;
     }
-    report << (made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(catalogueStep)
-                              : QStringLiteral("%1: elkészült (%2).").arg(catalogueStep, made.join(QStringLiteral(", "))));
-    return report;
+    report(made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(catalogueStep)
+                          : QStringLiteral("%1: elkészült (%2).").arg(catalogueStep, made.join(QStringLiteral(", "))));
+    return lines;
 }
 
 } // namespace dblayout

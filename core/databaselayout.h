@@ -72,6 +72,8 @@ SchemaPieces PiecesOf(const QString &schemaScript);
 
 // Asked between the steps: true stops the upgrade (a signal arrived).
 using StopCheck = std::function<bool()>;
+// Given each step's line as soon as the step is done.
+using StepDone = std::function<void(const QString &line)>;
 
 // The upgrade, one transaction per step, rows left as they are; a step with
 // nothing to do changes nothing, so running it again is harmless:
@@ -83,11 +85,13 @@ using StopCheck = std::function<bool()>;
 //     a failure, with or without widenFloats, finishes it and removes the helper;
 //  3. the index over open lots is created (or switched back on);
 //  4. so are the indexes of the item catalogue.
-// Returns one Hungarian line per step. A failing step throws db::Error that
-// says truthfully what was and was not done; the steps before it stay
-// committed. Rows held by others make a step fail after the connection's lock
-// time-out with a message that the database is in use.
+// Returns one Hungarian line per step, each also handed to stepDone when the
+// step is done. A failing step throws db::Error that says truthfully what was
+// and was not done; the steps before it stay committed (their lines have
+// reached stepDone). Rows held by others make a step fail after the
+// connection's lock time-out with a message, in Hungarian alone, that the
+// database is in use.
 QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
-                    const StopCheck &stopRequested = {});
+                    const StopCheck &stopRequested = {}, const StepDone &stepDone = {});
 
 } // namespace dblayout

@@ -105,10 +105,12 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
     db::Connection c;
     c.open(params);
     Cancellable cancellable(c);
-    for (const QString &line : dblayout::Upgrade(c, pieces, widenFloats, [] { return g_stop.load(); }))
-        QTextStream(stdout) << line << '\n';
+    // Each step's line as soon as it is done, so that a later failure leaves
+    // the lines of what was done above its message.
+    const auto print = [](const QString &line) { QTextStream(stdout) << line << Qt::endl; };
+    dblayout::Upgrade(c, pieces, widenFloats, [] { return g_stop.load(); }, print);
     if (!grantTo.isEmpty())
-        QTextStream(stdout) << dbrights::GrantProgramRights(c, grantTo) << '\n';
+        print(dbrights::GrantProgramRights(c, grantTo));
     c.close();
 }
 

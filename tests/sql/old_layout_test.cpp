@@ -402,6 +402,16 @@ TEST_F(OldLayoutTest, WideningStoppedByAHeldRowIsFinishedByTheNextRun)
     EXPECT_TRUE(stopped.err.contains(QStringLiteral("félbemaradt"))) << stopped.err.toStdString();
     EXPECT_TRUE(stopped.err.contains(QStringLiteral("az adatbázist most mások is használják"))) << stopped.err.toStdString();
     EXPECT_FALSE(stopped.err.contains(QStringLiteral("semmi sem változott"))) << stopped.err.toStdString();
+    // The step done before the failing one is reported; the advice comes once,
+    // and the server's own (English) words stay out of the message.
+    ASSERT_EQ(stopped.out.size(), 1) << stopped.out.join('\n').toStdString();
+    EXPECT_TRUE(stopped.out[0].startsWith(QStringLiteral("szövegfüggvények: SUBSTR, RTRIM, LTRIM")))
+        << stopped.out[0].toStdString();
+    EXPECT_EQ(stopped.err.count(QStringLiteral("futtassa újra ugyanezt a parancsot"), Qt::CaseInsensitive), 1)
+        << stopped.err.toStdString();
+    for (const char *english : {"lock", "conflict", "deadlock", "concurrent", "transaction"})
+        EXPECT_FALSE(stopped.err.contains(QLatin1String(english), Qt::CaseInsensitive))
+            << english << ": " << stopped.err.toStdString();
     const dblayout::Findings half = inspect();
     EXPECT_TRUE(half.wideningUnfinished);
     EXPECT_TRUE(half.upgradeNeeded());
