@@ -4,12 +4,21 @@
 # The administrator ("tellam") password of the new demo database is an
 # installation setting: it is taken from KORVEL_ADMIN_PASSWORD, else from the
 # first line of /etc/korvel/admin-password, else asked for here.
+#
+# The program starts in Hungarian (hu_HU.UTF-8: dates, day and month names),
+# whatever the locale of the shell; the locale is generated when missing.
+# Only the program and the database creator are built (in KORVEL_BUILD_DIR
+# when set, else build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+build=${KORVEL_BUILD_DIR:-build}
+case $build in /*) ;; *) build="$top/$build" ;; esac
 
 scripts/install-packages.sh
-scripts/build.sh
+scripts/hungarian-locale.sh
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target korvel korvel-mkdb
 
 progdir="$HOME/.korvel"
 mkdir -p "$progdir/temp"
@@ -39,7 +48,7 @@ if [ ! -f "$database" ]; then
   secret=$(mktemp); chmod 600 "$secret"
   trap 'rm -f "$secret"' EXIT
   printf '%s\n' "$password" > "$secret"
-  build/scripts/korvel-mkdb "$database" --schema sql/schema.sql --admin-password-file "$secret" \
+  "$build"/scripts/korvel-mkdb "$database" --schema sql/schema.sql --admin-password-file "$secret" \
       --demo sql/demo.sql
   rm -f "$secret"
   echo "Demó adatbázis: $database"
@@ -68,4 +77,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Nincs grafikus kijelző (DISPLAY): a program így indítható: xvfb-run $top/scripts/demo.sh" >&2
   exit 0
 fi
-exec "$top/build/app/korvel" korvel.ini
+export LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8
+unset LANGUAGE
+exec "$build/app/korvel" korvel.ini

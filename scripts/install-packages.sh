@@ -9,7 +9,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(build-essential cmake qt6-base-dev libgl-dev firebird-dev libfbclient2 firebird3.0-server-core
-          firebird3.0-utils libcrypt-dev zlib1g-dev fonts-dejavu-core qt6-translations-l10n)
+          firebird3.0-utils libcrypt-dev zlib1g-dev fonts-dejavu-core qt6-translations-l10n locales)
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)
 fi

@@ -2,6 +2,7 @@
 # Prepares this machine as a multi-user Korvel site (Debian 12, as root or with sudo):
 #
 #   - installs the packages (with the Firebird server) and builds the program;
+#   - makes the Hungarian locale hu_HU.UTF-8 available;
 #   - starts the Firebird server on this machine unless it is running;
 #   - /var/korvel: the database folder, owned by the server's user "firebird",
 #     who alone reads and writes the database files in it; everyone may look
@@ -31,6 +32,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 scripts/install-packages.sh --server
+# The users' dates, day and month names in Hungarian (README: the users' locale).
+scripts/hungarian-locale.sh
 # The program and the database creator (in KORVEL_BUILD_DIR when set).
 build=${KORVEL_BUILD_DIR:-build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

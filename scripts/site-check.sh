@@ -32,10 +32,20 @@ else
 fi
 [ -x "$build"/tests/app/app_site_check ] || cmake --build "$build" --target app_site_check >/dev/null
 
+# isql-fb as SYSDBA. The password goes from root's file into the environment
+# of root's own shell and from there to isql-fb: never onto a command line,
+# where the process list would show it (sudo keeps its arguments for the
+# whole run).
+# shellcheck disable=SC2016
+sysdba_shell='export ISC_USER=SYSDBA ISC_PASSWORD; ISC_PASSWORD=$(head -n 1 /etc/korvel/sysdba-password); exec isql-fb -q "$@"'
+sysdba_isql() {
+  $SUDO bash -c "$sysdba_shell" sysdba_isql "$@"
+}
+
 # Another database on the same server, of another owner.
 other=/var/korvel/site-check-other.fdb
 $SUDO rm -f "$other"
-$SUDO env ISC_USER=SYSDBA ISC_PASSWORD="$($SUDO head -n 1 /etc/korvel/sysdba-password)" isql-fb -q <<SQL
+sysdba_isql <<SQL
 SET SQL DIALECT 1;
 CREATE DATABASE 'localhost:$other';
 CREATE TABLE TITOK (X INTEGER);
@@ -56,7 +66,9 @@ user=korvel-check
 id "$user" >/dev/null 2>&1 || $SUDO useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
 $SUDO usermod -aG korvel "$user"
 home=$(fresh_home "$user")
-$SUDO runuser -u "$user" -- env OTHER="$other" bash -eu -o pipefail -c '
+new_database=/var/korvel/site-check-member.fdb
+$SUDO rm -f "$new_database"
+$SUDO runuser -u "$user" -- env OTHER="$other" NEW="$new_database" bash -eu -o pipefail -c '
   fail() { echo "$*" >&2; exit 1; }
   test -e /var/korvel/storage.gdb || fail "a first start would not find /var/korvel/storage.gdb"
   if test -r /var/korvel/storage.gdb; then fail "the database file is open to users"; fi
@@ -74,10 +86,15 @@ $SUDO runuser -u "$user" -- env OTHER="$other" bash -eu -o pipefail -c '
   seen=$(echo "SELECT COUNT(*) FROM SEC\$USERS;" | sql localhost:/var/korvel/storage.gdb | tr -dc 0-9)
   test "$seen" = 1 || fail "the database user lists the server'"'"'s users ($seen)"
   for ddl in "CREATE TABLE KORVEL_CHECK (I INTEGER);" "DROP TABLE TUSERS;" "ALTER TABLE TUSERS ADD X INTEGER;" \
-             "CREATE GENERATOR KORVEL_CHECK_GEN;" "CREATE USER KORVEL_CHECK_USER PASSWORD '"'"'x'"'"';"; do
+             "CREATE GENERATOR KORVEL_CHECK_GEN;" "CREATE USER KORVEL_CHECK_USER PASSWORD '"'"'x'"'"';" \
+             "ALTER USER SYSDBA FIRSTNAME '"'"'korvel-check'"'"';"; do
     out=$(printf "%s\nCOMMIT;\n" "$ddl" | sql localhost:/var/korvel/storage.gdb || true)
-    echo "$out" | grep -Eqi "no permission|no privilege" || fail "the database user ran: $ddl ($out)"
+    # (the record of another user is out of its sight: "record not found for user")
+    echo "$out" | grep -Eqi "no permission|no privilege|record not found for user" ||
+      fail "the database user ran: $ddl ($out)"
   done
+  out=$(echo "CREATE DATABASE '"'"'localhost:$NEW'"'"';" | isql-fb -q 2>&1 || true)
+  echo "$out" | grep -Eqi "no permission|no privilege" || fail "the database user created a database ($out)"
 '
 $SUDO runuser -u "$user" -- env HOME="$home" QT_QPA_PLATFORM=offscreen \
     "$build"/tests/app/app_site_check --gtest_filter=SiteCheck.MemberStartsAndWorks
@@ -97,7 +114,6 @@ $SUDO runuser -u "$outsider" -- env HOME="$home" QT_QPA_PLATFORM=offscreen \
 $SUDO gpasswd -d "$outsider" korvel >/dev/null
 $SUDO rm -rf "$home"
 
-$SUDO env ISC_USER=SYSDBA ISC_PASSWORD="$($SUDO head -n 1 /etc/korvel/sysdba-password)" isql-fb -q \
-    "localhost:$other" <<<"DROP DATABASE;" || true
+sysdba_isql "localhost:$other" <<<"DROP DATABASE;" || true
 $SUDO rm -f "$other"
 echo "A többfelhasználós beállítás rendben."

@@ -41,7 +41,7 @@ scripts/site-check.sh
 
 # The demo set-up under a home folder whose name has accented letters.
 demo_home=$(mktemp -d /tmp/korvel-józsef-raktár-ő.XXXXXX)
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$demo_home" KORVEL_ADMIN_PASSWORD=demo scripts/demo.sh
+KORVEL_ADMIN_PASSWORD=demo env -u DISPLAY -u WAYLAND_DISPLAY HOME="$demo_home" scripts/demo.sh
 test -f "$demo_home/.korvel/demo.fdb" && test -f "$demo_home/.korvel/korvel.ini"
 rm -rf "$demo_home"
 

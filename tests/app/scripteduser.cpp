@@ -3,30 +3,52 @@
 // presses OK, then opens a window from the menu. It leaves marker files in
 // KORVEL_SCRIPT_DIR so that the test knows when to send its signal:
 //   "login"  just before OK is pressed (the login is about to run);
-//   "ready"  when the window is open.
+//   "ready"  when the window is open;
+//   "screen" then, once the status-bar clock shows: what the user reads,
+//            "clock=" the clock and "date=" the window's date picker.
 // Settings: KORVEL_SCRIPT_USER, KORVEL_SCRIPT_PASSWORD, KORVEL_SCRIPT_MENU
 // (the text of the menu item). Nothing happens without KORVEL_SCRIPT_DIR.
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-void mark(const char *name)
+void mark(const char *name, const QString &content = QString())
 {
     QFile f(qEnvironmentVariable("KORVEL_SCRIPT_DIR") + QLatin1Char('/') + QLatin1String(name));
-    if (f.open(QIODevice::WriteOnly))
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(content.toUtf8());
         f.close();
+    }
 }
 
-enum class Step { Login, Window, Done };
+enum class Step { Login, Window, Screen, Done };
+
+// The status bar's clock (its last panel) and the text of the first date
+// picker of the open window; empty while the clock shows nothing yet.
+QString screen(QMainWindow *main)
+{
+    const QList<QLabel *> panels = main->statusBar()->findChildren<QLabel *>();
+    if (panels.isEmpty() || panels.last()->text().isEmpty())
+        return QString();
+    QString date;
+    for (QLineEdit *edit : main->findChildren<QLineEdit *>())
+        if (edit->parentWidget() && qstrcmp(edit->parentWidget()->metaObject()->className(), "TKavDatePicker") == 0) {
+            date = edit->text();
+            break;
+        }
+    return QStringLiteral("clock=%1\ndate=%2\n").arg(panels.last()->text(), date);
+}
 
 void poll(Step *step)
 {
@@ -53,7 +75,7 @@ void poll(Step *step)
                 continue;
             const auto *mdi = main->findChild<QMdiArea *>();
             if (mdi && !mdi->subWindowList().isEmpty()) {
-                *step = Step::Done;
+                *step = Step::Screen;
                 mark("ready");
                 return;
             }
@@ -62,6 +84,19 @@ void poll(Step *step)
                     action->trigger();
                     return;
                 }
+        }
+        return;
+    }
+    if (*step == Step::Screen) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *main = qobject_cast<QMainWindow *>(top);
+            if (!main || !main->isVisible())
+                continue;
+            if (const QString shown = screen(main); !shown.isEmpty()) {
+                *step = Step::Done;
+                mark("screen", shown);
+            }
+            return;
         }
     }
 }

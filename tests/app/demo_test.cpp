@@ -1,0 +1,142 @@
+// scripts/demo.sh as a newcomer meets it on a fresh Debian machine, whose
+// locale is C.UTF-8: the program it starts shows Hungarian dates (the status
+// bar's clock, the date picker of a stock window), and it builds only the
+// program and the database creator.
+
+#include <QDate>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("KORVEL_SOURCE_DIR");
+}
+
+QString binaryDir()
+{
+    return qEnvironmentVariable("KORVEL_BINARY_DIR");
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The value of NAME in a "NAME=value" line list.
+QString valueOf(const QStringList &lines, const QString &name)
+{
+    for (const QString &line : lines)
+        if (line.startsWith(name + QLatin1Char('=')))
+            return line.mid(name.size() + 1);
+    return QString();
+}
+
+// Today (or, just after midnight, yesterday) as a Hungarian short date.
+QStringList hungarianToday()
+{
+    const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
+    const QDate today = QDate::currentDate();
+    return {hu.toString(today, hu.dateFormat(QLocale::ShortFormat)),
+            hu.toString(today.addDays(-1), hu.dateFormat(QLocale::ShortFormat))};
+}
+
+TEST(DemoScript, StartsTheProgramWithHungarianDatesFromAPlainLocale)
+{
+    QTemporaryDir home, markers;
+    ASSERT_TRUE(home.isValid() && markers.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_TIME", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));   // the offscreen platform draws
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A storekeeper who logs in and opens a goods receipt, then reports the screen.
+    env.insert(QStringLiteral("LD_PRELOAD"), binaryDir() + QStringLiteral("/tests/app/libkorvel_scripted_user.so"));
+    env.insert(QStringLiteral("KORVEL_SCRIPT_DIR"), markers.path());
+    env.insert(QStringLiteral("KORVEL_SCRIPT_USER"), QStringLiteral("tellam"));
+    env.insert(QStringLiteral("KORVEL_SCRIPT_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVEL_SCRIPT_MENU"), QStringLiteral("Áru &beérkezés"));
+
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/demo.sh")});
+    ASSERT_TRUE(demo.waitForStarted());
+    const QString screenFile = markers.filePath(QStringLiteral("screen"));
+    QString output;
+    for (int i = 0; i < 3000 && !QFile::exists(screenFile) && demo.state() == QProcess::Running; ++i) {
+        demo.waitForReadyRead(100);
+        output += QString::fromUtf8(demo.readAll());
+    }
+    // The script has become the program: what it was started with.
+    const QStringList environment =
+        readAll(QStringLiteral("/proc/%1/environ").arg(demo.processId())).split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(demo.processId()));
+    QThread::msleep(200);   // the marker is written whole
+    const QStringList screen = readAll(screenFile).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    demo.kill();
+    demo.waitForFinished();
+    output += QString::fromUtf8(demo.readAll());
+    ASSERT_FALSE(screen.isEmpty()) << "the program did not show its main window:\n" << output.toStdString();
+
+    EXPECT_TRUE(exe.endsWith(QStringLiteral("/app/korvel"))) << exe.toStdString();
+    EXPECT_EQ(valueOf(environment, QStringLiteral("LC_ALL")), "hu_HU.UTF-8");
+    EXPECT_EQ(valueOf(environment, QStringLiteral("LANG")), "hu_HU.UTF-8");
+    const QStringList today = hungarianToday();
+    const QString clock = valueOf(screen, QStringLiteral("clock"));
+    EXPECT_TRUE(clock.startsWith(today[0] + QLatin1Char(' ')) || clock.startsWith(today[1] + QLatin1Char(' ')))
+        << clock.toStdString() << " (expected " << today[0].toStdString() << ")";
+    const QString date = valueOf(screen, QStringLiteral("date"));
+    EXPECT_TRUE(date == today[0] || date == today[1]) << date.toStdString();
+
+    // The C library knows the locale too (its messages, its collation).
+    QProcess locales;
+    locales.start(QStringLiteral("locale"), {QStringLiteral("-a")});
+    ASSERT_TRUE(locales.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(locales.readAll())
+                    .contains(QRegularExpression(QStringLiteral("^hu_HU\\.utf-?8$"),
+                                                 QRegularExpression::MultilineOption
+                                                     | QRegularExpression::CaseInsensitiveOption)));
+}
+
+// The demo builds what it runs: the program and the database creator, not
+// every test and benchmark.
+TEST(DemoScript, BuildsOnlyTheProgramAndTheDatabaseCreator)
+{
+    const QString script = readAll(sourceDir() + QStringLiteral("/scripts/demo.sh"));
+    ASSERT_FALSE(script.isEmpty());
+    int builds = 0;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        const QString command = line.section(QLatin1Char('#'), 0, 0);
+        EXPECT_FALSE(command.contains(QStringLiteral("scripts/build.sh"))) << line.toStdString();
+        if (command.contains(QStringLiteral("cmake --build"))) {
+            ++builds;
+            EXPECT_TRUE(command.trimmed().endsWith(QStringLiteral("--target korvel korvel-mkdb"))) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(builds, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
