@@ -34,6 +34,15 @@ void mark(const char *name, const QString &content = QString())
 
 enum class Step { Login, Window, Screen, Done };
 
+// The program's main window once it is shown (after the login).
+QMainWindow *shownMainWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<QMainWindow *>(top); main && main->isVisible())
+            return main;
+    return nullptr;
+}
+
 // The status bar's clock (its last panel) and the text of the first date
 // picker of the open window; empty while the clock shows nothing yet.
 QString screen(QMainWindow *main)
@@ -68,35 +77,27 @@ void poll(Step *step)
         ok->click();
         return;
     }
+    QMainWindow *main = shownMainWindow();
+    if (!main)
+        return;
     if (*step == Step::Window) {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *main = qobject_cast<QMainWindow *>(top);
-            if (!main || !main->isVisible())
-                continue;
-            const auto *mdi = main->findChild<QMdiArea *>();
-            if (mdi && !mdi->subWindowList().isEmpty()) {
-                *step = Step::Screen;
-                mark("ready");
+        const auto *mdi = main->findChild<QMdiArea *>();
+        if (mdi && !mdi->subWindowList().isEmpty()) {
+            *step = Step::Screen;
+            mark("ready");
+            return;
+        }
+        for (QAction *action : main->findChildren<QAction *>())
+            if (action->text() == qEnvironmentVariable("KORVEL_SCRIPT_MENU") && action->isEnabled()) {
+                action->trigger();
                 return;
             }
-            for (QAction *action : main->findChildren<QAction *>())
-                if (action->text() == qEnvironmentVariable("KORVEL_SCRIPT_MENU") && action->isEnabled()) {
-                    action->trigger();
-                    return;
-                }
-        }
         return;
     }
     if (*step == Step::Screen) {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *main = qobject_cast<QMainWindow *>(top);
-            if (!main || !main->isVisible())
-                continue;
-            if (const QString shown = screen(main); !shown.isEmpty()) {
-                *step = Step::Done;
-                mark("screen", shown);
-            }
-            return;
+        if (const QString shown = screen(main); !shown.isEmpty()) {
+            *step = Step::Done;
+            mark("screen", shown);
         }
     }
 }
