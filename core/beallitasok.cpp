@@ -66,6 +66,8 @@ TBeallitasok::TBeallitasok()
 void TBeallitasok::LoadFromDataSet(const db::Statement &DataSet)
 {
     readSettingsRow(DataSet, *this);
+    const db::Field &ido = DataSet.field(QStringLiteral("FIDO"));
+    Ido = ido.isNull() ? QDateTime() : ido.asDateTime();
 }
 
 void TBeallitasok::SaveToParams(db::Statement &Params, const QString &UserId, const QDateTime &Ido) const

@@ -35,6 +35,9 @@ public:
     double DefArres = 0;
     QString SzlaEmblema;
     qint32 SzlaPeldany = 2;
+    // FIDO of the row as loaded (invalid when null); not written: a save
+    // writes the time of the save.
+    QDateTime Ido;
 
     // Reads every field from the current row of an open select on TBEALLIT
     // (null texts give empty, null numbers 0).

@@ -177,13 +177,16 @@ QString uniqueText(const QString &message, const QString &subject)
     return QStringLiteral("Ez az érték már szerepel az adatbázisban, ezért nem menthető: %1").arg(value);
 }
 
-QString foreignKeyText(const QString &message, Action action, const QString &subject)
+QString foreignKeyText(const QString &message, Action action, const QString &subject, const ShownValues &shown)
 {
     const Reference *ref = referenceByConstraint(captured(message, QStringLiteral("constraint \"([^\"]+)\"")));
     if (message.contains(QLatin1String("references are present")) || action == Action::Delete)
         return inUse(subject, ref ? QString::fromUtf8(ref->usage) : QStringLiteral("más adatok hivatkoznak rá"));
     const auto pairs = keyValues(message);
-    const QString value = pairs.empty() ? QString() : pairs.front().second;
+    QString value = pairs.empty() ? QString() : pairs.front().second;
+    if (!pairs.empty() && shown)
+        if (const QString chosen = shown(pairs.front().first); !chosen.isEmpty())
+            value = chosen;
     if (!ref)
         return QStringLiteral("A mentés nem lehetséges: egy hivatkozott adat már nem létezik (időközben "
                               "törölhették): %1")
@@ -220,7 +223,7 @@ QString lockText(Action action, const QString &subject)
 
 } // namespace
 
-QString Text(const std::exception &error, Action action, const QString &subject)
+QString Text(const std::exception &error, Action action, const QString &subject, const ShownValues &shown)
 {
     const auto *dbError = dynamic_cast<const db::Error *>(&error);
     if (!dbError || dbError->connectionLost())
@@ -231,22 +234,33 @@ QString Text(const std::exception &error, Action action, const QString &subject)
     case kNoDup:
         return uniqueText(message, subject);
     case kForeignKey:
-        return foreignKeyText(message, action, subject);
+        return foreignKeyText(message, action, subject, shown);
     case kNotValid:
         return validationText(message, action, subject);
+    default:
+        return IsLockRefusal(error) ? lockText(action, subject) : QString();
+    }
+}
+
+bool IsLockRefusal(const std::exception &error)
+{
+    const auto *dbError = dynamic_cast<const db::Error *>(&error);
+    if (!dbError || dbError->connectionLost())
+        return false;
+    switch (dbError->gdsCode()) {
     case kDeadlock:
     case kLockConflict:
     case kUpdateConflict:
     case kLockTimeout:
-        return lockText(action, subject);
+        return true;
     default:
-        return {};
+        return false;
     }
 }
 
-QString UserText(const std::exception &error, Action action, const QString &subject)
+QString UserText(const std::exception &error, Action action, const QString &subject, const ShownValues &shown)
 {
-    const QString text = Text(error, action, subject);
+    const QString text = Text(error, action, subject, shown);
     return text.isEmpty() ? errorText(error) : text;
 }
 

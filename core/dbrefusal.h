@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace dbrefusal {
 
@@ -22,9 +23,18 @@ enum class Action { Save, Delete };
 // The Hungarian text of a unique-key, foreign-key, required-column or lock
 // refusal; empty when the error is none of these. subject: the name of what
 // was being saved or deleted (for the messages that name it).
-QString Text(const std::exception &error, Action action, const QString &subject = {});
+// shown: for a reference that no longer exists, the value the user chose for
+// the referring column (e.g. "FAFATIPUS" → "27%"), named instead of its key.
+using ShownValues = std::function<QString(const QString &column)>;
+QString Text(const std::exception &error, Action action, const QString &subject = {},
+             const ShownValues &shown = {});
+
+// Whether the error is a row that another user's transaction held (past the
+// lock timeout, or changed under a waiting write).
+bool IsLockRefusal(const std::exception &error);
 
 // Text(), or the error's own text when it is none of those refusals.
-QString UserText(const std::exception &error, Action action, const QString &subject = {});
+QString UserText(const std::exception &error, Action action, const QString &subject = {},
+                 const ShownValues &shown = {});
 
 } // namespace dbrefusal

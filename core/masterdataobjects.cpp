@@ -90,12 +90,7 @@ void lockUnchangedRow(const TMasterDataItem &item, db::Statement &idoQ)
     idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
     idoQ.open();
     ClosingGuard guard(idoQ);
-    if (idoQ.eof())
-        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más törölte, ezért nem menthető. "
-                                            "A lista újratöltődik."));
-    if (!sameIdo(idoOf(idoQ), item.Ido))
-        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más módosította, ezért a változtatás "
-                                            "nem lett mentve. A lista újratöltődik; szerkessze újra a friss adatokon."));
+    CheckRowUnchanged(idoQ.eof() ? std::nullopt : std::optional<QDateTime>(idoOf(idoQ)), item.Ido);
 }
 
 QDateTime rereadIdo(const TMasterDataItem &item, db::Statement &idoQ)
@@ -261,6 +256,18 @@ QString nameField(const db::Statement &table)
 
 } // namespace
 
+void CheckRowUnchanged(const std::optional<QDateTime> &stored, const std::optional<QDateTime> &loaded)
+{
+    if (!stored && !loaded)
+        return;
+    if (!stored)
+        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más törölte, ezért nem menthető. "
+                                            "A lista újratöltődik."));
+    if (!loaded || !sameIdo(*stored, *loaded))
+        throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más módosította, ezért a változtatás "
+                                            "nem lett mentve. A lista újratöltődik; szerkessze újra a friss adatokon."));
+}
+
 const QStringList &KtghTipusNevek()
 {
     static const QStringList names{QStringLiteral("Költséghely"), QStringLiteral("Raktár")};
@@ -366,32 +373,57 @@ void TAltKtgh::CheckTypeChange(db::Statement &TipusQ, db::Statement &KeszletQ, d
     const std::optional<int> stored = storedTipus(*this, TipusQ);
     if (!stored || *stored == Tipus)
         return;
-    if (const QStringList uses = Uses(KeszletQ, MozgasQ, BeallitQ); !uses.isEmpty())
+    if (const QStringList uses = Uses(KeszletQ, MozgasQ, BeallitQ, Tipus); !uses.isEmpty())
         throwTypeInUse(Name, uses);
 }
 
 QStringList TAltKtgh::Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const
 {
+    return Uses(KeszletQ, MozgasQ, BeallitQ, std::nullopt);
+}
+
+// Becoming a cost centre breaks the uses of a warehouse (its stock and its
+// movements, the default warehouse); becoming a warehouse breaks only the
+// default cost centre.
+QStringList TAltKtgh::Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ,
+                           std::optional<quint8> newTipus) const
+{
+    const bool warehouseUses = !newTipus || *newTipus != khRaktar;
+    const bool costCentreUses = !newTipus || *newTipus == khRaktar;
     QStringList uses;
     const QString prefix = PositionCodePrefix();
-    if (const int n = countRows(KeszletQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
-        uses << QStringLiteral("%1 készletsor").arg(n);
-    if (const int n = countRows(MozgasQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
-        uses << QStringLiteral("%1 anyagmozgás").arg(n);
+    if (warehouseUses) {
+        if (const int n = countRows(KeszletQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
+            uses << QStringLiteral("%1 készletsor").arg(n);
+        if (const int n = countRows(MozgasQ, QStringLiteral("KTGHKOD"), prefix); n > 0)
+            uses << QStringLiteral("%1 anyagmozgás").arg(n);
+    }
     BeallitQ.close();
     BeallitQ.open();
     {
         ClosingGuard guard(BeallitQ);
         for (; !BeallitQ.eof(); BeallitQ.next()) {
-            if (!BeallitQ.field(QStringLiteral("FDEFRAKTAR")).isNull()
+            if (warehouseUses && !BeallitQ.field(QStringLiteral("FDEFRAKTAR")).isNull()
                 && BeallitQ.field(QStringLiteral("FDEFRAKTAR")).asInteger() == IntId())
                 uses << QStringLiteral("a beállítások alapértelmezett raktára");
-            if (!BeallitQ.field(QStringLiteral("FDEFKTGH")).isNull()
+            if (costCentreUses && !BeallitQ.field(QStringLiteral("FDEFKTGH")).isNull()
                 && BeallitQ.field(QStringLiteral("FDEFKTGH")).asInteger() == IntId())
                 uses << QStringLiteral("a beállítások alapértelmezett költséghelye");
         }
     }
     return uses;
+}
+
+QString TAltKtgh::KindProblem(db::Statement &TipusQ, quint8 Kind) const
+{
+    const std::optional<int> stored = storedTipus(*this, TipusQ);
+    if (!stored)
+        return QStringLiteral("A(z) \"%1\" költséghelyet vagy raktárat időközben valaki más törölte.").arg(Name);
+    const auto kindName = [](int tipus) { return KtghTipusNevek().at(tipus == khRaktar ? 1 : 0).toLower(); };
+    if ((*stored == khRaktar) != (Kind == khRaktar))
+        return QStringLiteral("A(z) \"%1\" típusát időközben valaki más megváltoztatta: már nem %2, hanem %3.")
+            .arg(Name, kindName(Kind), kindName(*stored));
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -703,6 +735,18 @@ void TPartner::CheckTypeChange(db::Statement &TipusQ, db::Statement &TorzsQ) con
         return;
     if (const int n = countRows(TorzsQ, QStringLiteral("AZONOSITO"), IntId()); n > 0)
         throwTypeInUse(Name, {QStringLiteral("%1 törzstétel szállítóként vagy gyártóként").arg(n)});
+}
+
+QString TPartner::SupplierProblem(db::Statement &TipusQ) const
+{
+    const std::optional<int> stored = storedTipus(*this, TipusQ);
+    if (!stored)
+        return QStringLiteral("A(z) \"%1\" partnert időközben valaki más törölte.").arg(Name);
+    if (*stored == ptVevo)
+        return QStringLiteral("A(z) \"%1\" partnert időközben valaki más vevővé változtatta, ezért nem lehet "
+                              "beszállító vagy gyártó.")
+            .arg(Name);
+    return {};
 }
 
 void TPartner::CheckNotInUse(db::Statement &MozgasQ, db::Statement &TorzsQ) const

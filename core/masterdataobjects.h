@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 class Statement;
@@ -45,6 +46,20 @@ class EStaleRowError : public ECoreError {
 public:
     using ECoreError::ECoreError;
 };
+
+// A save or a movement refused because a row the window offered as a choice
+// (a place, a partner) was deleted or given another kind by someone else
+// since the window loaded it; nothing has been written, and the window loads
+// its lists again.
+class EStaleChoiceError : public EStaleRowError {
+public:
+    using EStaleRowError::EStaleRowError;
+};
+
+// EStaleRowError, with the lists' message, when a row locked for a save is gone
+// (stored: nullopt) or carries another time stamp than it was loaded with
+// (loaded: nullopt when the window knew no such row, so any row is new to it).
+void CheckRowUnchanged(const std::optional<QDateTime> &stored, const std::optional<QDateTime> &loaded);
 
 // A delete refused because other data still uses the row; the message names
 // what uses it. Nothing has been deleted.
@@ -85,13 +100,21 @@ public:
     // default warehouse or cost centre (BeallitQ: FDEFRAKTAR, FDEFKTGH).
     void CheckNotInUse(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const;
     // Before an update: refuses (EInUseError) a type other than the stored one
-    // (TipusQ: FTIPUS by AZONOSITO) while the row is in use as above; a
-    // warehouse's stock would no longer be reached, a default would name the
-    // wrong kind.
+    // (TipusQ: FTIPUS by AZONOSITO) while the change breaks a use: a
+    // warehouse with stock or movements, or named as default warehouse,
+    // becoming a cost centre (its stock would no longer be reached); a cost
+    // centre named as default cost centre becoming a warehouse.
     void CheckTypeChange(db::Statement &TipusQ, db::Statement &KeszletQ, db::Statement &MozgasQ,
                          db::Statement &BeallitQ) const;
     // What uses the row, in the words of the refusals; empty when nothing does.
+    // With newTipus: only the uses that a change to that type breaks.
     QStringList Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ) const;
+    QStringList Uses(db::Statement &KeszletQ, db::Statement &MozgasQ, db::Statement &BeallitQ,
+                     std::optional<quint8> newTipus) const;
+    // Why the place may not be used as a Kind (1 warehouse, 0 cost centre)
+    // now: another user deleted it or changed its kind since it was loaded
+    // (TipusQ: FTIPUS by AZONOSITO, read as it stands). Empty when it may.
+    QString KindProblem(db::Statement &TipusQ, quint8 Kind) const;
     // The beginning of the position codes of this cost centre.
     QString PositionCodePrefix() const;
 };
@@ -194,6 +217,10 @@ public:
     // to customer (TipusQ: the stored FTIPUS) while master items name the
     // partner as supplier or manufacturer (TorzsQ, as above).
     void CheckTypeChange(db::Statement &TipusQ, db::Statement &TorzsQ) const;
+    // Why the partner may not be named as supplier or manufacturer now:
+    // another user deleted it or made it a customer (TipusQ: FTIPUS by
+    // AZONOSITO, read as it stands). Empty when it may.
+    QString SupplierProblem(db::Statement &TipusQ) const;
 };
 
 // ---------------------------------------------------------------------------

@@ -298,6 +298,31 @@ void TRaktariAnyagMozgasAkcio::LockStockRows()
             row->Lock();
 }
 
+void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
+{
+    const QString tail = QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
+    // The places written (the stock rows') and the places asked for; a work
+    // sheet (cost centre 0) or a place the window's list did not know has
+    // nothing to compare.
+    std::vector<const TAltKtgh *> places;
+    const TRaktariHely *asked[] = {KeszletRol ? &KeszletRol->Hely : nullptr, KeszletRe ? &KeszletRe->Hely : nullptr,
+                                   HelyRol ? &*HelyRol : nullptr, HelyRe ? &*HelyRe : nullptr};
+    for (const TRaktariHely *hely : asked) {
+        const TAltKtgh *ktgh = hely ? hely->Ktgh.get() : nullptr;
+        if (!ktgh || ktgh->IntId() == 0)
+            continue;
+        const auto same = [ktgh](const TAltKtgh *p) { return p->IntId() == ktgh->IntId(); };
+        if (std::none_of(places.begin(), places.end(), same))
+            places.push_back(ktgh);
+    }
+    for (const TAltKtgh *ktgh : places)
+        if (const QString problem = ktgh->KindProblem(*m_s.qKtghTipus, ktgh->Tipus); !problem.isEmpty())
+            throw EStaleChoiceError(problem + tail);
+    if (MozgasKod == rmkBeerkezes && Partner && Partner->IntId() != 0)
+        if (const QString problem = Partner->SupplierProblem(*m_s.qPartnerTipus); !problem.isEmpty())
+            throw EStaleChoiceError(problem + tail);
+}
+
 void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ,
                                    const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids)
 {
@@ -305,6 +330,8 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
     if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, Flag); !problem.isEmpty())
         fail(problem);
+    if (!m_partOfCollector)
+        RefuseStaleMasterData();
     if (Anyag->CsoportFunkcio() == cfEgysegGyujto && MozgasKod != rmkBeerkezes) {
         RunCollector(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve);
         return;
@@ -381,6 +408,7 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
                             BizonylatSzam, m_s);
         child->Azonosito = Azonosito;
         child->m_componentOfLine = MozgasKod == rmkNyito;
+        child->m_partOfCollector = true;
         TMozgasokArray childIds;
         child->Run(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve, childIds);
     }

@@ -15,6 +15,7 @@
 // same stock row wait for each other instead of overwriting each other.
 
 #include "core/keszlet.h"
+#include "core/masterdataobjects.h"
 #include "core/mozgasstatements.h"
 #include "core/raktarihely.h"
 
@@ -124,6 +125,11 @@ public:
 private:
     explicit TRaktariAnyagMozgasAkcio(const engine::Statements &statements) : m_s(statements) {}
 
+    // Refuses (EStaleChoiceError) a place of the movement that another user
+    // deleted or gave another kind since the window loaded it, and a goods
+    // receipt's supplier that is gone or a customer by now; read as they
+    // stand inside the movement's transaction.
+    void RefuseStaleMasterData() const;
     void RunCollector(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ, const QString &UserId,
                       bool Flag, int Konyvelve);
     void RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids);
@@ -146,6 +152,8 @@ private:
     const engine::Statements &m_s;
     // A collector's component posted as part of the collector's opening line.
     bool m_componentOfLine = false;
+    // A collector's component: its places are the collector's, checked already.
+    bool m_partOfCollector = false;
 };
 
 // The unit prices a run overwrites (the item's DefBeszar and, for a

@@ -43,6 +43,8 @@ Statements StatementsOf(TDM &dm)
     s.qAnyagMozgasAzonZarolt = &dm.stmt("qAnyagMozgasAzonZarolt");
     s.uAnyagMozgasKonyvelNemKonyvelt = &dm.stmt("uAnyagMozgasKonyvelNemKonyvelt");
     s.dAnyagMozgasAzonNemKonyvelt = &dm.stmt("dAnyagMozgasAzonNemKonyvelt");
+    s.qKtghTipus = &dm.stmt("qKtghTipus");
+    s.qPartnerTipus = &dm.stmt("qPartnerTipus");
     return s;
 }
 

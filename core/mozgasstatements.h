@@ -40,6 +40,10 @@ struct Statements {
     db::Statement *qAnyagMozgasAzonZarolt = nullptr;
     db::Statement *uAnyagMozgasKonyvelNemKonyvelt = nullptr;
     db::Statement *dAnyagMozgasAzonNemKonyvelt = nullptr;
+
+    // The kind of a place and of a partner as they stand now (FTIPUS by AZONOSITO).
+    db::Statement *qKtghTipus = nullptr;
+    db::Statement *qPartnerTipus = nullptr;
 };
 
 // The statements of one data module (throws db::Error when one is missing).

@@ -77,6 +77,12 @@ void registerSettingsAndUsers(Catalogue &c)
           ":DEFVALUTAFORMAT, FDEFARRES = :DEFARRES, FSZLAEMBLEMA = :SZLAEMBLEMA, FSZLAPELDANY = :SZLAPELDANY, FUSER = "
           ":USERID, FIDO = :IDO",
           {{"DEFRAKTAR", I}, {"DEFKTGH", I}, {"DEFFIZHATARIDO", I}, {"SZLAPELDANY", I}, {"DEFARRES", F}, {"IDO", TS}});
+    // The settings row's time stamp under a lock before an update (an update
+    // writes only over the row as it was loaded), and the kind of a default
+    // place, locked so that it cannot change before the save commits.
+    c.add("qBeallitIdo", "SELECT FIDO FROM TBEALLIT WITH LOCK");
+    c.add("qKtghTipusZarolt", "SELECT FTIPUS FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO WITH LOCK",
+          {{"AZONOSITO", I}});
 
     // Passwords are stored as salted hashes: qUser selects the user by login
     // name only and the program checks the password (core/usercheck.h).
@@ -92,8 +98,10 @@ void registerSettingsAndUsers(Catalogue &c)
           "UPDATE TUSERS  SET FPASSWORD = :PASSWORD, FTIPUS = :TIPUS, FIDO = :IDO, FUSER = :USER WHERE FUSERID = :USERID",
           {{"IDO", TS}});
     c.add("dUser", "DELETE FROM  TUSERS WHERE FUSERID = :USERID");
-    // Names and types only: the users tab and the rules that keep an administrator.
-    c.add("tUsers", "SELECT FUSERID, FTIPUS FROM TUSERS");
+    // Names, types and time stamps: the users tab and the rules that keep an
+    // administrator; a user's time stamp under a lock before its update.
+    c.add("tUsers", "SELECT FUSERID, FTIPUS, FIDO FROM TUSERS");
+    c.add("qUserIdo", "SELECT FUSERID, FIDO FROM TUSERS WHERE FUSERID = :USERID WITH LOCK");
     // The logged-in user's type as it stands now (the users tab's rights);
     // locked inside the transaction that writes a user.
     c.add("qUserTipus", "SELECT FUSERID, FTIPUS FROM TUSERS WHERE FUSERID = :USERID");

@@ -441,6 +441,20 @@ bool TTorzsElem::definitionExists(db::Statement &TulajdonsagQ, const TTulajdonsa
     return !TulajdonsagQ.eof() && TulajdonsagQ.field(0).asInteger() > 0;
 }
 
+// The supplier and the manufacturer as they stand now: another user may have
+// deleted one or made it a customer since the window offered it.
+void TTorzsElem::refuseStalePartners(db::Statement &PartnerTipusQ) const
+{
+    const std::pair<const char *, const TPartner *> partners[] = {{"Beszállító", Beszallito.get()},
+                                                                   {"Gyártó", Gyarto.get()}};
+    for (const auto &[field, partner] : partners)
+        if (partner)
+            if (const QString problem = partner->SupplierProblem(PartnerTipusQ); !problem.isEmpty())
+                throw EStaleChoiceError(QStringLiteral("A(z) „%1” mező: %2 A törzstétel nem lett mentve; a "
+                                                       "partnerek listája újratöltődik.")
+                                            .arg(QString::fromUtf8(field), problem));
+}
+
 bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, db::Statement &ValInsQ,
                           db::Statement &ValUpdQ, db::Statement &ValAzonQ, bool Silent, const TKep *Image,
                           const QString &UserId, TTorzsSaveCheck *Check)
@@ -460,6 +474,8 @@ bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statemen
     if (!exists) {
         if (!Silent && !confirm(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + Name))
             return false;
+        if (Check && Check->PartnerTipusQ)
+            refuseStalePartners(*Check->PartnerTipusQ);
         SetItemParams(InsQ, Image, UserId);
         rows = InsQ.execute();
     } else {
@@ -467,6 +483,8 @@ bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statemen
             return false;
         if (loaded && Check->IdoQ)
             lockUnchangedRow(*Check->IdoQ, *Check->LoadedIdo);
+        if (Check && Check->PartnerTipusQ)
+            refuseStalePartners(*Check->PartnerTipusQ);
         SetItemParams(UpdQ, Image, UserId);
         rows = UpdQ.execute();
     }

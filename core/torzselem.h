@@ -39,6 +39,9 @@ struct TTorzsSaveCheck {
     // is not saved; its name is added to Skipped.
     db::Statement *TulajdonsagQ = nullptr;
     QStringList Skipped;
+    // qPartnerTipus: the supplier and the manufacturer must still be of a
+    // supplier kind (EStaleChoiceError otherwise, nothing written).
+    db::Statement *PartnerTipusQ = nullptr;
 };
 
 // Lengths of the item's text columns.
@@ -175,6 +178,7 @@ private:
     std::optional<QDateTime> readIdo(db::Statement &IdoQ) const;
     void lockUnchangedRow(db::Statement &IdoQ, const QDateTime &loadedIdo) const;
     static bool definitionExists(db::Statement &TulajdonsagQ, const TTulajdonsagErtek &ertek);
+    void refuseStalePartners(db::Statement &PartnerTipusQ) const;
 };
 
 // Day numbers with the time of day as fraction, counted from 30 December 1899.

@@ -1,6 +1,7 @@
 #include "core/usercheck.h"
 
 #include "core/datamodule.h"
+#include "core/masterdataobjects.h"
 #include "platform/clock.h"
 #include "platform/passwordhash.h"
 
@@ -88,10 +89,29 @@ std::vector<UserRow> LoadUsers(TDM &dm)
     db::Statement &q = dm.stmt(QStringLiteral("tUsers"));
     q.close();
     q.open();
-    for (; !q.eof(); q.next())
-        users.push_back({q.field(QStringLiteral("FUSERID")).asString(), q.field(QStringLiteral("FTIPUS")).asString()});
+    for (; !q.eof(); q.next()) {
+        const db::Field &ido = q.field(QStringLiteral("FIDO"));
+        users.push_back({q.field(QStringLiteral("FUSERID")).asString(), q.field(QStringLiteral("FTIPUS")).asString(),
+                         ido.isNull() ? QDateTime() : ido.asDateTime()});
+    }
     q.close();
     return users;
+}
+
+void LockUnchangedUser(TDM &dm, const QString &userId, const std::optional<QDateTime> &loadedIdo)
+{
+    db::Statement &q = dm.stmt(QStringLiteral("qUserIdo"));
+    q.close();
+    q.param(QStringLiteral("USERID")).setAsString(userId);
+    q.open();
+    std::optional<QDateTime> stored;
+    // The server pads with blanks when it compares; the name must match exactly.
+    if (!q.eof() && q.field(QStringLiteral("FUSERID")).asString() == userId) {
+        const db::Field &ido = q.field(QStringLiteral("FIDO"));
+        stored = ido.isNull() ? QDateTime() : ido.asDateTime();
+    }
+    q.close();
+    CheckRowUnchanged(stored, loadedIdo);
 }
 
 namespace {

@@ -5,8 +5,10 @@
 // database still holds in plain text is accepted once on a correct login and
 // its password is re-hashed on the spot.
 
+#include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TDM;
@@ -33,6 +35,7 @@ QString PasswordToStore(const QString &password);
 struct UserRow {
     QString userId;
     QString userType;
+    QDateTime ido;   // FIDO as loaded; invalid when null
 };
 
 // True for "Administrátor" and "Administrator" (blanks around ignored).
@@ -51,6 +54,12 @@ QString ManageUsersProblem(TDM &dm, bool adminMode, const QString &currentUser, 
 
 // Every user with its type (tUsers), in the order the server returns them.
 std::vector<UserRow> LoadUsers(TDM &dm);
+
+// Inside the transaction that updates userId: locks the user's row and
+// refuses (EStaleRowError, nothing written) when it is gone or carries
+// another time stamp than loadedIdo, the one the window showed (nullopt: the
+// window showed no such user, so any row is new to it).
+void LockUnchangedUser(TDM &dm, const QString &userId, const std::optional<QDateTime> &loadedIdo);
 
 // Why userId may not be deleted ("" when it may): the logged-in user, or the
 // last user of administrator type.

@@ -520,6 +520,16 @@ void TfrmTorzsTetelek::FillCombos()
     FillSearchCombos();
 }
 
+// The partners as they stand now (a partner list window opened from here keeps
+// the list it shows), offered again with the other combo boxes.
+void TfrmTorzsTetelek::ReloadPartners()
+{
+    auto partners = std::make_shared<TPartnerList>();
+    partners->LoadFromDB(Q("tPartnerek"));
+    FPartnerList = std::move(partners);
+    FillCombos();
+}
+
 // Both name combos share one list: read again, sorted only when it changed.
 void TfrmTorzsTetelek::FillNameCombos()
 {
@@ -847,18 +857,35 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
         check.LoadedIdo = m_loadedRow->ido;
     check.IdoQ = &Q("qTorzsIdo");
     check.TulajdonsagQ = &Q("qTulajdonsagLetezik");
+    check.PartnerTipusQ = &Q("qPartnerTipus");
     try {
         db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
         item.SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
                       Q("qTulajErtekAzon"), false, &FKep, CurrentUser, &check);
         transaction.commit();
+    } catch (const EStaleChoiceError &e) {   // rolled back; the fields keep what was typed
+        dialogs::service().message(
+            {QStringLiteral("Hiba"), e.message(), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
+        ReloadPartners();
+        return false;
     } catch (const EStaleRowError &e) {   // rolled back by the guard
         dialogs::service().message(
             {QStringLiteral("Hiba"), e.message(), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         LoadByCode(false);   // a deleted item leaves the fields as they are
         return false;
     } catch (const std::exception &e) {
-        dialogs::service().message({QStringLiteral("Hiba"), dbrefusal::UserText(e, dbrefusal::Action::Save, item.Name),
+        // A reference deleted meanwhile is named as the user chose it, not by its key.
+        const auto shown = [&item](const QString &column) -> QString {
+            const std::pair<const char *, const TAbstractId *> chosen[] = {
+                {"FBESZALLITO", item.Beszallito.get()}, {"FGYARTO", item.Gyarto.get()},
+                {"FCSOPTIP", item.CsopTip.get()},       {"FAFATIPUS", item.AfaTipus.get()}};
+            for (const auto &[name, value] : chosen)
+                if (value && column == QLatin1String(name))
+                    return value->Name;
+            return {};
+        };
+        dialogs::service().message({QStringLiteral("Hiba"),
+                                    dbrefusal::UserText(e, dbrefusal::Action::Save, item.Name, shown),
                                     dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         return false;
     }

@@ -89,6 +89,8 @@ private:
     void FillNameCombos();
     void InitPropGrid(TableGridView &grid, bool search);
     void FillCombos();
+    // Another user changed a partner this window offered: the partners are read again.
+    void ReloadPartners();
     void FillSearchCombos();
     void LoadItem(TTorzsElem &Item);
     bool SaveItemChecked(TTorzsElem &item);

@@ -1,6 +1,7 @@
 #include "shell/frmbeallit.h"
 
 #include "core/beallitasok.h"
+#include "core/coreerrors.h"
 #include "core/datamodule.h"
 #include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
@@ -30,6 +31,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -83,18 +85,53 @@ void warnAndFocus(QWidget *field, const QString &message)
 
 // A user action that writes: a refusal of the server (a taken name, a row held
 // by another user) is shown in Hungarian, every other error as usual.
-void runWriting(dbrefusal::Action action, const std::function<void()> &body)
+// subject: what is being written, as the refusals name it.
+void runWriting(dbrefusal::Action action, const std::function<void()> &body,
+                const std::function<QString()> &subject = {})
 {
     runGuarded([&] {
         try {
             body();
         } catch (const db::Error &e) {
-            const QString refusal = dbrefusal::Text(e, action);
+            const QString refusal = dbrefusal::Text(e, action, subject ? subject() : QString());
             if (refusal.isEmpty())
                 throw;
             showError(refusal);
         }
     });
+}
+
+// Selects the entry whose cost centre has the id; none there leaves the selection as it is.
+void selectById(QComboBox *combo, qint32 id)
+{
+    const QString key = QString::number(id);
+    for (int i = 0; i < combo->count(); ++i) {
+        const TAbstractIdPtr item = ComboItem(combo, i);
+        if (item && item->GetId() == key) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+qint32 selectedId(QComboBox *combo)
+{
+    const auto item = std::dynamic_pointer_cast<TIntID>(ComboIdAdapter(combo).currentItem());
+    return item ? item->IntId() : 0;
+}
+
+// The settings row's time stamp, the row locked until the transaction ends;
+// nullopt when there is no row.
+std::optional<QDateTime> lockSettingsRow()
+{
+    db::Statement &q = DM->stmt(QStringLiteral("qBeallitIdo"));
+    q.close();
+    q.open();
+    std::optional<QDateTime> ido;
+    if (!q.eof())
+        ido = q.field(QStringLiteral("FIDO")).isNull() ? QDateTime() : q.field(QStringLiteral("FIDO")).asDateTime();
+    q.close();
+    return ido;
 }
 
 dialogs::Button ask(const QString &text)
@@ -238,10 +275,13 @@ void TfrmBeallit::buildUsersTab()
     ed_PasswdRe->setEchoMode(QLineEdit::Password);
     btn_UserMent = button(TabSheeUsers, "btn_UserMent", QStringLiteral("Felhasználó mentése"));
     btn_UserTorol = button(TabSheeUsers, "btn_UserTorol", QStringLiteral("Felhasználó törlése"));
-    connect(btn_UserMent, &QPushButton::clicked, this,
-            [this] { runWriting(dbrefusal::Action::Save, [this] { btn_UserMentClick(); }); });
-    connect(btn_UserTorol, &QPushButton::clicked, this,
-            [this] { runWriting(dbrefusal::Action::Delete, [this] { btn_UserTorolClick(); }); });
+    connect(btn_UserMent, &QPushButton::clicked, this, [this] {
+        runWriting(dbrefusal::Action::Save, [this] { btn_UserMentClick(); },
+                   [this] { return ed_User->text().trimmed(); });
+    });
+    connect(btn_UserTorol, &QPushButton::clicked, this, [this] {
+        runWriting(dbrefusal::Action::Delete, [this] { btn_UserTorolClick(); }, [this] { return selectedUser(); });
+    });
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Felhasználónév:"), ed_User);
@@ -333,9 +373,20 @@ bool TfrmBeallit::UsersRightsHeld()
 
 // Inside the transaction that writes a user: the logged-in user's row is read
 // again and locked, so that the right cannot be taken away before the commit.
+// While another administrator holds that row the user is told so by name.
 bool TfrmBeallit::lockedRightsHeld()
 {
-    const QString problem = usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser, true);
+    QString problem;
+    try {
+        problem = usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser, true);
+    } catch (const db::Error &e) {
+        if (!dbrefusal::IsLockRefusal(e))
+            throw;
+        throw ECoreError(QStringLiteral("A bejelentkezett felhasználó (\"%1\") adatait éppen más felhasználó "
+                                        "módosítja, ezért a felhasználók most nem módosíthatók. Próbálja újra "
+                                        "később.")
+                             .arg(CurrentUser));
+    }
     if (problem.isEmpty())
         return true;
     ShowWarning(problem);
@@ -389,6 +440,22 @@ void TfrmBeallit::loadSettings()
     transaction.commit();
 }
 
+// The places as they stand now; keepChoice: the entries chosen stay chosen
+// while they are still offered.
+void TfrmBeallit::reloadCostCentres(bool keepChoice)
+{
+    const qint32 rakt = keepChoice ? selectedId(cbo_Rakt) : 0;
+    const qint32 ktgh = keepChoice ? selectedId(cbo_Ktgh) : 0;
+    const QSignalBlocker quietRakt(cbo_Rakt);
+    const QSignalBlocker quietKtgh(cbo_Ktgh);
+    FKtghList->Clear();
+    cbo_Rakt->clear();
+    cbo_Ktgh->clear();
+    loadCostCentres();
+    selectById(cbo_Rakt, rakt);
+    selectById(cbo_Ktgh, ktgh);
+}
+
 void TfrmBeallit::loadCostCentres()
 {
     FKtghList->LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
@@ -416,18 +483,8 @@ void TfrmBeallit::SettingsToControls()
 
     // A default that names no entry of the combo box (none yet, or a cost
     // centre deleted since) leaves the selection as it is.
-    const auto selectDefault = [](QComboBox *combo, qint32 id) {
-        const QString key = QString::number(id);
-        for (int i = 0; i < combo->count(); ++i) {
-            const TAbstractIdPtr item = ComboItem(combo, i);
-            if (item && item->GetId() == key) {
-                combo->setCurrentIndex(i);
-                return;
-            }
-        }
-    };
-    selectDefault(cbo_Rakt, s.DefRaktar);
-    selectDefault(cbo_Ktgh, s.DefKtgh);
+    selectById(cbo_Rakt, s.DefRaktar);
+    selectById(cbo_Ktgh, s.DefKtgh);
 
     ed_FizHat->setText(QString::number(s.DefFizhatarido));
     memo_Megjegyz->setPlainText(s.DefSzamlamegjegyz);
@@ -481,10 +538,10 @@ bool TfrmBeallit::ControlsToSettings(TBeallitasok &target)
     target.CegBankszla = ed_FCegBankSzla->text();
     target.CegAdoszam = ed_FCegAdoszam->text();
     // No selection keeps the stored default.
-    if (const auto rakt = std::dynamic_pointer_cast<TIntID>(ComboIdAdapter(cbo_Rakt).currentItem()))
-        target.DefRaktar = rakt->IntId();
-    if (const auto ktgh = std::dynamic_pointer_cast<TIntID>(ComboIdAdapter(cbo_Ktgh).currentItem()))
-        target.DefKtgh = ktgh->IntId();
+    if (const qint32 rakt = selectedId(cbo_Rakt))
+        target.DefRaktar = rakt;
+    if (const qint32 ktgh = selectedId(cbo_Ktgh))
+        target.DefKtgh = ktgh;
     target.DefFizhatarido = *fizHat;
     target.DefSzamlamegjegyz = megjegyzes;
     target.DefValutaformat = ed_Valuta->text();
@@ -508,13 +565,23 @@ void TfrmBeallit::GeneralChange()
 
 // The program-wide copy (CegAdatok) is not reloaded: a new default warehouse
 // reaches the stock windows at the next start.
+//
+// The row is written only over itself as this window loaded it, and a
+// changed default only while its place is still of its kind: otherwise
+// nothing is written, the user is told, and the window shows what another
+// user stored (the whole row reloaded; or the places, keeping what was typed).
 void TfrmBeallit::btnMentesClick()
 {
     TBeallitasok edited = *FBeallitasok;
     if (!ControlsToSettings(edited))
         return;
-    {
+    try {
         db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        const std::optional<QDateTime> stored = lockSettingsRow();
+        if (stored)
+            CheckRowUnchanged(stored, FBeallitasok->Ido);
+        RefuseStaleDefault(edited.DefRaktar, FBeallitasok->DefRaktar, khRaktar);
+        RefuseStaleDefault(edited.DefKtgh, FBeallitasok->DefKtgh, khKoltseghely);
         db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
         const QDateTime now = appclock::now();
         edited.SaveToParams(update, CurrentUser, now);
@@ -524,10 +591,36 @@ void TfrmBeallit::btnMentesClick()
             edited.SaveToParams(insert, CurrentUser, now);
             insert.execute();
         }
+        edited.Ido = lockSettingsRow().value_or(QDateTime());
         transaction.commit();
+    } catch (const EStaleChoiceError &e) {   // rolled back
+        showError(e.message());
+        reloadCostCentres(true);
+        return;
+    } catch (const EStaleRowError &e) {
+        showError(e.message());
+        loadSettings();
+        reloadCostCentres(false);
+        SettingsToControls();
+        setChanged(false);
+        return;
     }
     *FBeallitasok = edited;
     setChanged(false);
+}
+
+// A default place chosen in this window (not the one loaded) must still be of
+// the kind its combo box offered it as.
+void TfrmBeallit::RefuseStaleDefault(qint32 chosen, qint32 loaded, quint8 kind)
+{
+    if (chosen == 0 || chosen == loaded)
+        return;
+    const auto ktgh = FKtghList->FindItem(QString::number(chosen));
+    if (!ktgh)
+        return;
+    if (const QString problem = ktgh->KindProblem(DM->stmt(QStringLiteral("qKtghTipusZarolt")), kind);
+        !problem.isEmpty())
+        throw EStaleChoiceError(problem + QStringLiteral(" A beállítások nem lettek mentve; a lista újratöltődik."));
 }
 
 void TfrmBeallit::btnMegsemClick()
@@ -568,6 +661,7 @@ void TfrmBeallit::reloadUsers()
     for (int row = 0; row < int(users.size()); ++row) {
         auto *item = new QTableWidgetItem(users[size_t(row)].userId);
         item->setData(Qt::UserRole, users[size_t(row)].userType);
+        item->setData(kIdoRole, users[size_t(row)].ido);
         gridUsers->insertRow(row);
         gridUsers->setItem(row, 0, item);
     }
@@ -575,6 +669,26 @@ void TfrmBeallit::reloadUsers()
         gridUsers->setCurrentCell(0, 0);
     block.unblock();
     cdsUsersAfterScroll();
+}
+
+const QTableWidgetItem *TfrmBeallit::userItem(const QString &userId) const
+{
+    for (int row = 0; row < gridUsers->rowCount(); ++row)
+        if (const QTableWidgetItem *item = gridUsers->item(row, 0); item && item->text() == userId)
+            return item;
+    return nullptr;
+}
+
+std::optional<QDateTime> TfrmBeallit::shownIdo(const QString &userId) const
+{
+    const QTableWidgetItem *item = userItem(userId);
+    return item ? std::optional<QDateTime>(item->data(kIdoRole).toDateTime()) : std::nullopt;
+}
+
+void TfrmBeallit::selectUserRow(const QString &userId)
+{
+    if (const QTableWidgetItem *item = userItem(userId))
+        gridUsers->setCurrentCell(item->row(), 0);
 }
 
 QString TfrmBeallit::selectedUser() const
@@ -609,16 +723,25 @@ void TfrmBeallit::btn_UserMentClick()
         warnAndFocus(ed_User, QStringLiteral("Adja meg a felhasználónevet!"));
         return;
     }
-    saveUser(userId);
+    try {
+        saveUser(userId);
+    } catch (const EStaleRowError &e) {   // rolled back: the tab shows the user as stored now
+        showError(e.message());
+        reloadUsers();
+        selectUserRow(userId);
+        return;
+    }
     reloadUsers();
 }
 
 // Stores a typed password as its hash; both password fields left empty on an
 // existing user keep the stored value as it is, and so does no type chosen
 // (the initial user's "Administrator" is none of the entries and must not be
-// blanked by a save that only changes the password).
+// blanked by a save that only changes the password). A user is written only
+// over its row as the tab shows it (EStaleRowError otherwise, nothing written).
 void TfrmBeallit::saveUser(const QString &userId)
 {
+    const std::optional<QDateTime> shown = shownIdo(userId);
     db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
     exist.close();
     exist.param(QStringLiteral("USERID")).setAsString(userId);
@@ -647,6 +770,7 @@ void TfrmBeallit::saveUser(const QString &userId)
         warnAndFocus(cbo_Tipus, problem);
         return;
     }
+    usercheck::LockUnchangedUser(*DM, userId, shown);
     db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
     write.param(QStringLiteral("USERID")).setAsString(userId);
     write.param(QStringLiteral("PASSWORD")).setAsString(password);

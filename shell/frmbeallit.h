@@ -8,9 +8,11 @@
 // Every user action of the users tab is stored at once, in a transaction of
 // its own. Passwords are stored as salted hashes and never shown.
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -18,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class TAltKtghList;
 class TBeallitasok;
@@ -116,6 +119,9 @@ private:
 
     void loadSettings();
     void loadCostCentres();
+    void reloadCostCentres(bool keepChoice);
+    // EStaleChoiceError when a default place chosen here is no longer of its kind.
+    void RefuseStaleDefault(qint32 chosen, qint32 loaded, quint8 kind);
     void SettingsToControls();
     // Reads the controls into a copy of the settings. On bad input shows its
     // message, focuses the field and returns false; the settings stay as they were.
@@ -124,6 +130,11 @@ private:
 
     void reloadUsers();
     QString selectedUser() const;
+    const QTableWidgetItem *userItem(const QString &userId) const;   // nullptr: not in the grid
+    // The time stamp of the user's row as the grid shows it; nullopt when the grid shows no such user.
+    std::optional<QDateTime> shownIdo(const QString &userId) const;
+    void selectUserRow(const QString &userId);
+    static constexpr int kIdoRole = Qt::UserRole + 1;
     void saveUser(const QString &userId);
 
     std::unique_ptr<TBeallitasok> FBeallitasok;

@@ -43,23 +43,6 @@ QLineEdit *lineEdit(const char *name, QWidget *parent)
     return edit;
 }
 
-// Refills a combo box and selects again the entry whose item had the selected id.
-void Refill(QComboBox *combo, const std::function<void(IdCombo &)> &fill)
-{
-    ComboIdAdapter adapter(combo);
-    const TAbstractIdPtr selected = adapter.currentItem();
-    const QString id = selected ? selected->GetId() : QString();
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    fill(adapter);
-    adapter.setCurrentIndex(-1);
-    for (int i = 0; !id.isEmpty() && i < adapter.count(); ++i)
-        if (const TAbstractIdPtr item = adapter.itemAt(i); item && item->GetId() == id) {
-            adapter.setCurrentIndex(i);
-            break;
-        }
-}
-
 } // namespace
 
 TfrmAruBeerkezes::TfrmAruBeerkezes(QWidget *owner)
@@ -181,11 +164,21 @@ quint8 TfrmAruBeerkezes::MovementCode() const
 
 void TfrmAruBeerkezes::RefreshCombos()
 {
-    Refill(cbo_Ceg, [this](IdCombo &combo) {
+    RefillKeepingChoice(cbo_Ceg, [this](IdCombo &combo) {
         FSzallitoList->FillComboByType(combo, ptSzallito);
         FSzallitoList->FillComboByType(combo, ptMindketto);
     });
-    Refill(cbo_Raktar, [this](IdCombo &combo) { FAltKtghList.FillComboByType(combo, khRaktar); });
+    RefillKeepingChoice(cbo_Raktar, [this](IdCombo &combo) { FAltKtghList.FillComboByType(combo, khRaktar); });
+}
+
+// The supplier list too; a partner list window opened from here keeps the list it shows.
+void TfrmAruBeerkezes::ReloadLists()
+{
+    TfrmRaktariMozgas::ReloadLists();
+    auto partners = std::make_shared<TPartnerList>();
+    partners->LoadFromDB(DM->stmt(QStringLiteral("tPartnerek")));
+    FSzallitoList = std::move(partners);
+    RefreshCombos();
 }
 
 void TfrmAruBeerkezes::FormActivate()

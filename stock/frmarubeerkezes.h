@@ -40,6 +40,7 @@ protected:
     void PrepareItem(TTorzsElem &item) override;
     Document MovementDocument() const override;
     void ResetAfterOk() override;
+    void ReloadLists() override;
     void ItemShown(const TTorzsElem &item) override;
     void ItemNotFound() override;
     QString OkNotFoundText() const override { return QStringLiteral("Nem létező raktári kód4"); }

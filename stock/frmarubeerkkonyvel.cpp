@@ -274,6 +274,7 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
 {
     QString failure;
     bool connectionLost = false;
+    bool staleLists = false;
     {
         WaitCursor wait;   // until the posting ends; a row another user holds makes it wait
         bool built = false;
@@ -300,12 +301,20 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
                 throw;
             failure = e.message();
             connectionLost = e.connectionLost();
+        } catch (const EStaleChoiceError &e) {   // nothing written; the warehouses are out of date
+            failure = e.message();
+            staleLists = true;
         } catch (const std::exception &e) {
             if (!built)
                 throw;
             failure = errorText(e);
         }
     }   // rolled back before the box: nothing stays locked while it waits
+    if (staleLists)
+        runGuarded([this] {
+            ReloadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
+            RefreshWarehouseCombo();
+        });
     if (failure.isEmpty())
         ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
     else

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -244,6 +245,10 @@ void TfrmNyitoKonyvel::PostAll()
                                 .arg(line.raktKod.trimmed(), QString::number(line.azonosito), failure);
         }
     }
+    if (std::exchange(m_staleLists, false))
+        runGuarded([this] {
+            ReloadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
+        });
     if (failures.isEmpty())
         ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
     else
@@ -286,6 +291,9 @@ QString TfrmNyitoKonyvel::PostLine(const Line &line, bool &connectionLost)
     } catch (const db::Error &e) {
         connectionLost = e.connectionLost();
         return e.message();   // rolled back as the transaction went out of scope
+    } catch (const EStaleChoiceError &e) {   // the places are read again once the run ends
+        m_staleLists = true;
+        return e.message();
     } catch (const std::exception &e) {
         return errorText(e);
     }

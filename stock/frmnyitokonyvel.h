@@ -71,6 +71,8 @@ private:
     QPushButton *btn_Bezar;
 
     std::vector<Line> m_lines;
+    // A line was refused because a place changed meanwhile: the lists are read again after the run.
+    bool m_staleLists = false;
     bool m_shown = false;
     bool m_activeChild = false;
 };

@@ -178,12 +178,27 @@ QComboBox *TfrmRaktariMozgas::CreateKtghCombo(const char *name, bool warehousesO
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
     ComboIdAdapter adapter(combo);
-    if (warehousesOnly)
-        FAltKtghList.FillComboByType(adapter, khRaktar);
-    else
-        FAltKtghList.FillCombo(adapter);
+    FillKtghCombo(adapter, warehousesOnly);
     combo->setCurrentIndex(-1);
+    m_ktghCombos.push_back({combo, warehousesOnly});
     return combo;
+}
+
+void TfrmRaktariMozgas::FillKtghCombo(IdCombo &combo, bool warehousesOnly) const
+{
+    if (warehousesOnly)
+        FAltKtghList.FillComboByType(combo, khRaktar);
+    else
+        FAltKtghList.FillCombo(combo);
+}
+
+void TfrmRaktariMozgas::ReloadLists()
+{
+    ReloadStockLists(FPartnerList, FAltKtghList, FCsoportList, FTipusList, FAfaTipusokList, FTulajdonsagList);
+    for (const KtghCombo &k : m_ktghCombos)
+        RefillKeepingChoice(k.combo, [this, &k](IdCombo &combo) { FillKtghCombo(combo, k.warehousesOnly); });
+    for (const GridLink &link : m_grids)
+        InitPositionsGrid(link.grid);
 }
 
 QTableWidget *TfrmRaktariMozgas::CreatePositionsGrid(const char *name)
@@ -604,6 +619,7 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
     const TMozgasArak prices(*item);
     QString failure;
     bool connectionLost = false;
+    bool staleLists = false;
     {
         WaitCursor wait;
         bool built = false;
@@ -626,12 +642,17 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
                 throw;
             failure = e.message();
             connectionLost = e.connectionLost();
+        } catch (const EStaleChoiceError &e) {   // nothing written; the lists are out of date
+            failure = e.message();
+            staleLists = true;
         } catch (const std::exception &e) {
             if (!built)
                 throw;
             failure = errorText(e);
         }
     }   // rolled back before the dialog: no row stays locked while it waits
+    if (staleLists)
+        runGuarded([this] { ReloadLists(); });
     if (failure.isEmpty())
         ShowWarning(SuccessMessage());
     else

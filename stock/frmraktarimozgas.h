@@ -47,6 +47,7 @@
 #include <optional>
 #include <vector>
 
+class IdCombo;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -149,6 +150,10 @@ protected:
     // Empties ed_RaktKod and ed_Mennyiseg and focuses ed_RaktKod; windows with
     // more resets extend it.
     virtual void ResetAfterOk();
+    // Another user changed master data the window loaded (a movement was
+    // refused for it): the six lists are loaded again and every cost-centre
+    // combo box refilled, keeping the chosen entry while it is still offered.
+    virtual void ReloadLists();
     // An item was loaded for display (the box rule of the windows with ed_Doboz).
     virtual void ItemShown(const TTorzsElem &item);
     // Leaving ed_RaktKod found no item (the display fields are emptied already).
@@ -214,6 +219,7 @@ protected:
 
 private:
     void ed_RaktKodChange();
+    void FillKtghCombo(IdCombo &combo, bool warehousesOnly) const;
     void RunMovement(const std::shared_ptr<TTorzsElem> &item, const Positions &positions, double quantity);
 
     struct GridLink {
@@ -221,6 +227,11 @@ private:
         QTableWidget *grid;
     };
     std::vector<GridLink> m_grids;
+    struct KtghCombo {
+        QComboBox *combo;
+        bool warehousesOnly;
+    };
+    std::vector<KtghCombo> m_ktghCombos;
     QComboBox *m_sourceCombo = nullptr;
     std::map<QObject *, std::function<void()>> m_exitRules;
     stock::ItemPicker m_picker;

@@ -10,7 +10,9 @@
 #include "platform/dialogservice.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/buttonkeys.h"
+#include "widgets/idlistadapters.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -70,6 +73,31 @@ void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &c
     tipusok.LoadFromDB(csoportok, DM->stmt(QStringLiteral("tTipusok")));
     afaTipusok.LoadFromDB(DM->stmt(QStringLiteral("tAfaTipusok")));
     tulajdonsagok.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
+}
+
+void ReloadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
+                      TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok)
+{
+    for (TIntIDList *list : std::initializer_list<TIntIDList *>{&partners, &ktghs, &csoportok, &tipusok, &afaTipusok,
+                                                                &tulajdonsagok})
+        list->Clear();
+    LoadStockLists(partners, ktghs, csoportok, tipusok, afaTipusok, tulajdonsagok);
+}
+
+void RefillKeepingChoice(QComboBox *combo, const std::function<void(IdCombo &)> &fill)
+{
+    ComboIdAdapter adapter(combo);
+    const TAbstractIdPtr selected = adapter.currentItem();
+    const QString id = selected ? selected->GetId() : QString();
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    fill(adapter);
+    adapter.setCurrentIndex(-1);
+    for (int i = 0; !id.isEmpty() && i < adapter.count(); ++i)
+        if (const TAbstractIdPtr item = adapter.itemAt(i); item && item->GetId() == id) {
+            adapter.setCurrentIndex(i);
+            break;
+        }
 }
 
 void MakeUpperCase(QLineEdit *edit)

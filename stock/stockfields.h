@@ -9,8 +9,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class IdCombo;
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +25,16 @@ class TTorzsElem;
 // module's tables (groups before types: each type finds its group).
 void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
                     TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok);
+
+// The same six lists emptied and loaded again: another user changed master
+// data the window relied on.
+void ReloadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
+                      TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok);
+
+// Refills a combo box and selects again the entry whose item has the id of the
+// one selected before (no entry when it is no longer offered). Quietly: the
+// combo box's change rules do not run.
+void RefillKeepingChoice(QComboBox *combo, const std::function<void(IdCombo &)> &fill);
 
 // Makes a line edit show and keep its text in capitals.
 void MakeUpperCase(QLineEdit *edit);

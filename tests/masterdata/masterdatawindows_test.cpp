@@ -546,9 +546,10 @@ TEST_F(MasterDataWindows, ServerRefusalsAreToldInHungarianInEveryKind)
     }
 }
 
-// A type change is refused while the row is in use as a delete would be: a
-// warehouse's stock would no longer be reached, the settings' default would
-// name a cost centre, items would name a customer as their supplier.
+// A type change is refused while it breaks a use: a warehouse's stock would
+// no longer be reached, the settings' default would name the wrong kind, items
+// would name a customer as their supplier. A change that breaks nothing (a
+// cost centre's stock reached as a warehouse's) is saved.
 TEST_F(MasterDataWindows, ATypeChangeOfWhatIsInUseIsRefused)
 {
     addDataInUse();
@@ -557,6 +558,12 @@ TEST_F(MasterDataWindows, ATypeChangeOfWhatIsInUseIsRefused)
     exec("DELETE FROM TBEALLIT");
     exec("INSERT INTO TBEALLIT (FDEFRAKTAR) SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Alapraktár'");
     exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szabad szállító', 1)");
+    // A cost centre holding stock, and one named as the default cost centre.
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Teli műhely', 0)");
+    exec("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG) SELECT LPAD(FAZONOSITO, 4, '0') || '000100010001', "
+         "'MOZGO-1', 3 FROM TKOLTSEGHELYEK WHERE FNEV = 'Teli műhely'");
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Alapműhely', 0)");
+    exec("UPDATE TBEALLIT SET FDEFKTGH = (SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Alapműhely')");
     const struct {
         const char *label;
         std::function<TfrmEditAbstractItemList *()> open;
@@ -574,6 +581,12 @@ TEST_F(MasterDataWindows, ATypeChangeOfWhatIsInUseIsRefused)
          "alapértelmezett raktára."},
         {"unused warehouse", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Üres raktár",
          "TKOLTSEGHELYEK", 1, 0, ""},
+        {"cost centre with stock to warehouse", [] { return NewListWindow<TfrmEditKtghList>(nullptr); },
+         "Teli műhely", "TKOLTSEGHELYEK", 0, 1, ""},
+        {"default cost centre to warehouse", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Alapműhely",
+         "TKOLTSEGHELYEK", 0, 1,
+         "A(z) \"Alapműhely\" típusa nem változtatható meg, mert használatban van: a beállítások "
+         "alapértelmezett költséghelye."},
         {"supplier of an item to customer", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); },
          "Gyártó Zrt.", "TPARTNEREK", 1, 2,
          "A(z) \"Gyártó Zrt.\" típusa nem változtatható meg, mert használatban van: 1 törzstétel szállítóként "

@@ -621,6 +621,56 @@ TEST_F(TorzsTetelek, AValueOfADeletedPropertyDefinitionIsLeftOutAndTold)
     }
 }
 
+// A partner or VAT key chosen in the window that another program made a
+// customer or deleted before "Ment": nothing is written, the message names the
+// choice as the user saw it, and a retyped partner is no longer offered.
+TEST_F(TorzsTetelek, AChoiceChangedByAnotherConnectionBeforeTheSaveIsRefused)
+{
+    exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('18%', 18)");
+    const struct {
+        const char *label;
+        const char *change;    // what the other program commits
+        const char *combo;     // the choice it hits, no longer offered afterwards ("": stays)
+        const char *message;
+    } cases[] = {
+        {"supplier made a customer", "UPDATE TPARTNEREK SET FTIPUS = 2 WHERE FNEV = 'Szállító Kft'", "cbo_Beszallito",
+         "A(z) „Beszállító” mező: A(z) \"Szállító Kft\" partnert időközben valaki más vevővé változtatta, ezért nem "
+         "lehet beszállító vagy gyártó. A törzstétel nem lett mentve; a partnerek listája újratöltődik."},
+        {"manufacturer made a customer", "UPDATE TPARTNEREK SET FTIPUS = 2 WHERE FNEV = 'Gyártó Zrt'", "cbo_Gyarto",
+         "A(z) „Gyártó” mező: A(z) \"Gyártó Zrt\" partnert időközben valaki más vevővé változtatta, ezért nem "
+         "lehet beszállító vagy gyártó. A törzstétel nem lett mentve; a partnerek listája újratöltődik."},
+        {"VAT key deleted", "DELETE FROM TAFATIPUSOK WHERE FNEV = '18%'", "",
+         "A(z) „ÁFA” mezőben megadott ÁFA-típus már nem létezik (időközben törölhették): 18%"},
+    };
+    db::Connection other;
+    s_db->connect(other);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        DialogRecorder rec;
+        TfrmTorzsTetelek w(nullptr);
+        fillItem(w, "VALASZTOTT", false);
+        choose(w, "cbo_AfaTipusok", "18%");
+        other.executeImmediate(QString::fromUtf8(c.change));
+
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+
+        ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.messages()[0].text, "Menti a következőt: Csavar");
+        EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+        EXPECT_EQ(rec.messages()[1].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TTORZS WHERE FRAKTKOD = 'VALASZTOTT'"), 0);
+        EXPECT_FALSE(DM->conDB.inTransaction());
+        if (*c.combo) {
+            auto *combo = child<QComboBox>(w, c.combo);
+            EXPECT_EQ(combo->currentIndex(), -1);
+            EXPECT_EQ(combo->findText(rec.messages()[1].text.section('"', 1, 1)), -1);
+        }
+        exec("UPDATE TPARTNEREK SET FTIPUS = 1 WHERE FNEV = 'Szállító Kft'");
+        exec("UPDATE TPARTNEREK SET FTIPUS = 0 WHERE FNEV = 'Gyártó Zrt'");
+    }
+}
+
 // A save that meets the item's row held by another program's transaction
 // gives up at the lock timeout with the message; nothing is written.
 TEST_F(TorzsTetelek, ASaveMeetingAHeldItemEndsAtTheTimeoutWithTheMessage)

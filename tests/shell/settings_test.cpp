@@ -1,6 +1,8 @@
 // The settings and users window against a fresh database.
 
 #include "core/datamodule.h"
+#include "core/masterdatalock.h"
+#include "core/masterdataobjects.h"
 #include "core/usercheck.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -460,6 +462,186 @@ TEST_F(SettingsTest, ADemotedOrDeletedAdministratorLosesTheUsersTab)
         EXPECT_FALSE(later.PageControlSettings->isTabVisible(later.PageControlSettings->indexOf(later.TabSheeUsers)));
         EXPECT_TRUE(m_dialogs.messages().empty());
     }
+    CurrentUser = QStringLiteral("tellam");
+}
+
+namespace {
+const QString kChangedMeanwhile = QStringLiteral(
+    "Ezt a tételt időközben valaki más módosította, ezért a változtatás nem lett mentve. A lista újratöltődik; "
+    "szerkessze újra a friss adatokon.");
+}
+
+// Another user saved the settings while this window was open: its save is
+// refused rather than putting the other user's company name back, and the
+// window shows what is stored; edited again, it saves.
+TEST_F(SettingsTest, SettingsChangedMeanwhileAreNotOverwrittenAndShownAgain)
+{
+    db::Connection other;   // the other user's program
+    s_db->connect(other);
+    TfrmBeallit w(nullptr);
+    ASSERT_EQ(count("TBEALLIT"), 1);
+    other.executeImmediate("UPDATE TBEALLIT SET FCEGNEV = 'Béta Kft', FUSER = 'bela', "
+                           "FIDO = TIMESTAMP '2030-01-02 03:04:05'");
+
+    w.ed_FizHat->setText("30");
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+
+    ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(m_dialogs.messages()[0].text, kChangedMeanwhile);
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "Béta Kft");
+    EXPECT_EQ(value("SELECT FDEFFIZHATARIDO FROM TBEALLIT"), "0");
+    EXPECT_EQ(w.ed_FCegNev->text(), "Béta Kft");
+    EXPECT_EQ(w.ed_FizHat->text(), "0");
+    EXPECT_FALSE(w.btnMentes->isEnabled());
+    EXPECT_FALSE(DM->conDB.inTransaction());
+
+    // On the fresh data: saved, twice in a row, the other user's name kept.
+    m_dialogs.clear();
+    w.ed_FizHat->setText("30");
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    w.ed_Valuta->setText("EUR");
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.messages().empty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "Béta Kft");
+    EXPECT_EQ(value("SELECT FDEFFIZHATARIDO FROM TBEALLIT"), "30");
+    EXPECT_EQ(value("SELECT FDEFVALUTAFORMAT FROM TBEALLIT"), "EUR");
+}
+
+// "Raktár:" set to a place that another user has just made a cost centre:
+// refused, the lists show the places as they stand, what was typed stays.
+// A default warehouse left a cost centre by that fault can be made a
+// warehouse again; only a change that breaks a use is refused.
+TEST_F(SettingsTest, ADefaultWarehouseRetypedMeanwhileIsRefusedAndMayBeRetypedBack)
+{
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Főraktár', 1)");
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Raktar4', 1)");
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Műhely', 0)");
+    const int raktar4 = value("SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Raktar4'").toInt();
+    const int muhely = value("SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Műhely'").toInt();
+    db::Connection other;
+    s_db->connect(other);
+    TfrmBeallit w(nullptr);
+    other.executeImmediate("UPDATE TKOLTSEGHELYEK SET FTIPUS = 0 WHERE FNEV = 'Raktar4'");
+
+    w.ed_FCegNev->setText("Kővári Kft.");
+    w.cbo_Rakt->setCurrentIndex(w.cbo_Rakt->findText("Raktar4"));
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+
+    ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              "A(z) \"Raktar4\" típusát időközben valaki más megváltoztatta: már nem raktár, hanem költséghely. A "
+              "beállítások nem lettek mentve; a lista újratöltődik.");
+    EXPECT_EQ(value("SELECT FDEFRAKTAR FROM TBEALLIT"), "0");
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "FCegNev");
+    EXPECT_EQ(w.cbo_Rakt->findText("Raktar4"), -1);
+    EXPECT_EQ(w.cbo_Rakt->currentIndex(), -1);
+    EXPECT_GE(w.cbo_Ktgh->findText("Raktar4"), 0);
+    EXPECT_EQ(w.ed_FCegNev->text(), "Kővári Kft.");
+    EXPECT_TRUE(w.btnMentes->isEnabled());
+
+    m_dialogs.clear();
+    w.cbo_Rakt->setCurrentIndex(w.cbo_Rakt->findText("Főraktár"));
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.messages().empty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT FCEGNEV FROM TBEALLIT"), "Kővári Kft.");
+
+    // A cost centre named as default warehouse (as the fault left it) becomes
+    // a warehouse again; the default cost centre may not become a warehouse.
+    DM->conDB.executeImmediate(
+        QStringLiteral("UPDATE TBEALLIT SET FDEFRAKTAR = %1, FDEFKTGH = %2").arg(raktar4).arg(muhely));
+    const auto typeChange = [](int id, const char *name) {
+        const TAltKtgh ktgh(khRaktar, id, QString::fromUtf8(name));
+        ktgh.CheckTypeChange(DM->stmt("qKtghTipus"), DM->stmt("qKtghKeszletDb"), DM->stmt("qKtghMozgasDb"),
+                             DM->stmt("qKtghBeallit"));
+    };
+    EXPECT_NO_THROW(typeChange(raktar4, "Raktar4"));
+    try {
+        typeChange(muhely, "Műhely");
+        ADD_FAILURE() << "no refusal";
+    } catch (const EInUseError &e) {
+        EXPECT_EQ(e.message(), "A(z) \"Műhely\" típusa nem változtatható meg, mert használatban van: a beállítások "
+                               "alapértelmezett költséghelye.");
+    }
+}
+
+// Another administrator changed (or deleted) a user while the tab showed it:
+// a password change does not write the old type back, nor the user back in.
+TEST_F(SettingsTest, AUserChangedMeanwhileIsNotWrittenBack)
+{
+    DM->conDB.executeImmediate("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('anna', '-', 'Raktáros')");
+    db::Connection other;
+    s_db->connect(other);
+    TfrmBeallit w(nullptr);
+    w.show();
+    openUsersTab(w);
+    selectUser(w, "anna");
+    ASSERT_EQ(w.cbo_Tipus->currentText(), "Raktáros");
+    other.executeImmediate("UPDATE TUSERS SET FTIPUS = 'Lekérdező', FUSER = 'masik', "
+                           "FIDO = TIMESTAMP '2030-01-02 03:04:05' WHERE FUSERID = 'anna'");
+
+    w.ed_Passwd->setText("új");
+    w.ed_PasswdRe->setText("új");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+
+    ASSERT_EQ(m_dialogs.messages().size(), 2u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(m_dialogs.messages()[0].text, "Felülírja a(z) \"anna\" beállításait?");
+    EXPECT_EQ(m_dialogs.messages()[1].text, kChangedMeanwhile);
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'anna'"), "Lekérdező");
+    EXPECT_EQ(storedPassword("anna"), "-");
+    EXPECT_EQ(w.ed_User->text(), "anna");
+    EXPECT_EQ(w.cbo_Tipus->currentText(), "Lekérdező");
+    EXPECT_FALSE(DM->conDB.inTransaction());
+
+    // On what the tab shows now: saved with the other administrator's type.
+    m_dialogs.clear();
+    w.ed_Passwd->setText("új");
+    w.ed_PasswdRe->setText("új");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{"Felülírja a(z) \"anna\" beállításait?"});
+    EXPECT_EQ(value("SELECT FTIPUS FROM TUSERS WHERE FUSERID = 'anna'"), "Lekérdező");
+    EXPECT_TRUE(passwordhash::verify("új", storedPassword("anna")));
+
+    // Deleted meanwhile: not inserted again.
+    other.executeImmediate("DELETE FROM TUSERS WHERE FUSERID = 'anna'");
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    w.ed_Passwd->setText("x");
+    w.ed_PasswdRe->setText("x");
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(m_dialogs.messages()[0].text.startsWith("Ezt a tételt időközben valaki más törölte"));
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 0);
+    EXPECT_TRUE(w.gridUsers->findItems("anna", Qt::MatchExactly).isEmpty());
+}
+
+// A user save that waits on the logged-in user's own row, which another
+// administrator's transaction holds, ends at the lock timeout saying so.
+TEST_F(SettingsTest, AUserSaveWaitingOnTheLoggedInUsersRowSaysWhatIsHeld)
+{
+    DM->conDB.executeImmediate(
+        "INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS) VALUES ('főnök', '-', 'Administrátor')");
+    CurrentUser = QStringLiteral("főnök");
+    CurrentUserType = QStringLiteral("Administrátor");
+    SetMasterDataLockTimeout(1);
+    db::Connection other;
+    s_db->connect(other);
+    {
+        TfrmBeallit w(nullptr);
+        w.show();
+        openUsersTab(w);
+        db::Transaction holder(other);
+        other.executeImmediate("UPDATE TUSERS SET FUSER = 'masik' WHERE FUSERID = 'főnök'");
+        typeUser(w, "cili", "Raktáros", "x", "x");
+        QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+        ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(m_dialogs.messages()[0].text,
+                  "A bejelentkezett felhasználó (\"főnök\") adatait éppen más felhasználó módosítja, ezért a "
+                  "felhasználók most nem módosíthatók. Próbálja újra később.");
+        EXPECT_EQ(count("TUSERS WHERE FUSERID = 'cili'"), 0);
+    }
+    SetMasterDataLockTimeout(10);
     CurrentUser = QStringLiteral("tellam");
 }
 
