@@ -95,6 +95,14 @@ QStringList expectedCodes(int count, const char *prefix = "K")
     return codes;
 }
 
+// The search page with every criterion empty, searched.
+TTorzsTalalatok &searchEverything(TfrmTorzsTetelek &w)
+{
+    w.ShowSearchPage();
+    w.btn_KeresesClick();
+    return w.Talalatok();
+}
+
 // Lets the hits arrive as they do while the user works.
 void waitUntilComplete(const TTorzsTalalatok &hits)
 {
@@ -177,9 +185,7 @@ TEST_F(TorzsKatalogus, HitsBeyondTheFirstBlockArriveWhileTheWindowIsUsed)
     insertItems(0, items);
     DialogRecorder rec;
     TfrmTorzsTetelek w(nullptr);
-    w.ShowSearchPage();
-    w.btn_KeresesClick();
-    const TTorzsTalalatok &hits = w.Talalatok();
+    const TTorzsTalalatok &hits = searchEverything(w);
     EXPECT_EQ(hits.rowCount(), TTorzsTalalatok::kFirstBlock);
     EXPECT_FALSE(hits.complete());
     EXPECT_EQ(hits.cell(0, 0), "K0000");
@@ -207,9 +213,7 @@ TEST_F(TorzsKatalogus, ScrollingToTheEndReadsTheRest)
     const int items = TTorzsTalalatok::kFirstBlock + 2 * TTorzsTalalatok::kBlock + 20;
     insertItems(0, items);
     TfrmTorzsTetelek w(nullptr);
-    w.ShowSearchPage();
-    w.btn_KeresesClick();
-    TTorzsTalalatok &hits = w.Talalatok();
+    TTorzsTalalatok &hits = searchEverything(w);
     ASSERT_TRUE(hits.canFetchMore(QModelIndex()));
     hits.fetchMore(QModelIndex());
     EXPECT_TRUE(hits.complete());
@@ -226,9 +230,7 @@ TEST_F(TorzsKatalogus, ConnectionLostWhileHitsArriveKeepsTheHitsAndSaysSoInHunga
     insertItems(0, items);
     DialogRecorder rec;
     TfrmTorzsTetelek w(nullptr);
-    w.ShowSearchPage();
-    w.btn_KeresesClick();
-    const TTorzsTalalatok &hits = w.Talalatok();
+    const TTorzsTalalatok &hits = searchEverything(w);
     ASSERT_FALSE(hits.complete());
     s_db->killAttachment(TestDatabase::attachmentId(DM->conDB));
 

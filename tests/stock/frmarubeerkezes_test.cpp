@@ -12,6 +12,7 @@
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmarubeerkkonyvellista.h"
 #include "stock/frmleltartobblet.h"
+#include "support/endconnection.h"
 #include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
 #include "support/transactioncheck.h"
@@ -325,11 +326,7 @@ TEST_F(AruBeerkKonyvelTest, ConnectionLostAfterThePostingNeverReportsItAsNotDone
     position(window.get(), QStringLiteral("1"));
     DialogRecorder rec;
     rec.answer(dialogs::Yes);
-    const qint64 attachment = TestDatabase::attachmentId(DM->conDB);
-    rec.whileShown([&](const dialogs::MessageRequest &m) {
-        if (m.text == QStringLiteral("A könyvelés megtörtént!"))
-            w().tdb.killAttachment(attachment);
-    });
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A könyvelés megtörtént!"));
 
     window->btn_KonyvelClick();
 

@@ -7,6 +7,7 @@
 #include "platform/errordisplay.h"
 #include "stock/frmkiadasmunkalapra.h"
 #include "stock/frmnyitokonyvel.h"
+#include "support/endconnection.h"
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
@@ -119,11 +120,7 @@ TEST_F(LostConnectionWindowTest, ConnectionLostAfterTheCommitNeverReportsTheMove
     DialogRecorder rec;
     auto window = openWindow<TfrmKiadasMunkalapra>();
     enter(*window, QStringLiteral("3"));
-    const qint64 attachment = TestDatabase::attachmentId(DM->conDB);
-    rec.whileShown([&](const dialogs::MessageRequest &m) {
-        if (m.text == QStringLiteral("Munkalapra a kiadás megtörtént..."))
-            w().tdb.killAttachment(attachment);
-    });
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("Munkalapra a kiadás megtörtént..."));
 
     window->btn_OkClick();
 
@@ -147,26 +144,14 @@ TEST_F(LostConnectionWindowTest, ConnectionLostAfterTheCommitNeverReportsTheMove
 // The same after a posting of opening lines: the list cannot be read again.
 TEST_F(LostConnectionWindowTest, ConnectionLostAfterAnOpeningPostingNeverReportsItAsNotDone)
 {
-    {
-        db::Statement q(DM->conDB,
-                        QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, FNETTOAR, "
-                                       "FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, FELOZMENY, "
-                                       "FKONYVELVE, FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 10, 'A1', 'Tétel', "
-                                       "10, 'DB', 4, '', :K, 0, 'NYITO', 0, 0, 'tellam', CURRENT_TIMESTAMP, 0)"));
-        q.param("K").setAsString(P1);
-        q.execute();
-    }
+    w().addOpeningLine("A1", P1, 4, 10);
     DialogRecorder rec;
     auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     window->btn_LezarClick();
     ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
-    const qint64 attachment = TestDatabase::attachmentId(DM->conDB);
-    rec.whileShown([&](const dialogs::MessageRequest &m) {
-        if (m.text == QStringLiteral("A könyvelés megtörtént!"))
-            w().tdb.killAttachment(attachment);
-    });
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A könyvelés megtörtént!"));
 
     window->btn_KonyvelClick();
 
