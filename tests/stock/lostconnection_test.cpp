@@ -109,10 +109,11 @@ TEST_F(LostConnectionWindowTest, IssueWhoseConnectionGoesWhileItRunsWritesNothin
     ExpectStockSound(DM->conDB);
 }
 
-// The issue is saved; the connection goes while its success box waits, so
-// the minimum-stock warning that follows cannot read. The box after it says
-// the issue is saved and what could not be shown, the window is reset for the
-// next line, and nothing speaks of the issue as not done.
+// The movement to the work sheet is saved; the connection goes while its
+// success box waits, so the minimum-stock warning that follows cannot read.
+// The box after it says the movement is saved and what could not be shown,
+// the window is reset for the next line, and nothing speaks of the movement
+// as not done.
 TEST_F(LostConnectionWindowTest, ConnectionLostAfterTheCommitNeverReportsTheMovementAsNotDone)
 {
     w().exec("UPDATE TTORZS SET FMINKESZLET = 100 WHERE FRAKTKOD = 'A1'");   // the warning reads after the OK
