@@ -103,11 +103,13 @@ void LoadCegAdatok()
             throw db::Error(QStringLiteral("Az adatmodul nem jött létre."));
         db::Statement &t = DM->stmt(QStringLiteral("tBeallit"));
         t.close();
+        // Closed on every way out, so that no read stays open (with its
+        // transaction) until the program ends.
+        const db::StatementCloser closer(t);
         t.open();
         if (t.eof())
             return;   // no settings row yet: CegAdatok keeps its contents
         readSettingsRow(t, CegAdatok);
-        t.close();
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::Error *>(&e);
         dialogs::MessageRequest request;

@@ -53,22 +53,7 @@ bool confirmed(const QString &caption, const QString &text)
 }
 
 // Closes the statement however the caller's work ends.
-class ClosingGuard {
-public:
-    explicit ClosingGuard(db::Statement &s) : m_s(s) {}
-    ~ClosingGuard()
-    {
-        try {
-            m_s.close();
-        } catch (...) {
-        }
-    }
-    ClosingGuard(const ClosingGuard &) = delete;
-    ClosingGuard &operator=(const ClosingGuard &) = delete;
-
-private:
-    db::Statement &m_s;
-};
+using ClosingGuard = db::StatementCloser;
 
 // The row's time stamp as a statement returns it; invalid for null.
 QDateTime idoOf(const db::Statement &q)

@@ -68,15 +68,6 @@ private:
 };
 
 // Closes a select on every way out of a scope.
-class StatementCloser {
-public:
-    explicit StatementCloser(db::Statement &statement) : m_statement(statement) {}
-    ~StatementCloser() { m_statement.close(); }
-    StatementCloser(const StatementCloser &) = delete;
-    StatementCloser &operator=(const StatementCloser &) = delete;
-
-private:
-    db::Statement &m_statement;
-};
+using StatementCloser = db::StatementCloser;
 
 } // namespace engine

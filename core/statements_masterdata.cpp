@@ -291,7 +291,8 @@ void registerItems(Catalogue &c)
     // count; a transaction older than that number but still running could
     // write later under an older number.
     c.add("qTorzsNevekValtozas",
-          "SELECT COUNT(*), MAX(RDB$RECORD_VERSION), (SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE) FROM TTORZS");
+          "SELECT COUNT(*), MAX(RDB$RECORD_VERSION), (SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE), "
+          "(SELECT MON$CREATION_DATE FROM MON$DATABASE), CURRENT_CONNECTION FROM TTORZS");
     c.add("dTorzs", "DELETE FROM TTORZS WHERE FRAKTKOD = :RAKTKOD");
 
     // Property values of items.

@@ -13,15 +13,16 @@ LoginResult CheckLogin(TDM &dm, const QString &userId, const QString &password)
     db::Statement &q = dm.stmt(QStringLiteral("qUser"));
     q.close();
     q.param(QStringLiteral("USERID")).setAsString(userId);
-    q.open();
-    // The server compares with trailing blanks padded; the login name must match exactly.
-    if (q.eof() || q.field(QStringLiteral("FUSERID")).asString() != userId) {
-        q.close();
-        return result;
+    QString stored, userType;
+    {
+        const db::StatementCloser closer(q);
+        q.open();
+        // The server compares with trailing blanks padded; the login name must match exactly.
+        if (q.eof() || q.field(QStringLiteral("FUSERID")).asString() != userId)
+            return result;
+        stored = q.field(QStringLiteral("FPASSWORD")).asString();
+        userType = q.field(QStringLiteral("FTIPUS")).asString();
     }
-    const QString stored = q.field(QStringLiteral("FPASSWORD")).asString();
-    const QString userType = q.field(QStringLiteral("FTIPUS")).asString();
-    q.close();
 
     bool plainText = false;
     if (passwordhash::isHash(stored))
@@ -67,11 +68,15 @@ QString ManageUsersProblem(TDM &dm, bool adminMode, const QString &currentUser, 
     db::Statement &q = dm.stmt(lock ? QStringLiteral("qUserTipusLock") : QStringLiteral("qUserTipus"));
     q.close();
     q.param(QStringLiteral("USERID")).setAsString(currentUser);
-    q.open();
-    // The server pads with blanks when it compares; the name must match exactly.
-    const bool found = !q.eof() && q.field(QStringLiteral("FUSERID")).asString() == currentUser;
-    const QString type = found ? q.field(QStringLiteral("FTIPUS")).asString() : QString();
-    q.close();
+    bool found = false;
+    QString type;
+    {
+        const db::StatementCloser closer(q);
+        q.open();
+        // The server pads with blanks when it compares; the name must match exactly.
+        found = !q.eof() && q.field(QStringLiteral("FUSERID")).asString() == currentUser;
+        type = found ? q.field(QStringLiteral("FTIPUS")).asString() : QString();
+    }
     if (!found)
         return QStringLiteral("A bejelentkezett felhasználó (\"%1\") már nincs az adatbázisban, ezért a "
                               "felhasználókat nem kezelheti!")
@@ -88,13 +93,13 @@ std::vector<UserRow> LoadUsers(TDM &dm)
     std::vector<UserRow> users;
     db::Statement &q = dm.stmt(QStringLiteral("tUsers"));
     q.close();
+    const db::StatementCloser closer(q);
     q.open();
     for (; !q.eof(); q.next()) {
         const db::Field &ido = q.field(QStringLiteral("FIDO"));
         users.push_back({q.field(QStringLiteral("FUSERID")).asString(), q.field(QStringLiteral("FTIPUS")).asString(),
                          ido.isNull() ? QDateTime() : ido.asDateTime()});
     }
-    q.close();
     return users;
 }
 

@@ -147,10 +147,7 @@ private:
 };
 
 // Closes a select on every path out of the scope.
-struct StatementCloser {
-    db::Statement &q;
-    ~StatementCloser() { q.close(); }
-};
+using StatementCloser = db::StatementCloser;
 
 template <class W> W *Named(W *w, const char *name)
 {
@@ -268,7 +265,11 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     InitPropGrid(*m_propCells, false);
     InitPropGrid(*m_searchCells, true);
     FillNameCombos();
+    // Good for the activation that comes with opening only: whether that one
+    // reaches FormActivate depends on how the window is shown, so the mark
+    // ends with the opening, when the event loop runs again.
     m_nevekJustRead = true;
+    QTimer::singleShot(0, this, [this] { m_nevekJustRead = false; });
     ShowPicture();
     ts_GyujtoTetelek->setEnabled(false);
     pc_Tulajdonsagok->setTabEnabled(pc_Tulajdonsagok->indexOf(ts_GyujtoTetelek), false);

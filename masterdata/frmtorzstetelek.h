@@ -124,7 +124,7 @@ private:
     };
     std::optional<LoadedRow> m_loadedRow;
     TTorzsNevLista *m_nevek = nullptr;   // behind cbo_Nev and cbo_KNev
-    bool m_nevekJustRead = false;        // by the constructor, for the first activation
+    bool m_nevekJustRead = false;        // by the constructor, until the opening is over
 
     // The warning about a typed property value, shown once the cell editor's
     // own signal has returned (grid row and column as in TableGridView).

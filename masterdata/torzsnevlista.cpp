@@ -18,15 +18,6 @@ void TTorzsNevLista::attach(QComboBox *combo)
     m_combos.emplace_back(combo);
 }
 
-namespace {
-
-struct Closer {
-    db::Statement &q;
-    ~Closer() { q.close(); }
-};
-
-} // namespace
-
 bool TTorzsNevLista::reload(db::Statement &names, db::Statement &changes)
 {
     // Read before the names: a change committed in between is read with
@@ -34,21 +25,24 @@ bool TTorzsNevLista::reload(db::Statement &names, db::Statement &changes)
     State now;
     {
         changes.close();
-        const Closer closer{changes};
+        const db::StatementCloser closer(changes);
         changes.open();
         if (!changes.eof())
-            now = State{changes.field(0).value(), changes.field(1).value(), changes.field(2).value()};
+            now = State{changes.field(0).value(), changes.field(1).value(), changes.field(2).value(),
+                        changes.field(3).value(), changes.field(4).value()};
     }
-    // Unchanged when no row was written or deleted since the last reading and
-    // every transaction that could still write under an older number had
-    // ended by then.
-    if (m_state && now.count.isValid() && now.count == m_state->count && now.newest == m_state->newest
+    // Unchanged when it is the same database on the same attachment, no row
+    // was written or deleted since the last reading and every transaction
+    // that could still write under an older number had ended by then.
+    if (m_state && now.count.isValid() && now.created.isValid() && now.created == m_state->created
+        && now.attachment.isValid() && now.attachment == m_state->attachment
+        && now.count == m_state->count && now.newest == m_state->newest
         && m_state->oldestRunning.isValid()
         && (!m_state->newest.isValid() || m_state->oldestRunning.toDouble() > m_state->newest.toDouble()))
         return false;
 
     names.close();
-    const Closer closer{names};
+    const db::StatementCloser closer(names);
     // While the rows match the last reading nothing is copied.
     qsizetype same = 0;
     bool differs = false;

@@ -37,9 +37,12 @@ public:
     void attach(QComboBox *combo);
 
     // Reads the names (the first field of every row, nulls left out) unless
-    // `changes` (row count, the highest row version and the oldest running
-    // transaction) shows that they cannot have changed since the last
-    // reading; returns whether they differ from the last reading.
+    // `changes` (row count, the highest row version, the oldest running
+    // transaction, and the database's identity: its creation time and our
+    // attachment) shows that they cannot have changed since the last
+    // reading; returns whether they differ from the last reading. A database
+    // restored under the running program, or a connection made again, is
+    // read again even with the same row count and row versions.
     bool reload(db::Statement &names, db::Statement &changes);
 
     // In Hungarian order.
@@ -51,7 +54,7 @@ private:
     QStringList m_read;   // as the statement gave them
     // The table as `changes` found it before the last reading.
     struct State {
-        QVariant count, newest, oldestRunning;
+        QVariant count, newest, oldestRunning, created, attachment;
     };
     std::optional<State> m_state;
     std::vector<QPointer<QComboBox>> m_combos;

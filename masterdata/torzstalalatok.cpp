@@ -59,10 +59,7 @@ TTorzsTalalatok::TTorzsTalalatok(std::vector<Column> columns, QObject *parent)
 
 TTorzsTalalatok::~TTorzsTalalatok()
 {
-    try {
-        finish();
-    } catch (...) {   // closing a statement of a lost connection
-    }
+    abandon();
 }
 
 void TTorzsTalalatok::clear()
@@ -87,18 +84,19 @@ void TTorzsTalalatok::start(std::unique_ptr<db::Statement> statement)
     endResetModel();
     m_statement = std::move(statement);
     m_fieldIndex.clear();
-    for (const Column &c : m_columns) {
-        int index = -1;
-        for (int f = 0; f < m_statement->fieldCount(); ++f)
-            if (m_statement->field(f).name().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
-                index = f;
-        if (index < 0)
-            m_statement->field(QString::fromLatin1(c.field));   // throws, naming the field
-        m_fieldIndex.push_back(index);
-    }
     try {
+        for (const Column &c : m_columns) {
+            int index = -1;
+            for (int f = 0; f < m_statement->fieldCount(); ++f)
+                if (m_statement->field(f).name().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+                    index = f;
+            if (index < 0)
+                m_statement->field(QString::fromLatin1(c.field));   // throws, naming the field
+            m_fieldIndex.push_back(index);
+        }
         readBlock(kFirstBlock);
     } catch (...) {
+        abandon();
         clear();
         throw;
     }
@@ -160,7 +158,7 @@ void TTorzsTalalatok::readBlock(int rows)
             m_rows = first + read;
             endInsertRows();
         }
-        finish();
+        abandon();
         throw;
     }
     m_texts.setRowCount(first + read);
@@ -181,6 +179,17 @@ void TTorzsTalalatok::finish()
         return;
     std::unique_ptr<db::Statement> q = std::move(m_statement);
     q->close();
+}
+
+// After an error: the statement goes, and a failure of its close (the
+// connection it read on may be gone) never takes the place of that error.
+void TTorzsTalalatok::abandon() noexcept
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+    m_statement.reset();
 }
 
 QString TTorzsTalalatok::cell(int row, int col) const
@@ -233,12 +242,14 @@ bool TTorzsTalalatok::canFetchMore(const QModelIndex &parent) const
     return !parent.isValid() && m_statement != nullptr;
 }
 
+// The view asks for more when it is scrolled to the end (or its last row is in
+// sight): the rest is read at once.
 void TTorzsTalalatok::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid())
         return;
     try {
-        readBlock(kBlock);
+        fetchAll();
     } catch (const std::exception &e) {
         if (m_onError)
             m_onError(e);

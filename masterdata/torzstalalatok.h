@@ -68,6 +68,7 @@ public:
 private:
     void readBlock(int rows);
     void finish();
+    void abandon() noexcept;
 
     std::vector<Column> m_columns;
     std::vector<int> m_fieldIndex;    // statement field of each column

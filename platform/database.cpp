@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/latin2.h"
 
+#include <QStringDecoder>
+
 #include <ibase.h>
 
 #include <cmath>
@@ -34,6 +36,26 @@ bool failed(const ISC_STATUS *status)
     return status[0] == 1 && status[1] != 0;
 }
 
+// One part of an engine text: the engine's own words and the database's
+// texts are ISO-8859-2, while what the operating system adds (its reason for
+// a failed file operation, a file name) comes in the system's encoding, UTF-8.
+// A part that is valid UTF-8 is read as such, any other as ISO-8859-2 (a
+// Hungarian word in ISO-8859-2 is practically never valid UTF-8).
+QString decodeEnginePart(const char *bytes, int length)
+{
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(QByteArrayView(bytes, length));
+        if (!utf8.hasError())
+            return text;
+    }
+    return latin2::decode(bytes, length);
+}
+
+// The engine's message, one line per part, each part decoded on its own.
 QString statusText(const ISC_STATUS *status)
 {
     QString text;
@@ -42,7 +64,7 @@ QString statusText(const ISC_STATUS *status)
     while (fb_interpret(buf, sizeof buf, &pv)) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += latin2::decode(buf, int(std::strlen(buf)));
+        text += decodeEnginePart(buf, int(std::strlen(buf)));
     }
     return text;
 }
@@ -71,11 +93,11 @@ QStringList statusNames(const ISC_STATUS *status)
         if (kind == isc_arg_string) {
             const char *text = reinterpret_cast<const char *>(p[1]);
             if (text)
-                names << latin2::decode(text, int(std::strlen(text)));
+                names << decodeEnginePart(text, int(std::strlen(text)));
         } else if (kind == isc_arg_cstring) {
             const char *text = reinterpret_cast<const char *>(p[2]);
             if (text)
-                names << latin2::decode(text, int(p[1]));
+                names << decodeEnginePart(text, int(p[1]));
         }
         p += kind == isc_arg_cstring ? 3 : 2;
     }
@@ -1253,10 +1275,16 @@ void Statement::finishAutoTransaction(bool success)
     m_ownTransaction = false;
     auto &ci = m_connection.impl();
     m_impl->tr = nullptr;
-    if (success)
-        ci.commitTr(m_impl->ownTr, !hasCursor());   // a select wrote nothing
-    else
+    if (!success) {
         ci.rollbackTr(m_impl->ownTr);
+        return;
+    }
+    try {
+        ci.commitTr(m_impl->ownTr, !hasCursor());   // a select wrote nothing
+    } catch (...) {
+        ci.rollbackTr(m_impl->ownTr);   // frees the handle for the next run
+        throw;
+    }
 }
 
 bool Statement::hasCursor() const
@@ -1363,16 +1391,38 @@ void Statement::close()
 {
     if (!m_open)
         return;
+    const bool sameAttachment = m_impl->generation == m_connection.impl().generation;
     if (m_impl->cursorOpen) {
         ISC_STATUS_ARRAY status;
         // A cursor already closed by the end of its transaction is not an error here.
-        if (m_impl->generation == m_connection.impl().generation)
+        if (sameAttachment)
             isc_dsql_free_statement(status, &m_impl->handle, DSQL_close);
         m_impl->cursorOpen = false;
     }
     m_open = false;
     m_eof = true;
+    if (!sameAttachment) {
+        // The attachment went while the statement was open: its transaction
+        // went with it, and nothing is sent over the dead one (its handle
+        // would only earn an error that hides the lost connection).
+        m_ownTransaction = false;
+        m_impl->ownTr = 0;
+        m_impl->tr = nullptr;
+        return;
+    }
     finishAutoTransaction(true);
+}
+
+StatementCloser::~StatementCloser() noexcept(false)
+{
+    if (std::uncaught_exceptions() == m_errorsInFlight) {
+        m_statement.close();
+        return;
+    }
+    try {
+        m_statement.close();
+    } catch (...) {   // leaving by an error: that error is the one reported
+    }
 }
 
 int Statement::execute()

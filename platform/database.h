@@ -29,6 +29,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -271,6 +272,22 @@ private:
     int m_rowNo = 0;
     int m_rowsAffected = 0;
     bool m_ownTransaction = false;
+};
+
+// Closes a select when the scope that opened it is left, on every path, so
+// that no read keeps its transaction open after the function that made it.
+// Left by an error, a failure of the close itself is dropped: the first error
+// is the one to report.
+class StatementCloser {
+public:
+    explicit StatementCloser(Statement &statement) : m_statement(statement) {}
+    ~StatementCloser() noexcept(false);
+    StatementCloser(const StatementCloser &) = delete;
+    StatementCloser &operator=(const StatementCloser &) = delete;
+
+private:
+    Statement &m_statement;
+    int m_errorsInFlight = std::uncaught_exceptions();
 };
 
 // Splits ":NAME" parameters out of an SQL text: returns the text with '?' in

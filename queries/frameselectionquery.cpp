@@ -62,11 +62,13 @@ void TframeSelectionQuery::LoadRows(db::Statement &query)
     m_grid->setColumnHidden(0, true);
     if (query.isOpen())
         query.close();
-    query.open();
     std::vector<std::pair<QString, QString>> rows;   // id, name
-    for (; !query.eof(); query.next())
-        rows.emplace_back(query.field(0).asString().trimmed(), query.field(1).asString().trimmed());
-    query.close();
+    {
+        const db::StatementCloser closer(query);
+        query.open();
+        for (; !query.eof(); query.next())
+            rows.emplace_back(query.field(0).asString().trimmed(), query.field(1).asString().trimmed());
+    }
     // The server orders the names by their bytes; the user reads them in Hungarian order.
     collation::sortBy(rows.begin(), rows.end(), [](const auto &row) { return row.second; });
     m_grid->setRowCount(int(rows.size()));

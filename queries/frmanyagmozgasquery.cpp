@@ -41,11 +41,11 @@ TQueryText TfrmAnyagMozgasQuery::BuildStatement() const
     }
     if (ParamChecked(pIdoponttol)) {
         q.lines << QStringLiteral(" AND AM.fIdo >= :Idoponttol ");
-        q.bind(QStringLiteral("Idoponttol"), DateTimeValue(ParamValue(pIdoponttol)));
+        q.bind(QStringLiteral("Idoponttol"), TimeFromValue(ParamValue(pIdoponttol)));
     }
     if (ParamChecked(pIdopontig)) {
         q.lines << QStringLiteral(" AND AM.fIdo <= :Idopontig ");
-        q.bind(QStringLiteral("Idopontig"), DateTimeValue(ParamValue(pIdopontig)));
+        q.bind(QStringLiteral("Idopontig"), TimeToValue(ParamValue(pIdopontig)));
     }
     if (ParamChecked(pMozgas)) {
         q.lines << QStringLiteral(" AND AM.fMozgaskod = :MOZGAS");

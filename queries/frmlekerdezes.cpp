@@ -463,14 +463,12 @@ void TfrmLekerdezes::RunQuery(const TQueryText &text, const QString &fileName, c
     // open while the grid shows it.
     m_results.clear();   // the former result's texts go before the new ones come
     TStringGrid grid(2, 2);
-    try {
+    bool empty = false;
+    {
+        const db::StatementCloser closer(*Query);
         DataSetToGrid(*Query, grid, 0, 0);
-    } catch (...) {
-        Query->close();
-        throw;
+        empty = Query->isEmpty();
     }
-    const bool empty = Query->isEmpty();
-    Query->close();
 
     if (empty) {
         m_results.setRowCount(1);

@@ -93,6 +93,27 @@ QDateTime DateTimeValue(const QString &text)
     return *dt;
 }
 
+namespace {
+
+QDateTime withinSecond(const QString &text, int msec)
+{
+    const QDateTime dt = DateTimeValue(text);
+    const QTime t = dt.time();
+    return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second(), msec));
+}
+
+} // namespace
+
+QDateTime TimeFromValue(const QString &text)
+{
+    return withinSecond(text, 0);
+}
+
+QDateTime TimeToValue(const QString &text)
+{
+    return withinSecond(text, 999);
+}
+
 QDateTime DateValue(const QString &text)
 {
     const auto dt = StrToDateTimeLocale(text);

@@ -69,6 +69,12 @@ QString WorkSheetCode(const QString &number);
 // formats; EConvertError when the text is none.
 QDateTime DateTimeValue(const QString &text);
 QDateTime DateValue(const QString &text);
+// The ends of a time filter typed to the second, both included: from the
+// second's beginning, up to its last millisecond (the finest part of a
+// stored time), so that a movement shown at that second (stored as
+// 2:23:06.907, shown as 2:23:06) falls inside either end.
+QDateTime TimeFromValue(const QString &text);
+QDateTime TimeToValue(const QString &text);
 
 // The text offered for editing a date: today in the short date format (a
 // date and time is offered as NowTimeStamp(), masterdata/listexport.h).

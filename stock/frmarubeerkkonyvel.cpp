@@ -321,8 +321,17 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
         ShowHiba(failure);
     // Without a connection nothing more is read now: the next action attaches again.
     if (!connectionLost)
-        Refresh();
+        RefreshAfter(failure.isEmpty());
     DBGrid->setFocus(Qt::OtherFocusReason);
+}
+
+// The list read again after a posting or a deletion, which `saved` tells
+// whether it was saved: a failure of the reading never reports it as not done.
+void TfrmAruBeerkKonyvel::RefreshAfter(bool saved)
+{
+    const QString failure = FollowUpFailure(saved, QStringLiteral("a lista frissítése"), [this] { Refresh(); });
+    if (!failure.isEmpty())
+        ShowHiba(failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,6 +363,6 @@ void TfrmAruBeerkKonyvel::DBGridDblClick()
             ShowWarning(QStringLiteral("A törlés sikerült!!!!"));
         else
             ShowHiba(failure);
-        Refresh();
+        RefreshAfter(failure.isEmpty());
     });
 }

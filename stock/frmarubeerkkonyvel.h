@@ -40,6 +40,7 @@ private:
     void RefreshWarehouseCombo();
     bool ValidatePosition();
     void Refresh();
+    void RefreshAfter(bool saved);
     void Post(int azonosito, const TRaktariHely &hely);
     int CurrentRow() const;
     QString CurrentStockCode() const;

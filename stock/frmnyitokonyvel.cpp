@@ -254,8 +254,15 @@ void TfrmNyitoKonyvel::PostAll()
     else
         ShowHiba(PartialPostingText(posted, failures));
     if (!connectionLost)
-        Refresh();
+        RefreshAfter(posted > 0);
     DBGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNyitoKonyvel::RefreshAfter(bool saved)
+{
+    const QString failure = FollowUpFailure(saved, QStringLiteral("a lista frissítése"), [this] { Refresh(); });
+    if (!failure.isEmpty())
+        ShowHiba(failure);
 }
 
 QString TfrmNyitoKonyvel::PostLine(const Line &line, bool &connectionLost)
@@ -335,7 +342,7 @@ void TfrmNyitoKonyvel::DeleteCurrent()
         ShowWarning(QStringLiteral("A törlés sikerült!!!!"));
     else
         ShowHiba(failure);
-    Refresh();
+    RefreshAfter(failure.isEmpty());
 }
 
 void TfrmNyitoKonyvel::btn_BezarClick()

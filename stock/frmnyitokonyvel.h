@@ -49,6 +49,9 @@ protected:
 
 private:
     void Refresh();
+    // The list read again after a posting or a deletion, which `saved` tells
+    // whether it was saved: a failure of the reading never reports it as not done.
+    void RefreshAfter(bool saved);
     void CheckCompleteness();
     void PostAll();
     // Posts one line in a transaction of its own: an empty text, or why the

@@ -658,7 +658,11 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
     else
         showError(failure);
     // Without a connection nothing more is read now: the next action attaches again.
-    if (!connectionLost)
-        AfterMovement(*item, positions);
+    if (!connectionLost) {
+        const QString followUp = FollowUpFailure(failure.isEmpty(), QStringLiteral("a minimumkészlet ellenőrzése"),
+                                                 [&] { AfterMovement(*item, positions); });
+        if (!followUp.isEmpty())
+            showError(followUp);
+    }
     ResetAfterOk();
 }

@@ -1,6 +1,7 @@
 #include "masterdata_support.h"
 
 #include "platform/clock.h"
+#include "support/transactioncheck.h"
 
 std::unique_ptr<TestDatabase> MasterDataWindowsDb::s_db;
 std::unique_ptr<TDM> MasterDataWindowsDb::s_dm;
@@ -19,6 +20,11 @@ void MasterDataWindowsDb::TearDownTestSuite()
     DM = nullptr;
     s_dm.reset();
     s_db.reset();
+}
+
+void MasterDataWindowsDb::TearDown()
+{
+    ExpectNoTransactionHeld(*s_db, DM->conDB);
 }
 
 int MasterDataWindowsDb::count(const QString &sql)

@@ -21,6 +21,8 @@ class MasterDataWindowsDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    // After the test's last action nothing is left open on the program's attachment.
+    void TearDown() override;
 
     // A single integer (or text) from a select.
     static int count(const QString &sql);

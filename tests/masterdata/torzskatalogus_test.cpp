@@ -1,6 +1,7 @@
 // The master item window with more items than it reads at once: the name list
 // behind both name combos and the search hits that arrive block by block.
 
+#include "masterdata/childwindow.h"
 #include "masterdata/frmtorzstetelek.h"
 #include "masterdata/itempicker.h"
 #include "masterdata/tablegridview.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
@@ -37,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        ItemWindowDb::TearDown();
         exec("DELETE FROM TTULAJERTEK");
         exec("DELETE FROM TTORZS");
     }
@@ -89,6 +93,14 @@ QStringList expectedCodes(int count, const char *prefix = "K")
     for (int i = 0; i < count; ++i)
         codes << QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
     return codes;
+}
+
+// The search page with every criterion empty, searched.
+TTorzsTalalatok &searchEverything(TfrmTorzsTetelek &w)
+{
+    w.ShowSearchPage();
+    w.btn_KeresesClick();
+    return w.Talalatok();
 }
 
 // Lets the hits arrive as they do while the user works.
@@ -173,9 +185,7 @@ TEST_F(TorzsKatalogus, HitsBeyondTheFirstBlockArriveWhileTheWindowIsUsed)
     insertItems(0, items);
     DialogRecorder rec;
     TfrmTorzsTetelek w(nullptr);
-    w.ShowSearchPage();
-    w.btn_KeresesClick();
-    const TTorzsTalalatok &hits = w.Talalatok();
+    const TTorzsTalalatok &hits = searchEverything(w);
     EXPECT_EQ(hits.rowCount(), TTorzsTalalatok::kFirstBlock);
     EXPECT_FALSE(hits.complete());
     EXPECT_EQ(hits.cell(0, 0), "K0000");
@@ -197,19 +207,140 @@ TEST_F(TorzsKatalogus, HitsBeyondTheFirstBlockArriveWhileTheWindowIsUsed)
     EXPECT_TRUE(rec.messages().empty()) << rec.texts().join("|").toStdString();
 }
 
-// Scrolling to the end reads the next block at once.
-TEST_F(TorzsKatalogus, ScrollingToTheEndReadsMore)
+// Scrolling to the end reads the rest of the hits at once.
+TEST_F(TorzsKatalogus, ScrollingToTheEndReadsTheRest)
 {
-    const int items = TTorzsTalalatok::kFirstBlock + 20;
+    const int items = TTorzsTalalatok::kFirstBlock + 2 * TTorzsTalalatok::kBlock + 20;
     insertItems(0, items);
     TfrmTorzsTetelek w(nullptr);
-    w.ShowSearchPage();
-    w.btn_KeresesClick();
-    TTorzsTalalatok &hits = w.Talalatok();
+    TTorzsTalalatok &hits = searchEverything(w);
     ASSERT_TRUE(hits.canFetchMore(QModelIndex()));
     hits.fetchMore(QModelIndex());
     EXPECT_TRUE(hits.complete());
     EXPECT_EQ(codesOf(hits), expectedCodes(items));
+}
+
+// The program's connection ends while the hits of a broad search arrive: the
+// user is told in Hungarian that the connection was lost (closing the search
+// on the dead connection does not put another text in its place), and the
+// hits read until then stay.
+TEST_F(TorzsKatalogus, ConnectionLostWhileHitsArriveKeepsTheHitsAndSaysSoInHungarian)
+{
+    const int items = TTorzsTalalatok::kFirstBlock + 3 * TTorzsTalalatok::kBlock;
+    insertItems(0, items);
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    const TTorzsTalalatok &hits = searchEverything(w);
+    ASSERT_FALSE(hits.complete());
+    s_db->killAttachment(TestDatabase::attachmentId(DM->conDB));
+
+    QElapsedTimer t;
+    t.start();
+    while ((!hits.complete() || rec.messages().empty()) && t.elapsed() < 30000)
+        QApplication::processEvents();
+    ASSERT_TRUE(hits.complete());
+    ASSERT_EQ(rec.texts().size(), 1) << rec.texts().join("|").toStdString();
+    EXPECT_TRUE(rec.texts()[0].startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal")))
+        << rec.texts()[0].toStdString();
+    EXPECT_GE(hits.rowCount(), TTorzsTalalatok::kFirstBlock);
+    EXPECT_LT(hits.rowCount(), items);
+    EXPECT_EQ(codesOf(hits), expectedCodes(hits.rowCount()));
+
+    // The next search attaches again and lists everything.
+    rec.clear();
+    w.btn_KeresesClick();
+    waitUntilComplete(hits);
+    EXPECT_EQ(hits.rowCount(), items);
+    EXPECT_TRUE(rec.messages().empty()) << rec.texts().join("|").toStdString();
+}
+
+// Opened the way the main window opens it, among other child windows: a
+// change made by another program is in the name list at the first return to
+// the window, not only at the second.
+TEST_F(TorzsKatalogus, NameListIsReadAgainAtTheFirstReturnAfterOpening)
+{
+    insertItems(0, 3);
+    DialogRecorder rec;
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    auto *w = new TfrmTorzsTetelek(nullptr);
+    ShowChildWindow(w, &area);
+    QApplication::processEvents();
+    QMdiSubWindow *itemFrame = area.activeSubWindow();
+    ASSERT_NE(itemFrame, nullptr);
+    ASSERT_EQ(itemFrame->widget(), w);
+    auto *nev = child<QComboBox>(*w, "cbo_Nev");
+    EXPECT_EQ(entries(nev), (QStringList{"olló 1", "Őrölt 0", "Ötvös 2"}));
+
+    auto *other = new QWidget;
+    ShowChildWindow(other, &area);
+    QApplication::processEvents();
+    ASSERT_NE(area.activeSubWindow(), itemFrame);
+    {
+        db::Connection another;
+        s_db->connect(another);
+        another.executeImmediate(QStringLiteral("UPDATE TTORZS SET FNEV = 'Alátét' WHERE FRAKTKOD = 'K0001'"));
+        another.executeImmediate(QStringLiteral("DELETE FROM TTULAJERTEK WHERE FRAKTKOD = 'K0002'"));
+        another.executeImmediate(QStringLiteral("DELETE FROM TTORZS WHERE FRAKTKOD = 'K0002'"));
+    }
+    area.setActiveSubWindow(itemFrame);
+    QApplication::processEvents();
+    ASSERT_EQ(area.activeSubWindow(), itemFrame);
+    EXPECT_EQ(entries(nev), (QStringList{"Alátét", "Őrölt 0"}));
+    EXPECT_TRUE(rec.messages().empty()) << rec.texts().join("|").toStdString();
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A database restored under the running program may hold as many items with
+// the same row versions as the one it replaced, under other names: the list
+// is read again all the same.
+TEST_F(TorzsKatalogus, NameListIsReadAgainAfterTheDatabaseIsRestored)
+{
+    // Two databases made the same way, one statement after the other: the
+    // same item count and row versions, other names.
+    TestDatabase before(QStringLiteral("nevlista-before")), restored(QStringLiteral("nevlista-restored"));
+    const auto fill = [](const TestDatabase &database, const char *stem) {
+        db::Connection c;
+        database.connect(c);
+        for (const char *sql : {"INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Szállító Kft', 1)",
+                                "INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Csavarok', '', 0)",
+                                "INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) VALUES ('M6', 1, '')",
+                                "INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)"})
+            c.executeImmediate(QString::fromUtf8(sql));
+        c.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3) DO BEGIN "
+                                          "INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, "
+                                          "FCSOPTIP, FAFATIPUS, FEGYSEG) VALUES ('K' || :I, 'K' || :I, '%1 ' || :I, "
+                                          "1, 1, 1, 1, 'DB'); I = I + 1; END END")
+                               .arg(QString::fromUtf8(stem)));
+    };
+    fill(before, "Régi");
+    fill(restored, "Új");
+    const auto shape = [](const TestDatabase &database) {
+        db::Connection c;
+        database.connect(c);
+        db::Statement q(c, QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM TTORZS"));
+        const db::StatementCloser closer(q);
+        q.open();
+        return std::pair{q.field(0).asInteger(), q.field(1).asInteger()};
+    };
+    ASSERT_EQ(shape(before), shape(restored));
+
+    TDM dm;
+    dm.conDB.open(before.params());
+    TTorzsNevLista list;
+    db::Statement &q = dm.stmt(QStringLiteral("qTorzsNevek"));
+    db::Statement &changes = dm.stmt(QStringLiteral("qTorzsNevekValtozas"));
+    EXPECT_TRUE(list.reload(q, changes));
+    EXPECT_EQ(list.names(), (QStringList{"Régi 0", "Régi 1", "Régi 2"}));
+    EXPECT_FALSE(list.reload(q, changes));   // nothing changed: not read
+
+    dm.conDB.close();   // the restore ends the program's connection; it attaches to the restored database
+    dm.conDB.open(restored.params());
+    EXPECT_TRUE(list.reload(q, changes));
+    EXPECT_EQ(list.names(), (QStringList{"Új 0", "Új 1", "Új 2"}));
 }
 
 // An item whose several values meet the criteria is listed once; an item

@@ -2,6 +2,8 @@
 #include "platform/latin2.h"
 #include "support/testdb.h"
 
+#include <ibase.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,57 @@ protected:
     db::Connection conn;
 };
 TestDatabase *DatabaseTest::s_db = nullptr;
+
+// The engine's texts mix parts of two encodings: its own words and the
+// database's names in ISO-8859-2, what the operating system adds (the reason
+// for a failed file operation, a file name) in UTF-8. Each part reads right.
+TEST(EngineText, EachPartIsReadInItsOwnEncoding)
+{
+    const QByteArray exists = QStringLiteral("A fájl már létezik").toUtf8();
+    const QByteArray denied = QStringLiteral("Engedély megtagadva").toUtf8();
+    const QByteArray utf8Path = QStringLiteral("/adat/árvíztűrő.fdb").toUtf8();
+    const QByteArray latin2Name = *latin2::encode(QStringLiteral("TÖRZS_KÓD"));
+    const QByteArray latin2Text = *latin2::encode(QStringLiteral("Hibás érték: őrült űrhajó"));
+    const auto str = [](const QByteArray &bytes) {
+        return ISC_STATUS(reinterpret_cast<std::intptr_t>(bytes.constData()));
+    };
+    const QByteArray open = "open";
+
+    const struct {
+        const char *name;
+        std::vector<ISC_STATUS> status;
+        QString text;
+    } cases[] = {
+        {"system reason in UTF-8",
+         {isc_arg_gds, isc_io_error, isc_arg_string, str(open), isc_arg_string, str(open), isc_arg_gds,
+          isc_io_open_err, isc_arg_interpreted, str(exists), isc_arg_end},
+         QStringLiteral("I/O error during \"open\" operation for file \"open\"\nError while trying to open "
+                        "file\nA fájl már létezik")},
+        {"file name and reason in UTF-8",
+         {isc_arg_gds, isc_io_error, isc_arg_string, str(open), isc_arg_string, str(utf8Path), isc_arg_gds,
+          isc_io_open_err, isc_arg_interpreted, str(denied), isc_arg_end},
+         QStringLiteral("I/O error during \"open\" operation for file \"/adat/árvíztűrő.fdb\"\nError while "
+                        "trying to open file\nEngedély megtagadva")},
+        {"database name in ISO-8859-2, reason in UTF-8",
+         {isc_arg_gds, isc_random, isc_arg_string, str(latin2Name), isc_arg_interpreted, str(denied), isc_arg_end},
+         QStringLiteral("TÖRZS_KÓD\nEngedély megtagadva")},
+        {"engine text in ISO-8859-2",
+         {isc_arg_gds, isc_random, isc_arg_string, str(latin2Text), isc_arg_end},
+         QStringLiteral("Hibás érték: őrült űrhajó")},
+        {"plain ASCII",
+         {isc_arg_gds, isc_random, isc_arg_string, str(open), isc_arg_end},
+         QStringLiteral("open")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::errorFromStatus(c.status.data()).message(), c.text);
+    }
+    // The names the message mentions read the same way.
+    std::vector<ISC_STATUS> names{isc_arg_gds, isc_random, isc_arg_string, str(latin2Name), isc_arg_gds, isc_random,
+                                  isc_arg_string, str(utf8Path), isc_arg_end};
+    EXPECT_EQ(db::errorFromStatus(names.data()).names(),
+              (QStringList{QStringLiteral("TÖRZS_KÓD"), QStringLiteral("/adat/árvíztűrő.fdb")}));
+}
 
 TEST(NamedParams, ParsedByWholeNameOutsideQuotes)
 {

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -727,6 +728,52 @@ TEST_F(Queries, MovementTimesShowSeconds)
     const QString page = fileText(dir.filePath("mozgas.html"));
     EXPECT_EQ(page.count("<td>2024. 03. 05. 14:07:09</td>"), all + 1);   // and the "Időpontig" value
     EXPECT_TRUE(page.contains("Zelvico:2024. 03. 05. 14:07:09")) << page.right(200).toStdString();
+}
+
+// Movements are recorded with milliseconds and shown to the second: a time
+// filter given the second the grid shows finds the movement from either end,
+// and the neighbouring seconds leave it out.
+TEST_F(Queries, TimeFiltersTakeTheWholeSecondTheGridShows)
+{
+    const QDateTime stored(QDate(2024, 3, 5), QTime(2, 23, 6, 907));
+    exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FIDO = '2024-03-05 02:23:06.9070' WHERE FBIZONYLATSZAM = 'T-4'"));
+    const auto restore = qScopeGuard([] {
+        exec(QStringLiteral("UPDATE TANYAGMOZGAS SET FIDO = '2024-03-05 14:07:09' WHERE FBIZONYLATSZAM = 'T-4'"));
+    });
+    const auto shown = [](int second) {
+        return applocale::dateTimeText(QDateTime(QDate(2024, 3, 5), QTime(2, 23, second)));
+    };
+    DialogRecorder rec;
+    Window w(new TfrmAnyagMozgasQuery(nullptr));
+    setTicked(*w, TfrmAnyagMozgasQuery::pBizonylatszam, "T-4");
+    ok(*w);
+    ASSERT_EQ(w->Results().rowCount(), 2);
+    EXPECT_EQ(w->Results().cell(0, 1), shown(6));   // the milliseconds are not shown
+    EXPECT_EQ(w->Results().cell(0, 1), applocale::dateTimeText(stored));
+
+    const struct {
+        int param;
+        int second;
+        bool found;
+    } cases[] = {
+        {TfrmAnyagMozgasQuery::pIdopontig, 6, true},   {TfrmAnyagMozgasQuery::pIdoponttol, 6, true},
+        {TfrmAnyagMozgasQuery::pIdopontig, 5, false},  {TfrmAnyagMozgasQuery::pIdoponttol, 7, false},
+        {TfrmAnyagMozgasQuery::pIdopontig, 7, true},   {TfrmAnyagMozgasQuery::pIdoponttol, 5, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(w->ParamCaption(c.param), shown(c.second)).toStdString());
+        w->SetParamChecked(TfrmAnyagMozgasQuery::pIdoponttol, false);
+        w->SetParamChecked(TfrmAnyagMozgasQuery::pIdopontig, false);
+        setTicked(*w, c.param, shown(c.second));
+        ok(*w);
+        EXPECT_EQ(w->Results().rowCount(), c.found ? 2 : 1);
+    }
+    // Both ends at the same second: that second's movements.
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdoponttol, shown(6));
+    setTicked(*w, TfrmAnyagMozgasQuery::pIdopontig, shown(6));
+    ok(*w);
+    EXPECT_EQ(w->Results().rowCount(), 2);
+    EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join('\n').toStdString();
 }
 
 // A stock query window that counts its queries.

@@ -12,6 +12,7 @@
 #include "support/ordinaryuser.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
+#include "support/transactioncheck.h"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +511,40 @@ TEST_F(MainWindowTest, StatusBarClockAndCentredLogo)
     const QRect logo = m_window->logo()->geometry();
     EXPECT_LE(std::abs(logo.center().x() - viewport->width() / 2), 1);
     EXPECT_LE(std::abs(logo.center().y() - viewport->height() / 2), 1);
+}
+
+// A database whose settings were never saved (every new one): after the login
+// and after each window the menu opens, the program's attachment holds no
+// transaction that no action has open.
+TEST_F(MainWindowTest, NoTransactionIsHeldAfterTheLoginOrAnyWindow)
+{
+    {
+        db::Connection other;
+        s_db->connect(other);
+        other.executeImmediate(QStringLiteral("DELETE FROM TBEALLIT"));
+    }
+    writeConfig("");
+    ASSERT_EQ(create(), 0);
+    m_window->resize(1400, 1000);
+    m_window->show();
+    QCoreApplication::processEvents();
+    ExpectNoTransactionHeld(*s_db, DM->conDB);
+
+    for (const char *handler :
+         {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click", "mnuPartnerekClick",
+          "Trzselemektulajdonsgai1Click", "Tzs1Click", "mnuAruBeerkezesClick", "mnuAruBeerkezesKonyveleseClick",
+          "mnuKiadasMunkalapraClick", "mnuVisszavetMunkalaprolClick", "mnuAthelyezesKtghKozottClick",
+          "Selejtezs1Click", "Leltrhiny1Click", "leltrtbblet1Click", "LeltriegyeztetsNyit1Click",
+          "Nyiteredmnyekrgztse1Click", "Mozgsok1Click", "Kszlet1Click", "Munkalaplistalekrdezse1Click"}) {
+        SCOPED_TRACE(handler);
+        m_window->menuAction(handler)->trigger();
+        QCoreApplication::processEvents();
+        ExpectNoTransactionHeld(*s_db, DM->conDB);
+    }
+    m_window->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ExpectNoTransactionHeld(*s_db, DM->conDB);
+    EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join(" / ").toStdString();
 }
 
 int main(int argc, char **argv)

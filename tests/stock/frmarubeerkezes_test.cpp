@@ -12,8 +12,10 @@
 #include "stock/frmarubeerkkonyvel.h"
 #include "stock/frmarubeerkkonyvellista.h"
 #include "stock/frmleltartobblet.h"
+#include "support/endconnection.h"
 #include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
+#include "support/transactioncheck.h"
 #include "widgets/kavdatepicker.h"
 
 #include <QApplication>
@@ -56,6 +58,8 @@ protected:
         w().exec("DELETE FROM TANYAGMOZGAS");
         w().exec("DELETE FROM TKESZLET");
     }
+    // After the test's last action nothing is left open on the program's attachment.
+    void TearDown() override { ExpectNoTransactionHeld(w().tdb, DM->conDB); }
 
     static StockWorld &w() { return *s_world; }
 
@@ -309,6 +313,36 @@ protected:
         edit(w, "ed_Doboz")->setText(doboz);
     }
 };
+
+// The posting is saved; the connection goes while its success box waits, so
+// the list cannot be read again. The box after it says the posting is saved
+// and what could not be done, never that it did not happen.
+TEST_F(AruBeerkKonyvelTest, ConnectionLostAfterThePostingNeverReportsItAsNotDone)
+{
+    const int receipt = recordReceipt(QStringLiteral("A1"), 10, 2.5);
+    w().addLot("A1", P1, 1, 8);
+    auto window = open<TfrmAruBeerkKonyvel>();
+    combo(window.get(), "cbo_Raktar")->setCurrentIndex(0);
+    position(window.get(), QStringLiteral("1"));
+    DialogRecorder rec;
+    rec.answer(dialogs::Yes);
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A könyvelés megtörtént!"));
+
+    window->btn_KonyvelClick();
+
+    ASSERT_EQ(rec.texts().size(), 3) << rec.texts().join(" / ").toStdString();
+    EXPECT_EQ(rec.texts()[1], QStringLiteral("A könyvelés megtörtént!"));
+    EXPECT_TRUE(rec.texts()[2].startsWith(QStringLiteral("A művelet megtörtént és az adatbázisba került, de a lista "
+                                                         "frissítése nem sikerült: megszakadt a kapcsolat")))
+        << rec.texts()[2].toStdString();
+    EXPECT_FALSE(rec.texts()[2].contains(QStringLiteral("nem történt meg")));
+
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 3.5);   // attaches again
+    const auto posted = w().movements(QStringLiteral("FAZONOSITO = %1").arg(receipt));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].konyvelve, 1);
+    EXPECT_EQ(w().movements(QStringLiteral("FELOZMENY = %1").arg(receipt)).size(), 1u);
+}
 
 TEST_F(AruBeerkKonyvelTest, PostsTheReceiptIntoAnExistingPosition)
 {

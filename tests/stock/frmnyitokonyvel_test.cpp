@@ -37,18 +37,7 @@ protected:
     // An opening line as the entry window records it (unposted, code 10).
     int line(const QString &anyag, const QString &ktgh, double counted, double price)
     {
-        db::Statement q(DM->conDB,
-                        QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, FNETTOAR, "
-                                       "FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, FELOZMENY, "
-                                       "FKONYVELVE, FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 10, :A, 'Tétel', "
-                                       ":P, 'DB', :Q, '', :K, 0, 'NYITO', 0, 0, 'tellam', CURRENT_TIMESTAMP, 0) "
-                                       "RETURNING FAZONOSITO"));
-        q.param("A").setAsString(anyag);
-        q.param("P").setAsFloat(price);
-        q.param("Q").setAsFloat(counted);
-        q.param("K").setAsString(ktgh);
-        q.execute();
-        return q.field("FAZONOSITO").asInteger();
+        return w().addOpeningLine(anyag, ktgh, counted, price);
     }
     int posted(int key)
     {

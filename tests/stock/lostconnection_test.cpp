@@ -6,10 +6,13 @@
 
 #include "platform/errordisplay.h"
 #include "stock/frmkiadasmunkalapra.h"
+#include "stock/frmnyitokonyvel.h"
+#include "support/endconnection.h"
 #include "support/recordingdialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -104,6 +107,65 @@ TEST_F(LostConnectionWindowTest, IssueWhoseConnectionGoesWhileItRunsWritesNothin
     EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 7);
     EXPECT_DOUBLE_EQ(w().stock(ML1, "A1").mennyiseg, 3);
     ExpectStockSound(DM->conDB);
+}
+
+// The movement to the work sheet is saved; the connection goes while its
+// success box waits, so the minimum-stock warning that follows cannot read.
+// The box after it says the movement is saved and what could not be shown,
+// the window is reset for the next line, and nothing speaks of the movement
+// as not done.
+TEST_F(LostConnectionWindowTest, ConnectionLostAfterTheCommitNeverReportsTheMovementAsNotDone)
+{
+    w().exec("UPDATE TTORZS SET FMINKESZLET = 100 WHERE FRAKTKOD = 'A1'");   // the warning reads after the OK
+    w().addLot("A1", P1, 10, 10);
+    DialogRecorder rec;
+    auto window = openWindow<TfrmKiadasMunkalapra>();
+    enter(*window, QStringLiteral("3"));
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("Munkalapra a kiadás megtörtént..."));
+
+    window->btn_OkClick();
+
+    ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("Munkalapra a kiadás megtörtént..."));
+    EXPECT_EQ(rec.texts()[1], QStringLiteral("A művelet megtörtént és az adatbázisba került, de a minimumkészlet "
+                                             "ellenőrzése nem sikerült: megszakadt a kapcsolat az adatbázissal. A "
+                                             "következő művelet újra kapcsolódik."));
+    for (const QString &text : rec.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
+    EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());   // reset as after any OK
+    EXPECT_EQ(edit(window.get(), "ed_Mennyiseg")->text(), QString());
+    EXPECT_EQ(edit(window.get(), "ed_Munkalap")->text(), QStringLiteral("ML-1"));
+
+    EXPECT_EQ(w().movements("FMOZGASKOD = 4").size(), 1u);   // attaches again
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 7);
+    EXPECT_DOUBLE_EQ(w().stock(ML1, "A1").mennyiseg, 3);
+    ExpectStockSound(DM->conDB);
+}
+
+// The same after a posting of opening lines: the list cannot be read again.
+TEST_F(LostConnectionWindowTest, ConnectionLostAfterAnOpeningPostingNeverReportsItAsNotDone)
+{
+    w().addOpeningLine("A1", P1, 4, 10);
+    DialogRecorder rec;
+    auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    window->btn_LezarClick();
+    ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A könyvelés megtörtént!"));
+
+    window->btn_KonyvelClick();
+
+    ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("A könyvelés megtörtént!"));
+    EXPECT_TRUE(rec.texts()[1].startsWith(QStringLiteral("A művelet megtörtént és az adatbázisba került, de a lista "
+                                                         "frissítése nem sikerült: megszakadt a kapcsolat")))
+        << rec.texts()[1].toStdString();
+    EXPECT_FALSE(rec.texts()[1].contains(QStringLiteral("nem történt meg")));
+    EXPECT_FALSE(window->findChild<QPushButton *>("btn_Konyvel")->isEnabled());   // nothing left to post again
+
+    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 4);   // attaches again
+    EXPECT_EQ(w().movements("FMOZGASKOD = 10 AND FKONYVELVE = 1").size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // movement and stock tables before each test.
 
 #include "support/stock/engine_support.h"
+#include "support/transactioncheck.h"
 
 #include "core/beallitasok.h"
 #include "core/datamodule.h"
@@ -40,6 +41,8 @@ protected:
         w().exec("DELETE FROM TANYAGMOZGAS");
         w().exec("DELETE FROM TKESZLET");
     }
+    // After the test's last action nothing is left open on the program's attachment.
+    void TearDown() override { ExpectNoTransactionHeld(w().tdb, DM->conDB); }
 
     static StockWorld &w() { return *s_world; }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
         std::vector<dialogs::FileRequest> fileRequests;
         std::deque<dialogs::Button> answers;   // consumed by message(), in order
         std::deque<QString> files;             // consumed by open/saveFileName(), in order
+        // Runs while a message is shown (after it is recorded), as the user
+        // or another program may act while a box waits.
+        std::function<void(const dialogs::MessageRequest &)> whileShown;
     };
 
     explicit RecordingDialogs(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
@@ -25,6 +29,8 @@ public:
     dialogs::Button message(const dialogs::MessageRequest &request) override
     {
         m_shared->messages.push_back(request);
+        if (m_shared->whileShown)
+            m_shared->whileShown(request);
         if (m_shared->answers.empty())
             return request.defaultButton;
         const auto a = m_shared->answers.front();
@@ -58,6 +64,10 @@ public:
     }
     void answer(dialogs::Button b) { m_shared->answers.push_back(b); }
     void file(const QString &path) { m_shared->files.push_back(path); }
+    void whileShown(std::function<void(const dialogs::MessageRequest &)> action)
+    {
+        m_shared->whileShown = std::move(action);
+    }
     const std::vector<dialogs::MessageRequest> &messages() const { return m_shared->messages; }
     const std::vector<dialogs::FileRequest> &fileRequests() const { return m_shared->fileRequests; }
     QStringList texts() const

@@ -129,19 +129,43 @@ std::vector<MovementRow> StockWorld::movements(const QString &where)
     return rows;
 }
 
-int StockWorld::addLot(const QString &anyag, const QString &ktgh, double qty, double price)
+namespace {
+
+// Inserts one movement row by an insert whose parameters are the item (:A),
+// the price (:P), the quantity (:Q) and the target position (:K); its key.
+int insertMovement(db::Connection &c, const QString &sql, const QString &anyag, const QString &ktgh, double qty,
+                   double price)
 {
-    db::Statement q(dm->conDB,
-                    QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, "
-                                   "FKTGH_ROL, FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES "
-                                   "(CURRENT_TIMESTAMP, 2, :A, :P, :Q, '', :K, 0, 0, 1, CURRENT_TIMESTAMP, 0) "
-                                   "RETURNING FAZONOSITO"));
+    db::Statement q(c, sql);
     q.param("A").setAsString(anyag);
     q.param("P").setAsFloat(price);
     q.param("Q").setAsFloat(qty);
     q.param("K").setAsString(ktgh);
     q.execute();
-    const int key = q.field("FAZONOSITO").asInteger();
+    return q.field("FAZONOSITO").asInteger();
+}
+
+} // namespace
+
+int StockWorld::addOpeningLine(const QString &anyag, const QString &ktgh, double counted, double price)
+{
+    return insertMovement(dm->conDB,
+                          QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, "
+                                         "FNETTOAR, FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, "
+                                         "FELOZMENY, FKONYVELVE, FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 10, "
+                                         ":A, 'Tétel', :P, 'DB', :Q, '', :K, 0, 'NYITO', 0, 0, 'tellam', "
+                                         "CURRENT_TIMESTAMP, 0) RETURNING FAZONOSITO"),
+                          anyag, ktgh, counted, price);
+}
+
+int StockWorld::addLot(const QString &anyag, const QString &ktgh, double qty, double price)
+{
+    const int key = insertMovement(
+        dm->conDB,
+        QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
+                       "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, :A, :P, :Q, "
+                       "'', :K, 0, 0, 1, CURRENT_TIMESTAMP, 0) RETURNING FAZONOSITO"),
+        anyag, ktgh, qty, price);
     const StockRow s = stock(ktgh, anyag);
     setStock(ktgh, anyag, s.mennyiseg + qty, s.ertek + qty * price);
     return key;

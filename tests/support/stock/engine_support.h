@@ -66,6 +66,8 @@ public:
     std::vector<MovementRow> movements(const QString &where = QString());
     // A posted lot of `qty` at `price` into the position (row of code 2 plus its stock).
     int addLot(const QString &anyag, const QString &ktgh, double qty, double price);
+    // An opening line as the entry window records it (unposted, code 10); its key.
+    int addOpeningLine(const QString &anyag, const QString &ktgh, double counted, double price);
     void setStock(const QString &ktgh, const QString &anyag, double qty, double value);
 };
 
