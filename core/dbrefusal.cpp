@@ -244,6 +244,11 @@ QString Text(const std::exception &error, Action action, const QString &subject)
     }
 }
 
+QString InUseText(const QString &subject, const QString &usage)
+{
+    return inUse(subject, usage);
+}
+
 QString UserText(const std::exception &error, Action action, const QString &subject)
 {
     const QString text = Text(error, action, subject);

@@ -27,4 +27,8 @@ QString Text(const std::exception &error, Action action, const QString &subject 
 // Text(), or the error's own text when it is none of those refusals.
 QString UserText(const std::exception &error, Action action, const QString &subject = {});
 
+// A delete refused because something still uses what was to be deleted:
+// "A(z) "subject" nem törölhető, mert használatban van: usage."
+QString InUseText(const QString &subject, const QString &usage);
+
 } // namespace dbrefusal
