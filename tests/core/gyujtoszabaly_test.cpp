@@ -318,6 +318,7 @@ TEST_F(GyujtoTest, EngineRefusesAFractionThatSplitsAComponentsHundredth)
             EXPECT_EQ(errorOf([&] { runInTransaction(*w.dm, *m, false, 1, ids); }), refused) << int(c.kod);
         }
         EXPECT_EQ(tables(), before) << int(c.kod);
+        ExpectStockSound(w.dm->conDB);
     }
 
     // Whole hundredths move exactly; 0,5 FEL at 1000 is worth 500,00 in stock.

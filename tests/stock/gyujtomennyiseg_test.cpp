@@ -108,6 +108,7 @@ struct WindowCase {
     std::function<QString(const QString &)> source;   // where two units lie before, empty: nowhere
     std::function<QString(const QString &)> target;   // where the components go, empty: nowhere
     std::function<std::unique_ptr<TfrmRaktariMozgas>(const QString &)> ok;
+    int questions = 0;   // asked before the movement, answered Yes
 };
 
 TEST_F(GyujtoMennyisegTest, EveryStockWindowRefusesAFractionThatSplitsAHundredth)
@@ -166,6 +167,19 @@ TEST_F(GyujtoMennyisegTest, EveryStockWindowRefusesAFractionThatSplitsAHundredth
              window->btn_OkClick();
              return window;
          }},
+        {"return's scrap button", "A selejtezés megtörtént...", rmkSelejtezes,
+         [](const QString &) { return workSheet(); }, none,
+         [](const QString &code) {
+             auto window = openWindow<TfrmVisszavetMunkalaprol>();
+             edit(window.get(), "ed_Munkalap")->setText(QStringLiteral("123"));
+             edit(window.get(), "ed_RaktKod")->setText(code);
+             window->ed_RaktKodExit();
+             edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("0,5"));
+             typedPosition(window.get());
+             window->btn_SelejtClick();
+             return window;
+         },
+         1},
         {"scrapping", "A selejtezés megtörtént...", rmkSelejtezes, inBox, none,
          [](const QString &code) {
              auto window = itemEntered<TfrmSelejtezes>(code);
@@ -203,22 +217,27 @@ TEST_F(GyujtoMennyisegTest, EveryStockWindowRefusesAFractionThatSplitsAHundredth
             const StockRow fromAn = w().stock(from, "AN"), fromCs = w().stock(from, "CS");
             const QStringList before = tables();
             DialogRecorder rec;
+            for (int i = 0; i < c.questions; ++i)
+                rec.answer(dialogs::Yes);
 
             const auto window = c.ok(code);
 
+            const QStringList texts = rec.texts().mid(c.questions);
             if (code == QLatin1String("KIT")) {
-                EXPECT_EQ(rec.texts(), QStringList{kRefused});
+                EXPECT_EQ(texts, QStringList{kRefused});
                 EXPECT_EQ(window->focusWidget(), edit(window.get(), "ed_Mennyiseg"));
                 EXPECT_EQ(edit(window.get(), "ed_Mennyiseg")->text(), QStringLiteral("0,5"));
                 EXPECT_EQ(tables(), before);
+                ExpectStockSound(DM->conDB);
                 continue;
             }
-            ASSERT_EQ(rec.texts(), QStringList{c.done});
+            ASSERT_EQ(texts, QStringList{c.done});
             if (c.kod == rmkBeerkezes) {   // one line of the collector itself, posted below
                 const auto rows = w().movements();
                 ASSERT_EQ(rows.size(), 1u);
                 EXPECT_EQ(Hundredths(rows[0].mennyiseg), 50);
                 EXPECT_DOUBLE_EQ(rows[0].nettoar, 1000);
+                ExpectStockSound(DM->conDB);
                 continue;
             }
             EXPECT_EQ(Hundredths(booked(c.kod, "AN").first), 75);
@@ -276,6 +295,7 @@ TEST_F(GyujtoMennyisegTest, ReceiptPostingBooksExactlyWhatWasReceivedAndRefusesA
             EXPECT_EQ(rec.texts()[2], kRefused);
             EXPECT_EQ(rec.messages()[2].caption, QStringLiteral("Hiba"));
             EXPECT_EQ(tables(), before);
+            ExpectStockSound(DM->conDB);
             continue;
         }
         EXPECT_EQ(rec.texts()[2], QStringLiteral("A könyvelés megtörtént!"));
@@ -316,6 +336,7 @@ TEST_F(GyujtoMennyisegTest, OpeningPostingOfACollectorLineBooksExactlyOrRefusesA
                                                    .arg(line) +
                                                kRefused});
             EXPECT_EQ(tables(), before);
+            ExpectStockSound(DM->conDB);
             continue;
         }
         EXPECT_EQ(rec.texts(), QStringList{"A könyvelés megtörtént!"});
