@@ -93,6 +93,54 @@ protected:
                  .arg(qty)
                  .arg(qty * 10));
     }
+    // "Ment" of the group editor with the group's function changed, and of
+    // the type editor with the type moved into another group: refused in the
+    // "Hiba" box with the message, the editor staying open.
+    static void groupFunctionRefused(DialogRecorder &rec, const QString &csoport, int funkcio, const QString &message)
+    {
+        std::unique_ptr<TfrmEditAbstractItemList> list(NewListWindow<TfrmEditCsoportList>(nullptr));
+        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
+            GridCellCombo *combo = ed.funkcioCombo();
+            combo->open();
+            combo->combo()->setCurrentIndex(funkcio);
+            combo->leave();
+            ment(ed);   // refused before any question
+            EXPECT_TRUE(ed.isVisible()) << csoport.toStdString();
+            ASSERT_FALSE(rec.messages().empty());
+            EXPECT_EQ(rec.messages().back().caption, "Hiba");
+            EXPECT_EQ(rec.texts().last(), message) << csoport.toStdString();
+        });
+        edit(*list, csoport);
+    }
+    static void typeGroupRefused(DialogRecorder &rec, const QString &tipus, const QString &csoport,
+                                 const QString &message)
+    {
+        std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
+        onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
+            const int index = ed.cbo_Csoportok()->findText(csoport);
+            ASSERT_GE(index, 0);
+            ed.csoportCombo()->open();
+            ed.cbo_Csoportok()->setCurrentIndex(index);
+            ed.csoportCombo()->leave();
+            ment(ed);
+            EXPECT_TRUE(ed.isVisible());
+            EXPECT_EQ(rec.texts().last(), message);
+        });
+        edit(*types, tipus);
+    }
+    static void ment(TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); }
+    // Opens the editor of the list row named name.
+    static void edit(TfrmEditAbstractItemList &list, const QString &name)
+    {
+        for (int r = 1; r < list.cells().rowCount(); ++r)
+            if (list.cells().cell(0, r) == name) {
+                list.grid()->setCurrentCell(-1, -1);
+                list.cells().setCurrentRow(r);
+                list.btn_SzerkClick();
+                return;
+            }
+        ADD_FAILURE() << name.toStdString();
+    }
     static int tipusOf(const char *code)
     {
         return count(QStringLiteral("SELECT FCSOPTIP FROM TTORZS WHERE FRAKTKOD = '%1'").arg(QLatin1String(code)));
@@ -215,20 +263,6 @@ TEST_F(GyujtoWindows, GroupAndTypeEditorsRefuseChangesThatBreakACollector)
 {
     exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
     stockInBox("CS", "KIT", 8);
-    const auto ment = [](TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); };
-    const auto rowOf = [](TfrmEditAbstractItemList &list, const QString &name) {
-        for (int r = 1; r < list.cells().rowCount(); ++r)
-            if (list.cells().cell(0, r) == name)
-                return r;
-        return -1;
-    };
-    const auto edit = [&](TfrmEditAbstractItemList &list, const QString &name) {
-        const int row = rowOf(list, name);
-        ASSERT_GE(row, 1) << name.toStdString();
-        list.grid()->setCurrentCell(-1, -1);
-        list.cells().setCurrentRow(row);
-        list.btn_SzerkClick();
-    };
     DialogRecorder rec;
     const struct {
         const char *group;
@@ -242,36 +276,13 @@ TEST_F(GyujtoWindows, GroupAndTypeEditorsRefuseChangesThatBreakACollector)
     };
     for (const auto &c : groupCases) {
         rec.clear();
-        std::unique_ptr<TfrmEditAbstractItemList> list(NewListWindow<TfrmEditCsoportList>(nullptr));
-        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
-            GridCellCombo *funkcio = ed.funkcioCombo();
-            funkcio->open();
-            funkcio->combo()->setCurrentIndex(c.funkcio);
-            funkcio->leave();
-            ment(ed);   // refused before any question
-            EXPECT_TRUE(ed.isVisible()) << c.group;
-            ASSERT_FALSE(rec.messages().empty());
-            EXPECT_EQ(rec.messages().back().caption, "Hiba");
-            EXPECT_EQ(rec.texts().last(), c.message) << c.group;
-        });
-        edit(*list, QString::fromUtf8(c.group));
+        groupFunctionRefused(rec, QString::fromUtf8(c.group), c.funkcio, c.message);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FFUNKCIO = 2 * (FAZONOSITO - 1)"), 2);
 
     rec.clear();   // the type of the component moved into the collector group
-    std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
-    onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
-        const int index = ed.cbo_Csoportok()->findText(QStringLiteral("Készletek"));
-        ASSERT_GE(index, 0);
-        ed.csoportCombo()->open();
-        ed.cbo_Csoportok()->setCurrentIndex(index);
-        ed.csoportCombo()->leave();
-        ment(ed);
-        EXPECT_TRUE(ed.isVisible());
-        EXPECT_EQ(rec.texts().last(),
-                  QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"));
-    });
-    edit(*types, QStringLiteral("M6"));
+    typeGroupRefused(rec, QStringLiteral("M6"), QStringLiteral("Készletek"),
+                     QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"));
     EXPECT_EQ(count("SELECT FCSOPORT FROM TTIPUSOK WHERE FNEV = 'M6'"), 1);
 }
 
@@ -452,49 +463,11 @@ TEST_F(GyujtoWindows, AComponentDoesNotBecomeAnActivityWhileItsCollectorsBoxHold
         EXPECT_EQ(stored(), before);
     }
 
-    const auto ment = [](TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); };
-    const auto edit = [&](TfrmEditAbstractItemList &list, const QString &name) {
-        for (int r = 1; r < list.cells().rowCount(); ++r)
-            if (list.cells().cell(0, r) == name) {
-                list.grid()->setCurrentCell(-1, -1);
-                list.cells().setCurrentRow(r);
-                list.btn_SzerkClick();
-                return;
-            }
-        ADD_FAILURE() << name.toStdString();
-    };
     rec.clear();
-    {
-        std::unique_ptr<TfrmEditAbstractItemList> groups(NewListWindow<TfrmEditCsoportList>(nullptr));
-        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
-            GridCellCombo *funkcio = ed.funkcioCombo();
-            funkcio->open();
-            funkcio->combo()->setCurrentIndex(cfTevekenyseg);
-            funkcio->leave();
-            ment(ed);
-            EXPECT_TRUE(ed.isVisible());
-            ASSERT_FALSE(rec.messages().empty());
-            EXPECT_EQ(rec.messages().back().caption, "Hiba");
-            EXPECT_EQ(rec.texts().last(), refused);
-        });
-        edit(*groups, QStringLiteral("Csavarok"));
-    }
+    groupFunctionRefused(rec, QStringLiteral("Csavarok"), cfTevekenyseg, refused);
     EXPECT_EQ(stored(), before);
     rec.clear();
-    {
-        std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
-        onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
-            const int index = ed.cbo_Csoportok()->findText(QStringLiteral("Munkák"));
-            ASSERT_GE(index, 0);
-            ed.csoportCombo()->open();
-            ed.cbo_Csoportok()->setCurrentIndex(index);
-            ed.csoportCombo()->leave();
-            ment(ed);
-            EXPECT_TRUE(ed.isVisible());
-            EXPECT_EQ(rec.texts().last(), refused);
-        });
-        edit(*types, QStringLiteral("M6"));
-    }
+    typeGroupRefused(rec, QStringLiteral("M6"), QStringLiteral("Munkák"), refused);
     EXPECT_EQ(stored(), before);
     ExpectStockSound(DM->conDB);
 

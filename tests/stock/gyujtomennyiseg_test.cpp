@@ -78,14 +78,29 @@ protected:
         }
         return {q, v};
     }
+    // An unposted line of 0,5 of the collector at 1000, as a window recorded it before.
+    static int storedLine(int kod, const QString &code, const QString &re)
+    {
+        w().exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, FNETTOAR, "
+                                "FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, FELOZMENY, FKONYVELVE, "
+                                "FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, %1, '%2', 'Tétel %2', 1000, 'DB', 0.5, "
+                                "'', '%3', 7, 'SZ-1', 0, 0, 'tellam', CURRENT_TIMESTAMP, 0)")
+                     .arg(kod)
+                     .arg(code, re));
+        return w().movements().back().azonosito;
+    }
     static double stockValue(const QString &ktgh)
     {
         return w().stock(ktgh, "AN").ertek + w().stock(ktgh, "CS").ertek;
     }
 
-    template <class Window> static std::unique_ptr<Window> itemEntered(const QString &code)
+    // The window with the work sheet (when given), the item and 0,5 entered.
+    template <class Window>
+    static std::unique_ptr<Window> itemEntered(const QString &code, const QString &munkalap = QString())
     {
         auto window = openWindow<Window>();
+        if (!munkalap.isEmpty())
+            edit(window.get(), "ed_Munkalap")->setText(munkalap);
         edit(window.get(), "ed_RaktKod")->setText(code);
         window->ed_RaktKodExit();
         edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("0,5"));
@@ -147,22 +162,14 @@ TEST_F(GyujtoMennyisegTest, EveryStockWindowRefusesAFractionThatSplitsAHundredth
         {"issue", "Munkalapra a kiadás megtörtént...", rmkKiadas, inBox,
          [](const QString &) { return TRaktariHely::CreateWorkSheet("MLAP", "ML-1").GetCode(); },
          [](const QString &code) {
-             auto window = openWindow<TfrmKiadasMunkalapra>();
-             edit(window.get(), "ed_Munkalap")->setText(QStringLiteral("ml-1"));
-             edit(window.get(), "ed_RaktKod")->setText(code);
-             window->ed_RaktKodExit();
-             edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("0,5"));
+             auto window = itemEntered<TfrmKiadasMunkalapra>(code, QStringLiteral("ml-1"));
              window->btn_OkClick();
              return window;
          }},
         {"return", "A munkalapról a visszavételezés megtörtént...", rmkVisszavet,
          [](const QString &) { return workSheet(); }, inBox,
          [](const QString &code) {
-             auto window = openWindow<TfrmVisszavetMunkalaprol>();
-             edit(window.get(), "ed_Munkalap")->setText(QStringLiteral("123"));
-             edit(window.get(), "ed_RaktKod")->setText(code);
-             window->ed_RaktKodExit();
-             edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("0,5"));
+             auto window = itemEntered<TfrmVisszavetMunkalaprol>(code, QStringLiteral("123"));
              typedPosition(window.get());
              window->btn_OkClick();
              return window;
@@ -170,11 +177,7 @@ TEST_F(GyujtoMennyisegTest, EveryStockWindowRefusesAFractionThatSplitsAHundredth
         {"return's scrap button", "A selejtezés megtörtént...", rmkSelejtezes,
          [](const QString &) { return workSheet(); }, none,
          [](const QString &code) {
-             auto window = openWindow<TfrmVisszavetMunkalaprol>();
-             edit(window.get(), "ed_Munkalap")->setText(QStringLiteral("123"));
-             edit(window.get(), "ed_RaktKod")->setText(code);
-             window->ed_RaktKodExit();
-             edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("0,5"));
+             auto window = itemEntered<TfrmVisszavetMunkalaprol>(code, QStringLiteral("123"));
              typedPosition(window.get());
              window->btn_SelejtClick();
              return window;
@@ -270,11 +273,7 @@ TEST_F(GyujtoMennyisegTest, ReceiptPostingBooksExactlyWhatWasReceivedAndRefusesA
     for (const QString &code : {QStringLiteral("FEL"), QStringLiteral("KIT")}) {
         SCOPED_TRACE(code.toStdString());
         SetUp();
-        w().exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, FNETTOAR, "
-                                "FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, FELOZMENY, FKONYVELVE, "
-                                "FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 1, '%1', 'Tétel %1', 1000, 'DB', 0.5, "
-                                "'', '', 7, 'SZ-1', 0, 0, 'tellam', CURRENT_TIMESTAMP, 0)")
-                     .arg(code));
+        storedLine(rmkBeerkezes, code, QString());
         const QStringList before = tables();
         auto window = std::make_unique<TfrmAruBeerkKonyvel>(nullptr);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -314,12 +313,7 @@ TEST_F(GyujtoMennyisegTest, OpeningPostingOfACollectorLineBooksExactlyOrRefusesA
     for (const QString &code : {QStringLiteral("FEL"), QStringLiteral("KIT")}) {
         SCOPED_TRACE(code.toStdString());
         SetUp();
-        w().exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FANYAGNEV, FNETTOAR, "
-                                "FEGYSEG, FMENNYISEG, FKTGH_ROL, FKTGH_RE, FCEG, FBIZONYLATSZAM, FELOZMENY, FKONYVELVE, "
-                                "FUSER, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 10, '%1', 'Tétel %1', 1000, 'DB', 0.5, "
-                                "'', '%2', 0, 'NYITO', 0, 0, 'tellam', CURRENT_TIMESTAMP, 0)")
-                     .arg(code, box(code)));
-        const int line = w().movements()[0].azonosito;
+        const int line = storedLine(rmkNyito, code, box(code));
         const QStringList before = tables();
         auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
