@@ -258,6 +258,11 @@ bool IsLockRefusal(const std::exception &error)
     }
 }
 
+QString InUseText(const QString &subject, const QString &usage)
+{
+    return inUse(subject, usage);
+}
+
 QString UserText(const std::exception &error, Action action, const QString &subject, const ShownValues &shown)
 {
     const QString text = Text(error, action, subject, shown);

@@ -37,4 +37,8 @@ bool IsLockRefusal(const std::exception &error);
 QString UserText(const std::exception &error, Action action, const QString &subject = {},
                  const ShownValues &shown = {});
 
+// A delete refused because something still uses what was to be deleted:
+// "A(z) "subject" nem törölhető, mert használatban van: usage."
+QString InUseText(const QString &subject, const QString &usage);
+
 } // namespace dbrefusal

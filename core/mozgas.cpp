@@ -1,6 +1,7 @@
 #include "core/mozgas.h"
 
 #include "core/coreerrors.h"
+#include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
 #include "core/mennyiseg.h"
 #include "core/torzselem.h"
@@ -22,6 +23,12 @@ QString quoted(const QString &text)
 [[noreturn]] void fail(const QString &message)
 {
     throw ECoreError(message);
+}
+
+// A collector's movement that failed on one of its components names it.
+QString elemHiba(const TTorzsElem &gyujto, const TTorzsElem &elem, const QString &message)
+{
+    return QStringLiteral("A(z) \"%1\" gyüjtő \"%2\" eleme: %3").arg(gyujto.Id, elem.Id, message);
 }
 
 // Codes whose rows are written at the item's price: a collector's components
@@ -97,6 +104,9 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
     if (Anyag->CsoportFunkcio() == cfTevekenyseg)
         fail(QStringLiteral("Mozgás a speciális tevékenységeknél nem értelmezhető"));
+    if (Anyag->CsoportFunkcio() == cfEgysegGyujto)
+        if (const QString problem = gyujto::MozgatottMennyisegHiba(*Anyag, quantity); !problem.isEmpty())
+            fail(problem);
     // Codes 3 and 5 learn in Run whether their figure is a percentage.
     if (MozgasKod != rmkArazottKiadas && MozgasKod != rmkVisszavet)
         if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, false); !problem.isEmpty())
@@ -370,6 +380,9 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
 {
     if (Anyag->Gyujto.Count() == 0)
         fail(QStringLiteral("Nincs eleme a gyüjtőnek:") + Anyag->Id);
+    // Components loaded after Create (a posting) are checked here.
+    if (const QString problem = gyujto::MozgatottMennyisegHiba(*Anyag, Mennyiseg); !problem.isEmpty())
+        fail(problem);
 
     double sum = 0;
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
@@ -385,7 +398,7 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
     const TRaktariHely *re = KeszletRe ? &KeszletRe->Hely : (HelyRe ? &*HelyRe : nullptr);
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
         if (!Anyag->Gyujto.Items(i)->LoadFromDB(ItemQ, ValQ))
-            fail(QStringLiteral("Nem létező raktári kód!"));
+            fail(elemHiba(*Anyag, *Anyag->Gyujto.Items(i), QStringLiteral("Nem létező raktári kód!")));
     // Every stock row of every component is taken before any is changed, all
     // in the one order of stock rows: the components' own runs then find
     // their rows held already, and two collectors sharing components (in any
@@ -404,13 +417,17 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
             component->DefBeszar = Anyag->DefBeszar / sum * component->DefBeszar;
         else
             component->DefBeszar = 0;   // the lots' prices are used anyway
-        auto child = Create(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
-                            BizonylatSzam, m_s);
-        child->Azonosito = Azonosito;
-        child->m_componentOfLine = MozgasKod == rmkNyito;
-        child->m_partOfCollector = true;
-        TMozgasokArray childIds;
-        child->Run(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve, childIds);
+        try {
+            auto child = Create(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
+                                BizonylatSzam, m_s);
+            child->Azonosito = Azonosito;
+            child->m_componentOfLine = MozgasKod == rmkNyito;
+            child->m_partOfCollector = true;
+            TMozgasokArray childIds;
+            child->Run(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve, childIds);
+        } catch (const ECoreError &e) {   // database errors go on as they are
+            fail(elemHiba(*Anyag, *component, e.message()));
+        }
     }
     // A posted opening line of a collector: its components' lots at the
     // position stand for it, so the line itself holds no position.

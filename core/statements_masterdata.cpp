@@ -341,12 +341,23 @@ void registerItems(Catalogue &c)
               erintett +
               QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"),
           {{"TIPUS", I}, {"CSOPORT", I}});
+    // Stock in a collector's boxes, of whatever item, found by the box code
+    // (the rows whose position code ends with the collector's code).
     c.add("qGyujtoDobozKeszletTorzs",
-          QStringLiteral("SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN TRAKTGYUJTO g ON "
-                         "g.FGYUJTOKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FANYAGKOD = g.FTETELKOD") +
+          QStringLiteral("SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN TKESZLET k ON "
+                         "k.FKTGH LIKE '%' || t.FRAKTKOD") +
               erintett +
-              QStringLiteral("AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 AND k.FKTGH LIKE '%' || t.FRAKTKOD "
-                             "ORDER BY t.FRAKTKOD, k.FKTGH, k.FANYAGKOD"),
+              QStringLiteral("AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 ORDER BY t.FRAKTKOD, k.FKTGH, k.FANYAGKOD"),
+          {{"TIPUS", I}, {"CSOPORT", I}});
+    // The same for the collectors of the touched items that are components
+    // and not activities yet.
+    c.add("qGyujtoElemDobozKeszletTorzs",
+          QStringLiteral("SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN "
+                         "TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FKTGH LIKE '%' || "
+                         "g.FGYUJTOKOD") +
+              erintett +
+              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, "
+                             "g.FGYUJTOKOD, k.FKTGH, k.FANYAGKOD"),
           {{"TIPUS", I}, {"CSOPORT", I}});
 }
 

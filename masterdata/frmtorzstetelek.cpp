@@ -914,6 +914,12 @@ void TfrmTorzsTetelek::btn_TorolClick()
          dialogs::Icon::Information, dialogs::Yes | dialogs::No, dialogs::No, dialogs::No});
     if (answer != dialogs::Yes)
         return;
+    // Stock in a collector's boxes would stay behind under a code that is gone.
+    if (const QString problem = gyujto::TorlesHiba(*DM, code, cbo_Nev->currentText().trimmed()); !problem.isEmpty()) {
+        ShowWarning(problem);
+        ed_Raktkod->setFocus();
+        return;
+    }
     TTorzsElem item(code, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                     FTulajdonsagList.get());
     try {
@@ -1076,7 +1082,7 @@ void TfrmTorzsTetelek::btn_GyujtoFrissitClick()
 void TfrmTorzsTetelek::btn_GyujtoAddClick()
 {
     const QString tetel = ed_GyujtoRaktkod->text().trimmed();
-    if (tetel.isEmpty())
+    if (tetel.isEmpty() || !GyujtoElemeiValtozhatnak())
         return;
     const auto mennyiseg = TryStrToFloat(ed_GyujtoMennyiseg->text().trimmed(), applocale::locale().decimalPoint().at(0));
     if (!mennyiseg) {
@@ -1119,6 +1125,17 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
     btn_GyujtoFrissitClick();
 }
 
+// The stock in a collector's boxes was booked by the components it has now:
+// while there is any, they stay as they are.
+bool TfrmTorzsTetelek::GyujtoElemeiValtozhatnak()
+{
+    const QString problem = gyujto::ElemValtozasHiba(*DM, ed_Raktkod->text().trimmed());
+    if (problem.isEmpty())
+        return true;
+    ShowWarning(problem);
+    return false;
+}
+
 void TfrmTorzsTetelek::DBGridGyujtoDblClick()
 {
     const int row = DBGridGyujto->currentRow();
@@ -1127,6 +1144,8 @@ void TfrmTorzsTetelek::DBGridGyujtoDblClick()
         return;
     const QString gyujtoKod = ed_Raktkod->text().trimmed();
     const QString tetel = cell->text();
+    if (!GyujtoElemeiValtozhatnak())
+        return;
     if (!AskQuestion(QStringLiteral("Törli a gyüjtőből (") + gyujtoKod + QStringLiteral(") a tételt ") + tetel
                      + QStringLiteral(" ?")))
         return;

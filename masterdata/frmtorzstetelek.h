@@ -97,6 +97,8 @@ private:
     void LoadByCode(bool defaultOrderCode);
     void ShowPicture();
     void SetGyujtoTabFor(const TCsoport *Csoport);
+    // False, after telling why, while the shown collector's boxes hold stock.
+    bool GyujtoElemeiValtozhatnak();
     std::shared_ptr<TCsoport> SelectedCsoport() const;
     void pc_TorzsPagesChange(int index);
     void pc_TulajdonsagokChange(int index);

@@ -5,6 +5,7 @@
 #include "core/datamodule.h"
 #include "core/dialoghelpers.h"
 #include "core/formmessage.h"
+#include "core/gyujtoszabaly.h"
 #include "core/keszlet.h"
 #include "core/mennyiseg.h"
 #include "core/mozgas.h"
@@ -600,7 +601,7 @@ void TfrmRaktariMozgas::btn_OkClick()
             ShowWarning(OkNotFoundText());
             return;
         }
-        if (!CheckItem(*item))
+        if (!CheckItem(*item) || !CheckFigure(ed_Mennyiseg, gyujto::MozgatottMennyisegHiba(*item, Quantity())))
             return;
         PrepareItem(*item);
         RunMovement(item, positions, Quantity());

@@ -429,8 +429,10 @@ TEST_F(EngineTest, BadQuantitiesAndPricesAreRefusedByCreate)
     }
 }
 
-// 0.125 of a component per unit, issued one unit at a time: every issue moves
-// a hundredth-exact share, and source and target always add up to the start.
+// 0.125 of a component per unit, stored before component quantities were
+// held to hundredths: one unit would move 0.125 of it and is refused, naming
+// the quantities that work; those (0.08 units at a time, then 8) move
+// hundredth-exact shares, and source and target always add up to the start.
 TEST_F(EngineTest, CollectorComponentsMoveAtHundredthsAndAddUp)
 {
     w.exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
@@ -439,16 +441,23 @@ TEST_F(EngineTest, CollectorComponentsMoveAtHundredthsAndAddUp)
     const TRaktariHely box = w.position(1, "1", "GY8");
     const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "40");
     w.addLot("A", box.GetCode(), 10, 8);
+    EXPECT_EQ(errorOf([&] { make(rmkKiadas, "GY8", 0, &box, &sheet, 1); }),
+              QStringLiteral("A(z) \"GY8\" gyüjtő 1.00 mennyiségéből a(z) \"A\" elemre 0.125 jutna, de készlet csak "
+                             "egész századokban mozgatható. A gyüjtő mennyisége 0.08 többszöröse lehet, például 0.96 "
+                             "vagy 1.04!"));
     for (int i = 0; i < 40; ++i)
-        run(*make(rmkKiadas, "GY8", 0, &box, &sheet, 1));
+        run(*make(rmkKiadas, "GY8", 0, &box, &sheet, 0.08));
+    run(*make(rmkKiadas, "GY8", 0, &box, &sheet, 8));
     const StockRow source = w.stock(box.GetCode(), "A");
     const StockRow target = w.stock(sheet.GetCode(), "A");
     EXPECT_EQ(Hundredths(source.mennyiseg) + Hundredths(target.mennyiseg), 1000);
-    EXPECT_NEAR(source.mennyiseg, 4.8, 1e-9);
-    EXPECT_NEAR(target.mennyiseg, 5.2, 1e-9);
+    EXPECT_NEAR(source.mennyiseg, 8.6, 1e-9);
+    EXPECT_NEAR(target.mennyiseg, 1.4, 1e-9);
     EXPECT_NEAR(source.ertek + target.ertek, 80, 1e-6);
-    for (const MovementRow &r : w.movements("FMOZGASKOD = 4"))
-        EXPECT_DOUBLE_EQ(r.mennyiseg, 0.13);
+    const auto rows = w.movements("FMOZGASKOD = 4");
+    ASSERT_EQ(rows.size(), 41u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_DOUBLE_EQ(rows[i].mennyiseg, i < 40 ? 0.01 : 1);
     EXPECT_EQ(stockRows("GY8"), 0);
     expectSound();
 }

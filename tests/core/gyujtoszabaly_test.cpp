@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -178,13 +179,191 @@ TEST_F(GyujtoTest, GroupChangesThatWouldBreakACollectorAreRefused)
         {"stock only in a box whose name ends with the code", [&] { w.addLot("A", otherBox, 4, 10); },
          gyujto::Erintett::Tetel("GY"), cfRaktariTetel, QString()},
         {"collector with empty boxes", nothing, gyujto::Erintett::Tetel("GY"), cfRaktariTetel, QString()},
+        {"collector without components, stock in its box",
+         [&] {
+             w.addLot("B", gyBox, 4, 30);
+             w.exec("DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY'");
+         },
+         gyujto::Erintett::Tetel("GY"), cfRaktariTetel,
+         QStringLiteral("A(z) \"GY\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") + FormatRate(4) + QStringLiteral("!")},
+        {"stock of an item that is no component in the box", [&] { w.addLot("A1", gyBox, 2, 10); },
+         gyujto::Erintett::Tetel("GY"), cfRaktariTetel,
+         QStringLiteral("A(z) \"GY\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"A1\" ") + FormatRate(2) + QStringLiteral("!")},
+        {"component to an activity while its collector's box holds stock", [&] { w.addLot("B", gyBox, 4, 30); },
+         gyujto::Erintett::Tetel("A"), cfTevekenyseg,
+         QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
+                        "dobozában készlet van: Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") +
+             FormatRate(4) + QStringLiteral("!")},
+        {"the type of a component to an activity", [&] { w.addLot("B", gyBox, 4, 30); }, gyujto::Erintett::Tipus(1),
+         cfTevekenyseg,
+         QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
+                        "dobozában készlet van: Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") +
+             FormatRate(4) + QStringLiteral("!")},
+        {"the group of a component to an activity", [&] { w.addLot("B", gyBox, 4, 30); },
+         gyujto::Erintett::Csoport(1), cfTevekenyseg,
+         QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
+                        "dobozában készlet van: Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") +
+             FormatRate(4) + QStringLiteral("!")},
+        {"component to an activity, stock only in a box whose name ends with the code",
+         [&] { w.addLot("B", otherBox, 4, 30); }, gyujto::Erintett::Tetel("A"), cfTevekenyseg, QString()},
+        {"an activity stays one", [&] { w.addLot("B", gyBox, 4, 30); }, gyujto::Erintett::Csoport(2), cfTevekenyseg,
+         QString()},
     };
     for (const auto &c : cases) {
         w.exec("DELETE FROM TANYAGMOZGAS");
         w.exec("DELETE FROM TKESZLET");
+        w.exec("DELETE FROM TRAKTGYUJTO");
+        w.exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A', 2)");
+        w.exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'B', 1)");
         c.setUp();
         EXPECT_EQ(hiba(c.erintett, c.funkcio), c.message) << c.label;
     }
+}
+
+// The collector quantities that give every component whole hundredths, and
+// the message that names the first component that would get less.
+TEST_F(GyujtoTest, CollectorQuantityMustGiveEveryComponentWholeHundredths)
+{
+    const struct {
+        std::vector<std::pair<const char *, double>> elemek;
+        double mennyiseg;
+        QString message;   // empty: allowed
+    } cases[] = {
+        {{{"A", 0.13}, {"B", 1.5}}, 0.5,
+         QStringLiteral("A(z) \"KIT\" gyüjtő 0.50 mennyiségéből a(z) \"A\" elemre 0.065 jutna, de készlet csak egész "
+                        "századokban mozgatható. A gyüjtő mennyisége 1.00 többszöröse lehet, például 1.00!")},
+        {{{"A", 0.13}, {"B", 1.5}}, 3.5,
+         QStringLiteral("A(z) \"KIT\" gyüjtő 3.50 mennyiségéből a(z) \"A\" elemre 0.455 jutna, de készlet csak egész "
+                        "századokban mozgatható. A gyüjtő mennyisége 1.00 többszöröse lehet, például 3.00 vagy 4.00!")},
+        {{{"A", 1.5}, {"B", 0.25}}, 0.03,
+         QStringLiteral("A(z) \"KIT\" gyüjtő 0.03 mennyiségéből a(z) \"A\" elemre 0.045 jutna, de készlet csak egész "
+                        "századokban mozgatható. A gyüjtő mennyisége 0.04 többszöröse lehet, például 0.04!")},
+        {{{"A", 1.5}, {"B", 0.25}}, 0.06,
+         QStringLiteral("A(z) \"KIT\" gyüjtő 0.06 mennyiségéből a(z) \"B\" elemre 0.015 jutna, de készlet csak egész "
+                        "századokban mozgatható. A gyüjtő mennyisége 0.04 többszöröse lehet, például 0.04 vagy 0.08!")},
+        {{{"A", 0.13}, {"B", 1.5}}, 1, QString()},
+        {{{"A", 0.13}, {"B", 1.5}}, 3, QString()},
+        {{{"A", 1.5}, {"B", 0.2}}, 0.5, QString()},
+        {{{"A", 1.5}, {"B", 0.25}}, 0.04, QString()},
+        {{{"A", 0.01}}, 0.01, QStringLiteral("A(z) \"KIT\" gyüjtő 0.01 mennyiségéből a(z) \"A\" elemre 0.0001 jutna, "
+                                             "de készlet csak egész századokban mozgatható. A gyüjtő mennyisége 1.00 "
+                                             "többszöröse lehet, például 1.00!")},
+        {{{"A", 2}, {"B", 1}}, 0.07, QString()},
+        {{{"A", 0.13}}, 0, QString()},   // refused as a quantity elsewhere
+        {{}, 0.5, QString()},            // nothing loaded
+    };
+    for (const auto &c : cases) {
+        TTorzsElem kit(QStringLiteral("KIT"), &w.lists.partners, &w.lists.csoportok, &w.lists.tipusok, &w.lists.afak,
+                       &w.lists.tulajdonsagok);
+        for (const auto &[code, qty] : c.elemek) {
+            auto elem = w.item(QString::fromLatin1(code));
+            elem->Mennyiseg = qty;
+            kit.Gyujto.AddItem(elem);
+        }
+        EXPECT_EQ(gyujto::MozgatottMennyisegHiba(kit, c.mennyiseg), c.message) << c.mennyiseg;
+    }
+}
+
+// The engine refuses 0,5 of a kit with 0,13 screws per unit for every code
+// before anything is written, whether the components were loaded before the
+// movement was built or (a posting) only before it runs; 1 kit and 0,5 of a
+// kit whose components split into hundredths move exactly, at the received
+// value.
+TEST_F(GyujtoTest, EngineRefusesAFractionThatSplitsAComponentsHundredth)
+{
+    addItem("KIT", 3);
+    addItem("FEL", 3);
+    ASSERT_EQ(addComponent("KIT", "A", 0.13), QString());
+    ASSERT_EQ(addComponent("KIT", "B", 1.5), QString());
+    ASSERT_EQ(addComponent("FEL", "A", 0.2), QString());
+    ASSERT_EQ(addComponent("FEL", "B", 1.5), QString());
+    const TRaktariHely p1 = w.position(1, "1", "KIT"), p2 = w.position(2, "1", "KIT");
+    w.addLot("A", p1.GetCode(), 0.26, 10);
+    w.addLot("B", p1.GetCode(), 3, 30);
+    const QString refused =
+        QStringLiteral("A(z) \"KIT\" gyüjtő 0.50 mennyiségéből a(z) \"A\" elemre 0.065 jutna, de készlet csak egész "
+                       "századokban mozgatható. A gyüjtő mennyisége 1.00 többszöröse lehet, például 1.00!");
+    const auto tables = [&] {
+        return SelectedRows(w.dm->conDB, QStringLiteral("SELECT * FROM TANYAGMOZGAS ORDER BY FAZONOSITO")) +
+               SelectedRows(w.dm->conDB, QStringLiteral("SELECT * FROM TKESZLET ORDER BY FKTGH, FANYAGKOD"));
+    };
+    const QDateTime today(appclock::today(), QTime(0, 0));
+    const struct {
+        quint8 kod;
+        const TRaktariHely *rol, *re;
+    } codes[] = {{rmkBeerkezes, nullptr, nullptr}, {rmkBeerkKonyveles, nullptr, &p2}, {rmkKiadas, &p1, &p2},
+                 {rmkVisszavet, &p1, &p2},         {rmkSelejtezes, &p1, nullptr},     {rmkTobblet, nullptr, &p2},
+                 {rmkHiany, &p1, nullptr},         {rmkNyito, nullptr, &p2}};
+    for (const auto &c : codes) {
+        const QStringList before = tables();
+        auto kit = w.item("KIT");
+        kit->DefBeszar = 1000;
+        EXPECT_EQ(errorOf([&] {
+                      db::Transaction tr(w.dm->conDB);
+                      TRaktariAnyagMozgasAkcio::Create(c.kod, kit, c.rol, c.re, 0.5, nullptr, today, QString());
+                  }),
+                  refused)
+            << int(c.kod);
+        // Components loaded only after the movement was built.
+        auto bare = w.item("KIT");
+        bare->Gyujto.Clear();
+        bare->DefBeszar = 1000;
+        auto m = TRaktariAnyagMozgasAkcio::Create(c.kod, bare, c.rol, c.re, 0.5, nullptr, today, QString());
+        bare->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                         w.dm->stmt("qTulajErtekekRaktKod"));
+        TMozgasokArray ids;
+        if (c.kod != rmkBeerkezes) {   // a receipt records the collector itself
+            EXPECT_EQ(errorOf([&] { runInTransaction(*w.dm, *m, false, 1, ids); }), refused) << int(c.kod);
+        }
+        EXPECT_EQ(tables(), before) << int(c.kod);
+        ExpectStockSound(w.dm->conDB);
+    }
+
+    // Whole hundredths move exactly; 0,5 FEL at 1000 is worth 500,00 in stock.
+    const TRaktariHely fel = w.position(1, "1", "FEL");
+    const struct {
+        const char *code;
+        double qty;
+        const TRaktariHely *rol, *re;
+        double a, b;
+    } moves[] = {{"FEL", 0.5, nullptr, &fel, 0.1, 0.75}, {"KIT", 1, &p1, &p2, 0.13, 1.5}};
+    for (const auto &c : moves) {
+        auto item = w.item(c.code);
+        item->DefBeszar = 1000;
+        auto m = TRaktariAnyagMozgasAkcio::Create(c.rol ? rmkKiadas : rmkTobblet, item, c.rol, c.re, c.qty, nullptr,
+                                                  today, QString());
+        TMozgasokArray ids;
+        runInTransaction(*w.dm, *m, false, 1, ids);
+        EXPECT_EQ(Hundredths(w.stock(c.re->GetCode(), "A").mennyiseg), Hundredths(c.a)) << c.code;
+        EXPECT_EQ(Hundredths(w.stock(c.re->GetCode(), "B").mennyiseg), Hundredths(c.b)) << c.code;
+        ExpectStockSound(w.dm->conDB);
+    }
+    EXPECT_NEAR(w.stock(fel.GetCode(), "A").ertek + w.stock(fel.GetCode(), "B").ertek, 500, 1e-4);
+    EXPECT_NEAR(w.stock(p2.GetCode(), "A").ertek + w.stock(p2.GetCode(), "B").ertek, 0.13 * 10 + 1.5 * 30, 1e-9);
+}
+
+// A movement of a collector that fails on one of its components names the
+// collector and the component; database errors keep their own text.
+TEST_F(GyujtoTest, AComponentThatFailsIsNamed)
+{
+    const TRaktariHely box = w.position(1, "1", "GY"), other = w.position(2, "1", "GY");
+    w.addLot("A", box.GetCode(), 2, 10);   // no B in the box
+    const QDateTime today(appclock::today(), QTime(0, 0));
+    auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("GY"), &box, &other, 1, nullptr, today, QString());
+    TMozgasokArray ids;
+    EXPECT_EQ(errorOf([&] { runInTransaction(*w.dm, *m, false, 1, ids); }),
+              QStringLiteral("A(z) \"GY\" gyüjtő \"B\" eleme: Nincs ilyen tétel a kijelölt raktári helyen:\"") +
+                  box.GetText() + QStringLiteral("\"!"));
+    w.exec("UPDATE TTORZS SET FCSOPTIP = 2 WHERE FRAKTKOD = 'A'");   // an activity now
+    auto gy = w.item("GY");
+    auto moved = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, gy, &box, &other, 1, nullptr, today, QString());
+    EXPECT_EQ(errorOf([&] { runInTransaction(*w.dm, *moved, false, 1, ids); }),
+              QStringLiteral("A(z) \"GY\" gyüjtő \"A\" eleme: Mozgás a speciális tevékenységeknél nem értelmezhető"));
+    w.exec("UPDATE TTORZS SET FCSOPTIP = 1 WHERE FRAKTKOD = 'A'");
+    EXPECT_EQ(w.stock(box.GetCode(), "A").mennyiseg, 2);
+    ExpectStockSound(w.dm->conDB);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "masterdata_support.h"
 #include "platform/clock.h"
 #include "support/recordingdialogs.h"
+#include "support/stock/engine_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +51,7 @@ protected:
     void SetUp() override
     {
         exec("DELETE FROM TRAKTGYUJTO");
+        exec("DELETE FROM TANYAGMOZGAS");
         exec("DELETE FROM TKESZLET");
         exec("UPDATE TTORZS SET FCSOPTIP = 1 WHERE FRAKTKOD <> 'KIT'");
         exec("UPDATE TTORZS SET FCSOPTIP = 2 WHERE FRAKTKOD = 'KIT'");
@@ -75,12 +79,67 @@ protected:
         auto *t = child<QComboBox>(w, "cbo_Tipus");
         t->setCurrentIndex(t->findText(tipus));
     }
+    // A posted lot of qty at 10 in the box and the stock row it makes.
     static void stockInBox(const char *anyag, const char *box, double qty)
     {
-        exec(QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES "
-                            "('0001000100010001%1', '%2', %3, 0)")
+        exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
+                            "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, '%2', "
+                            "10, %3, '', '0001000100010001%1', 0, 0, 1, CURRENT_TIMESTAMP, 0)")
                  .arg(QLatin1String(box), QLatin1String(anyag))
                  .arg(qty));
+        exec(QStringLiteral("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES "
+                            "('0001000100010001%1', '%2', %3, %4)")
+                 .arg(QLatin1String(box), QLatin1String(anyag))
+                 .arg(qty)
+                 .arg(qty * 10));
+    }
+    // "Ment" of the group editor with the group's function changed, and of
+    // the type editor with the type moved into another group: refused in the
+    // "Hiba" box with the message, the editor staying open.
+    static void groupFunctionRefused(DialogRecorder &rec, const QString &csoport, int funkcio, const QString &message)
+    {
+        std::unique_ptr<TfrmEditAbstractItemList> list(NewListWindow<TfrmEditCsoportList>(nullptr));
+        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
+            GridCellCombo *combo = ed.funkcioCombo();
+            combo->open();
+            combo->combo()->setCurrentIndex(funkcio);
+            combo->leave();
+            ment(ed);   // refused before any question
+            EXPECT_TRUE(ed.isVisible()) << csoport.toStdString();
+            ASSERT_FALSE(rec.messages().empty());
+            EXPECT_EQ(rec.messages().back().caption, "Hiba");
+            EXPECT_EQ(rec.texts().last(), message) << csoport.toStdString();
+        });
+        edit(*list, csoport);
+    }
+    static void typeGroupRefused(DialogRecorder &rec, const QString &tipus, const QString &csoport,
+                                 const QString &message)
+    {
+        std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
+        onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
+            const int index = ed.cbo_Csoportok()->findText(csoport);
+            ASSERT_GE(index, 0);
+            ed.csoportCombo()->open();
+            ed.cbo_Csoportok()->setCurrentIndex(index);
+            ed.csoportCombo()->leave();
+            ment(ed);
+            EXPECT_TRUE(ed.isVisible());
+            EXPECT_EQ(rec.texts().last(), message);
+        });
+        edit(*types, tipus);
+    }
+    static void ment(TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); }
+    // Opens the editor of the list row named name.
+    static void edit(TfrmEditAbstractItemList &list, const QString &name)
+    {
+        for (int r = 1; r < list.cells().rowCount(); ++r)
+            if (list.cells().cell(0, r) == name) {
+                list.grid()->setCurrentCell(-1, -1);
+                list.cells().setCurrentRow(r);
+                list.btn_SzerkClick();
+                return;
+            }
+        ADD_FAILURE() << name.toStdString();
     }
     static int tipusOf(const char *code)
     {
@@ -186,6 +245,7 @@ TEST_F(GyujtoWindows, ItemWindowRefusesGroupChangesThatBreakACollector)
     }
 
     // Once the stock has left the box, the collector may become a stock item.
+    exec("DELETE FROM TANYAGMOZGAS WHERE FANYAGKOD = 'CS'");
     exec("DELETE FROM TKESZLET WHERE FANYAGKOD = 'CS'");
     rec.clear();
     load(w, "KIT");
@@ -203,20 +263,6 @@ TEST_F(GyujtoWindows, GroupAndTypeEditorsRefuseChangesThatBreakACollector)
 {
     exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
     stockInBox("CS", "KIT", 8);
-    const auto ment = [](TfrmEditAbstractItem &ed) { ed.findChild<QPushButton *>("btn_Ment")->click(); };
-    const auto rowOf = [](TfrmEditAbstractItemList &list, const QString &name) {
-        for (int r = 1; r < list.cells().rowCount(); ++r)
-            if (list.cells().cell(0, r) == name)
-                return r;
-        return -1;
-    };
-    const auto edit = [&](TfrmEditAbstractItemList &list, const QString &name) {
-        const int row = rowOf(list, name);
-        ASSERT_GE(row, 1) << name.toStdString();
-        list.grid()->setCurrentCell(-1, -1);
-        list.cells().setCurrentRow(row);
-        list.btn_SzerkClick();
-    };
     DialogRecorder rec;
     const struct {
         const char *group;
@@ -230,37 +276,217 @@ TEST_F(GyujtoWindows, GroupAndTypeEditorsRefuseChangesThatBreakACollector)
     };
     for (const auto &c : groupCases) {
         rec.clear();
-        std::unique_ptr<TfrmEditAbstractItemList> list(NewListWindow<TfrmEditCsoportList>(nullptr));
-        onEditor<TfrmEditCsoport>([&](TfrmEditCsoport &ed) {
-            GridCellCombo *funkcio = ed.funkcioCombo();
-            funkcio->open();
-            funkcio->combo()->setCurrentIndex(c.funkcio);
-            funkcio->leave();
-            ment(ed);   // refused before any question
-            EXPECT_TRUE(ed.isVisible()) << c.group;
-            ASSERT_FALSE(rec.messages().empty());
-            EXPECT_EQ(rec.messages().back().caption, "Hiba");
-            EXPECT_EQ(rec.texts().last(), c.message) << c.group;
-        });
-        edit(*list, QString::fromUtf8(c.group));
+        groupFunctionRefused(rec, QString::fromUtf8(c.group), c.funkcio, c.message);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FFUNKCIO = 2 * (FAZONOSITO - 1)"), 2);
 
     rec.clear();   // the type of the component moved into the collector group
-    std::unique_ptr<TfrmEditAbstractItemList> types(NewListWindow<TfrmEditTipusList>(nullptr));
-    onEditor<TfrmEditTipus>([&](TfrmEditTipus &ed) {
-        const int index = ed.cbo_Csoportok()->findText(QStringLiteral("Készletek"));
-        ASSERT_GE(index, 0);
-        ed.csoportCombo()->open();
-        ed.cbo_Csoportok()->setCurrentIndex(index);
-        ed.csoportCombo()->leave();
-        ment(ed);
-        EXPECT_TRUE(ed.isVisible());
-        EXPECT_EQ(rec.texts().last(),
-                  QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"));
-    });
-    edit(*types, QStringLiteral("M6"));
+    typeGroupRefused(rec, QStringLiteral("M6"), QStringLiteral("Készletek"),
+                     QStringLiteral("A(z) \"CS\" tétel nem lehet gyüjtő, mert a(z) \"KIT\" gyüjtő eleme!"));
     EXPECT_EQ(count("SELECT FCSOPORT FROM TTIPUSOK WHERE FNEV = 'M6'"), 1);
+}
+
+const QString kElemekNemValtozhatnak = QStringLiteral(
+    "A(z) \"KIT\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: Főraktár [Sor:0001 Oszlop:0001 "
+    "Polc:0001 Doboz:KIT], \"%1\" 8.00!");
+
+// Adding, deleting and changing (deleting and adding again with another
+// quantity) a component on "Gyüjtő tételek": refused, with no question and
+// the components as they were, while any stock lies in the collector's box,
+// also stock of an item that is none of its components; done when the box is
+// empty.
+TEST_F(GyujtoWindows, ComponentsChangeOnlyWhileTheCollectorsBoxesAreEmpty)
+{
+    const auto add = [](TfrmTorzsTetelek &w, const char *code, const char *qty) {
+        child<QLineEdit>(w, "ed_GyujtoRaktkod")->setText(QString::fromLatin1(code));
+        child<QLineEdit>(w, "ed_GyujtoMennyiseg")->setText(QString::fromLatin1(qty));
+        w.btn_GyujtoAddClick();
+    };
+    const auto remove = [](TfrmTorzsTetelek &w, DialogRecorder &rec, const char *code) {
+        auto *grid = child<QTableWidget>(w, "DBGridGyujto");
+        const auto found = grid->findItems(QString::fromLatin1(code), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << code;
+        grid->setCurrentCell(found[0]->row(), 0);
+        rec.answer(dialogs::Yes);
+        w.DBGridGyujtoDblClick();
+    };
+    const struct {
+        const char *label;
+        const char *stock;   // the item whose stock lies in the box, or none
+        std::function<void(TfrmTorzsTetelek &, DialogRecorder &)> act;
+        QStringList done;   // the components afterwards, when done
+    } cases[] = {
+        {"add", "CS", [&](TfrmTorzsTetelek &w, DialogRecorder &) { add(w, "AN", "2"); }, {}},
+        {"delete", "CS", [&](TfrmTorzsTetelek &w, DialogRecorder &rec) { remove(w, rec, "CS"); }, {}},
+        {"add, stock of no component", "AN", [&](TfrmTorzsTetelek &w, DialogRecorder &) { add(w, "AN", "2"); }, {}},
+        {"delete, stock of no component", "AN",
+         [&](TfrmTorzsTetelek &w, DialogRecorder &rec) { remove(w, rec, "CS"); }, {}},
+        {"add", nullptr, [&](TfrmTorzsTetelek &w, DialogRecorder &) { add(w, "AN", "2"); },
+         {"KIT|AN|2", "KIT|CS|4"}},
+        {"delete", nullptr, [&](TfrmTorzsTetelek &w, DialogRecorder &rec) { remove(w, rec, "CS"); }, {}},
+        {"quantity", nullptr,
+         [&](TfrmTorzsTetelek &w, DialogRecorder &rec) {
+             remove(w, rec, "CS");
+             add(w, "CS", "5");
+         },
+         {"KIT|CS|5"}},
+    };
+    const auto components = [] {
+        return SelectedRows(DM->conDB, QStringLiteral("SELECT FGYUJTOKOD, FTETELKOD, FMENNYISEG FROM TRAKTGYUJTO "
+                                                      "ORDER BY FGYUJTOKOD, FTETELKOD"));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.stock ? " with stock" : " without stock"));
+        SetUp();
+        exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
+        if (c.stock)
+            stockInBox(c.stock, "KIT", 8);
+        DialogRecorder rec;
+        TfrmTorzsTetelek w(nullptr);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        load(w, "KIT");
+        const QStringList before = components();
+
+        c.act(w, rec);
+
+        if (c.stock) {
+            EXPECT_EQ(rec.texts(), QStringList{kElemekNemValtozhatnak.arg(QLatin1String(c.stock))});
+            EXPECT_EQ(components(), before);
+        } else {
+            EXPECT_EQ(components(), c.done);
+            EXPECT_EQ(child<QTableWidget>(w, "DBGridGyujto")->rowCount(), c.done.size());
+        }
+        ExpectStockSound(DM->conDB);
+    }
+}
+
+// A collector whose components were all deleted still keeps its box stock: it
+// may not become a stock item while the box holds any.
+TEST_F(GyujtoWindows, ACollectorWithoutComponentsKeepsItsBoxStock)
+{
+    stockInBox("CS", "KIT", 8);
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    load(w, "KIT");
+    chooseGroup(w, "Csavarok", "M6");
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A(z) \"KIT\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: "
+                                       "Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"CS\" 8.00!"});
+    EXPECT_EQ(tipusOf("KIT"), 2);
+    ExpectStockSound(DM->conDB);
+}
+
+// "Töröl" of a collector whose box holds stock is refused after the question,
+// in the form of the other deletes of items in use, and deletes nothing; a
+// collector with empty boxes is deleted with its components.
+TEST_F(GyujtoWindows, ACollectorWithStockInItsBoxIsNotDeleted)
+{
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+         "FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('KIT2', 'KIT2', 'Tétel KIT2', 1, 1, 2, 1, 10, 12, 0, 0, "
+         "'DB')");
+    for (const char *gyujto : {"KIT", "KIT2"})
+        exec(QStringLiteral("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('%1', 'CS', 4)")
+                 .arg(QLatin1String(gyujto)));
+    stockInBox("CS", "KIT", 8);
+    stockInBox("AN", "XKIT2", 1);   // a box whose name only ends with the code
+    const auto rows = [] {
+        return SelectedRows(DM->conDB, QStringLiteral("SELECT FRAKTKOD FROM TTORZS ORDER BY FRAKTKOD")) +
+               SelectedRows(DM->conDB, QStringLiteral("SELECT FGYUJTOKOD, FTETELKOD FROM TRAKTGYUJTO ORDER BY 1, 2"));
+    };
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const struct {
+        const char *code;
+        QString message;
+        QStringList after;
+    } cases[] = {
+        {"KIT",
+         QStringLiteral("A(z) \"Tétel KIT\" nem törölhető, mert használatban van: a dobozában lévő készlet (Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"CS\" 8.00)."),
+         {"AN", "CS", "KIT", "KIT2", "KIT|CS", "KIT2|CS"}},
+        {"KIT2", QStringLiteral("A törtlés sikerült!"), {"AN", "CS", "KIT", "KIT|CS"}},
+    };
+    for (const auto &c : cases) {
+        load(w, QString::fromLatin1(c.code));
+        DialogRecorder rec;
+        rec.answer(dialogs::Yes);
+        w.btn_TorolClick();
+        EXPECT_EQ(rec.texts(), (QStringList{QStringLiteral("Törli a kijelölt törzselemet \"Tétel %1\"?")
+                                                .arg(QLatin1String(c.code)),
+                                            c.message}));
+        EXPECT_EQ(rows(), c.after) << c.code;
+        ExpectStockSound(DM->conDB);
+    }
+}
+
+// A component of a collector whose box holds stock may not become an
+// activity, whether through the item window, its group's function in the
+// group editor or its type's group in the type editor; nothing is stored.
+// With the box empty the item window saves it.
+TEST_F(GyujtoWindows, AComponentDoesNotBecomeAnActivityWhileItsCollectorsBoxHoldsStock)
+{
+    exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Munkák', '', 1)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) SELECT 'Szerelés', FAZONOSITO, '' FROM TCSOPORTOK WHERE "
+         "FNEV = 'Munkák'");
+    struct Cleanup {
+        ~Cleanup()
+        {
+            exec("UPDATE TTORZS SET FCSOPTIP = 1 WHERE FCSOPTIP NOT IN (1, 2)");
+            exec("DELETE FROM TTIPUSOK WHERE FNEV = 'Szerelés'");
+            exec("DELETE FROM TCSOPORTOK WHERE FNEV = 'Munkák'");
+        }
+    } cleanup;
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
+    stockInBox("AN", "KIT", 8);
+    const QString refused = QStringLiteral(
+        "A(z) \"CS\" tétel nem lehet tevékenység, mert a(z) \"KIT\" gyüjtő eleme, és a gyüjtő dobozában készlet van: "
+        "Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"AN\" 8.00!");
+    const auto stored = [] {
+        return SelectedRows(DM->conDB, QStringLiteral("SELECT FRAKTKOD, FCSOPTIP FROM TTORZS ORDER BY 1")) +
+               SelectedRows(DM->conDB, QStringLiteral("SELECT FNEV, FCSOPORT FROM TTIPUSOK ORDER BY 1")) +
+               SelectedRows(DM->conDB, QStringLiteral("SELECT FNEV, FFUNKCIO FROM TCSOPORTOK ORDER BY 1"));
+    };
+    const QStringList before = stored();
+    DialogRecorder rec;
+    {
+        TfrmTorzsTetelek w(nullptr);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        load(w, "CS");
+        chooseGroup(w, QStringLiteral("Munkák"), QStringLiteral("Szerelés"));
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), QStringList{refused});
+        EXPECT_EQ(stored(), before);
+    }
+
+    rec.clear();
+    groupFunctionRefused(rec, QStringLiteral("Csavarok"), cfTevekenyseg, refused);
+    EXPECT_EQ(stored(), before);
+    rec.clear();
+    typeGroupRefused(rec, QStringLiteral("M6"), QStringLiteral("Munkák"), refused);
+    EXPECT_EQ(stored(), before);
+    ExpectStockSound(DM->conDB);
+
+    // The box emptied: the component may become an activity.
+    exec("DELETE FROM TANYAGMOZGAS");
+    exec("DELETE FROM TKESZLET");
+    rec.clear();
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    load(w, "CS");
+    chooseGroup(w, QStringLiteral("Munkák"), QStringLiteral("Szerelés"));
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+    EXPECT_EQ(text("SELECT t.FNEV FROM TTORZS r JOIN TTIPUSOK t ON t.FAZONOSITO = r.FCSOPTIP WHERE r.FRAKTKOD = "
+                   "'CS'"),
+              QStringLiteral("Szerelés"));
+    ExpectStockSound(DM->conDB);
 }
 
 } // namespace

@@ -75,3 +75,17 @@ void TestDatabase::killAttachment(qint64 id) const
     connect(admin);
     admin.executeImmediate(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
 }
+
+QStringList SelectedRows(db::Connection &connection, const QString &select)
+{
+    db::Statement q(connection, select);
+    QStringList rows;
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << q.field(i).asString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    q.close();
+    return rows;
+}

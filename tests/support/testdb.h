@@ -10,6 +10,7 @@
 #include "platform/database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -42,3 +43,7 @@ private:
     QString m_path;
     db::ConnectionParams m_params;
 };
+
+// The rows a select returns, each as its columns' texts joined by "|": what a
+// refused action must leave exactly as it was.
+QStringList SelectedRows(db::Connection &connection, const QString &select);
