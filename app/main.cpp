@@ -1,7 +1,6 @@
 #include "core/datamodule.h"
 #include "core/startup.h"
 #include "platform/clock.h"
-#include "platform/database.h"
 #include "platform/qtdialogservice.h"
 #include "shell/applicationend.h"
 #include "shell/mainwindowfactory.h"
@@ -15,6 +14,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before any thread starts, so that every thread inherits it.
+    shell::blockTerminationSignals();
     // A write beyond the file-size limit fails with "File too large", which
     // the export reports, instead of ending the program and every open window.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -25,16 +26,14 @@ int main(int argc, char **argv)
     if (qtTranslator.load(QLocale(QLocale::Hungarian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
-    dialogs::install(std::make_unique<dialogs::QtDialogService>());
-    // Ctrl+C and SIGTERM: roll back, close the connection, leave the event
-    // loop. Taken back after every attach, since the client takes them then.
-    db::setAfterAttach([] {
-        shell::catchTerminationSignals([] {
-            if (DM) {
-                DM->conDB.rollback();
-                DM->conDB.close();
-            }
-        });
+    dialogs::install(shell::quietAfterSignal(std::make_unique<dialogs::QtDialogService>()));
+    // Ctrl+C and SIGTERM: the statement running is cancelled, then the event
+    // loop rolls back, closes the connection and leaves.
+    shell::catchTerminationSignals([] {
+        if (DM) {
+            DM->conDB.rollback();
+            DM->conDB.close();
+        }
     });
 
     StartupOptions options = DefaultStartupOptions(QApplication::arguments().mid(1));

@@ -9,6 +9,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <cstdlib>
@@ -157,6 +158,12 @@ void check(const ISC_STATUS *status)
     throw Error(QStringLiteral("Nincs kapcsolat az adatbázissal."));
 }
 
+// The work on the connection was ended (Connection::stopWork).
+[[noreturn]] void throwStopped()
+{
+    throw Error(QStringLiteral("A műveletet a program leállítása megszakította."), 0, long(isc_cancelled));
+}
+
 // Read committed, record version, wait on locks.
 const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                      isc_tpb_wait};
@@ -206,6 +213,8 @@ struct Connection::Impl {
     // The attachment went inside the explicit transaction: nothing runs on
     // this connection until that transaction is rolled back.
     bool trLost = false;
+    // Connection::stopWork was called (from any thread): nothing more runs.
+    std::atomic<bool> stopped{false};
 
     void attach(const ConnectionParams &p);
 
@@ -261,6 +270,8 @@ struct Connection::Impl {
     // statements are gone with the attachment; the rest must not run alone).
     void ensureAttached()
     {
+        if (stopped)
+            throwStopped();
         if (trLost)
             throw Error(kConnectionLost, 0, 0, true);
         if (db)
@@ -393,6 +404,7 @@ void Connection::Impl::attach(const ConnectionParams &p)
 void Connection::open(const ConnectionParams &params)
 {
     close();
+    m_impl->stopped = false;
     m_impl->attach(params);
     m_impl->params = params;
 }
@@ -400,6 +412,7 @@ void Connection::open(const ConnectionParams &params)
 void Connection::createDatabase(const ConnectionParams &params, int pageSize)
 {
     close();
+    m_impl->stopped = false;
     const QByteArray path = fileNameBytes(params.database);
     const QByteArray dpb = dpbFor(params, pageSize);
     ISC_STATUS_ARRAY status;
@@ -433,6 +446,18 @@ void Connection::cancelOperation()
         fb_cancel_operation(status, &m_impl->db, fb_cancel_raise);
 }
 
+void Connection::stopWork(bool dropLink)
+{
+    m_impl->stopped = true;
+    // Read while the owning thread may be using it: the client library
+    // answers a handle whose attachment has just gone with an error.
+    isc_db_handle handle = std::atomic_ref<isc_db_handle>(m_impl->db).load();
+    if (!handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &handle, dropLink ? fb_cancel_abort : fb_cancel_raise);
+}
+
 bool Connection::isOpen() const
 {
     return m_impl->db != 0;
@@ -463,6 +488,8 @@ void Connection::startTransaction(int lockTimeoutSeconds)
 
 void Connection::commit()
 {
+    if (m_impl->stopped)
+        throwStopped();
     if (m_impl->trLost)
         throw Error(kConnectionLost, 0, 0, true);   // the server has rolled it back
     if (!m_impl->tr)
@@ -1376,6 +1403,8 @@ void Statement::next()
         fetchRow();
         return;
     }
+    if (ci.stopped)
+        throwStopped();
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &m_impl->handle, 1, m_impl->out.get());
     if (rc == 100) {

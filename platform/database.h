@@ -96,6 +96,16 @@ public:
     // Asks the server to stop the statement running on this connection (from
     // another thread): it fails with "operation was cancelled".
     void cancelOperation();
+    // Ends the work on this connection, from any thread (the watcher of a
+    // termination signal): the statement running, a wait for another user's
+    // row included, is cancelled on the server and fails with "operation was
+    // cancelled"; from then on every statement, fetch, transaction start and
+    // commit fails the same way at once, without reaching the server, until
+    // the connection is opened again; rollback and close still work. With
+    // dropLink the network link is cut instead, for a server that does not
+    // answer: the call waiting on it fails as a lost connection, and the
+    // connection does not attach again.
+    void stopWork(bool dropLink = false);
     // The server dropped the attachment; the next use attaches again.
     bool isLost() const;
     const ConnectionParams &params() const;

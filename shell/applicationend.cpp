@@ -1,13 +1,20 @@
 #include "shell/applicationend.h"
 
+#include "platform/database.h"
+#include "platform/dialogservice.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QSocketNotifier>
 
-#include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace shell {
@@ -15,28 +22,36 @@ namespace shell {
 namespace {
 bool g_endRequested = false;
 
-int g_signalPipe[2] = {-1, -1};
+// How far the program got after a termination signal.
+enum class Phase { Running, Signalled, CleanedUp };
+std::atomic<Phase> g_phase{Phase::Running};
 std::function<void()> g_cleanUp;
 
-extern "C" void onTerminationSignal(int signo)
+// The connection whose work a signal stops, while a SignalStopsWork names it.
+std::mutex g_targetMutex;
+db::Connection *g_target = nullptr;
+
+sigset_t terminationSignals()
 {
-    // Only async-signal-safe calls here. The next signal takes the default
-    // action, in case the event loop never gets to run again.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(signo, &dfl, nullptr);
-    const char byte = char(signo);
-    const int saved = errno;
-    (void)!::write(g_signalPipe[1], &byte, 1);
-    errno = saved;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
 }
 
-void endOnSignal(int fd)
+void stopTargetWork(bool dropLink)
 {
-    char buf[16];
-    while (::read(fd, buf, sizeof buf) > 0) {
-    }
+    const std::lock_guard lock(g_targetMutex);
+    if (g_target)
+        g_target->stopWork(dropLink);
+}
+
+// In the event loop, whichever is running: the statement that was running
+// has failed by now (its error is not shown) and its transaction is rolled
+// back.
+void endOnSignal()
+{
     if (g_cleanUp) {
         try {
             g_cleanUp();
@@ -44,24 +59,79 @@ void endOnSignal(int fd)
             // Ending anyway: the server rolls back what a closed attachment left.
         }
     }
+    g_phase = Phase::CleanedUp;
     requestApplicationEnd();
     // Leaves every running event loop, a modal dialog's (the login) as well;
     // one started later returns at once.
     QCoreApplication::exit(0);
 }
 
-bool makeSignalPipe()
+// A second signal: the default action, at once.
+[[noreturn]] void endAtOnce(int signo)
 {
-    if (g_signalPipe[0] >= 0)
-        return true;
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_signalPipe[0] = g_signalPipe[1] = -1;
-        return false;
-    }
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [](QSocketDescriptor fd) { endOnSignal(int(fd)); });
-    return true;
+    ::signal(signo, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signo);
+    std::_Exit(128 + signo);
 }
+
+// The watcher thread: waits for the first signal, then sees the program to
+// its end.
+void watchSignals()
+{
+    const sigset_t set = terminationSignals();
+    int signo = 0;
+    while (::sigwait(&set, &signo) != 0) {
+    }
+    g_phase = Phase::Signalled;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &endOnSignal, Qt::QueuedConnection);
+
+    // The statement running is cancelled. One that only reaches the server
+    // after this finds nothing to cancel, but nothing new starts meanwhile,
+    // and the link is cut below when the clean-up does not come.
+    stopTargetWork(false);
+
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    bool linkCut = false;
+    for (;;) {
+        const auto elapsed = steady_clock::now() - start;
+        const Phase phase = g_phase;
+        if (elapsed >= milliseconds(kGiveUpTime))
+            std::_Exit(phase == Phase::CleanedUp ? 0 : 1);
+        if (phase != Phase::CleanedUp && !linkCut && elapsed >= milliseconds(kServerAnswerTime)) {
+            stopTargetWork(true);
+            linkCut = true;
+        }
+        const timespec tick{0, 50 * 1000 * 1000};
+        const int again = ::sigtimedwait(&set, nullptr, &tick);
+        if (again > 0)
+            endAtOnce(again);
+    }
+}
+
+class QuietAfterSignal : public dialogs::DialogService {
+public:
+    explicit QuietAfterSignal(std::unique_ptr<dialogs::DialogService> shown) : m_shown(std::move(shown)) {}
+    dialogs::Button message(const dialogs::MessageRequest &request) override
+    {
+        return terminationSignalled() ? request.escapeButton : m_shown->message(request);
+    }
+    QString openFileName(const dialogs::FileRequest &request) override
+    {
+        return terminationSignalled() ? QString() : m_shown->openFileName(request);
+    }
+    QString saveFileName(const dialogs::FileRequest &request) override
+    {
+        return terminationSignalled() ? QString() : m_shown->saveFileName(request);
+    }
+
+private:
+    std::unique_ptr<dialogs::DialogService> m_shown;
+};
 
 } // namespace
 
@@ -84,18 +154,39 @@ void resetApplicationEnd()
     g_endRequested = false;
 }
 
-void catchTerminationSignals(std::function<void()> cleanUp)
+void blockTerminationSignals()
 {
     ::signal(SIGPIPE, SIG_IGN);
-    if (!QCoreApplication::instance() || !makeSignalPipe())
-        return;
+    const sigset_t set = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void catchTerminationSignals(std::function<void()> cleanUp)
+{
     g_cleanUp = std::move(cleanUp);
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signo : {SIGINT, SIGTERM})
-        ::sigaction(signo, &action, nullptr);
+    std::thread(watchSignals).detach();
+}
+
+bool terminationSignalled()
+{
+    return g_phase != Phase::Running;
+}
+
+std::unique_ptr<dialogs::DialogService> quietAfterSignal(std::unique_ptr<dialogs::DialogService> service)
+{
+    return std::make_unique<QuietAfterSignal>(std::move(service));
+}
+
+SignalStopsWork::SignalStopsWork(db::Connection &connection)
+{
+    const std::lock_guard lock(g_targetMutex);
+    g_target = &connection;
+}
+
+SignalStopsWork::~SignalStopsWork()
+{
+    const std::lock_guard lock(g_targetMutex);
+    g_target = nullptr;
 }
 
 void leaveProgram(int exitCode)

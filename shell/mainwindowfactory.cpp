@@ -1,5 +1,6 @@
 #include "shell/mainwindowfactory.h"
 
+#include "core/datamodule.h"
 #include "masterdata/itempicker.h"
 #include "shell/applicationend.h"
 #include "stock/itempicker.h"
@@ -10,6 +11,8 @@
 
 int RunMainWindow(const QStringList &arguments)
 {
+    // A termination signal stops what runs on the connection, the login included.
+    const shell::SignalStopsWork stops(DM->conDB);
     MainWindowOptions options;
     options.arguments = arguments;
     TmdiMain mdiMain(std::move(options));

@@ -11,10 +11,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+
+#include <ibase.h>
 
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -517,6 +522,83 @@ TEST_F(DatabaseTest, EmbeddedDatabaseInUseByAnotherProgram)
     ASSERT_TRUE(holder.waitForFinished(60000));
     c.open(s_db->params());   // free again
     EXPECT_TRUE(c.isOpen());
+}
+
+// Stopped from another thread while it waits for a row another connection
+// holds: the wait ends at once (cancelled, or the link cut), nothing further
+// runs or attaches again, the rollback and the close still work, and opening
+// again works as before.
+TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileWaitingForARow)
+{
+    struct Case {
+        const char *name;
+        bool dropLink;
+    };
+    const Case cases[] = {{"Megállított mentés", false}, {"Elvágott kapcsolat", true}};
+    db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        ins.param("NEV").setAsString(name);
+        ins.execute();
+        db::Connection holder;
+        s_db->connect(holder);
+        db::Transaction holding(holder);
+        holder.executeImmediate(QStringLiteral("UPDATE TCSOPORTOK SET FLEIRAS = 'foglalt' WHERE FNEV = '%1'").arg(name));
+
+        const qint64 waiter = attachmentId(conn);
+        std::thread stopper([&] {
+            db::Connection monitor;
+            s_db->connect(monitor);
+            db::Statement waiting(monitor, QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                                          "AND MON$ATTACHMENT_ID = :A AND MON$SQL_TEXT CONTAINING 'FLEIRAS'"));
+            for (int look = 0; look < 3000; ++look) {
+                waiting.param("A").setAsInteger(waiter);
+                waiting.open();
+                const bool seen = waiting.field("N").asInteger() > 0;
+                waiting.close();
+                if (seen)
+                    break;
+                QThread::msleep(10);
+            }
+            conn.stopWork(c.dropLink);
+        });
+        db::Statement upd(conn, QStringLiteral("UPDATE TCSOPORTOK SET FLEIRAS = 'enyém' WHERE FNEV = :NEV"));
+        try {
+            db::Transaction tr(conn);
+            upd.param("NEV").setAsString(name);
+            upd.execute();
+            tr.commit();
+            ADD_FAILURE() << "the wait was not stopped";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.connectionLost(), c.dropLink) << e.message().toStdString();
+            if (!c.dropLink) {
+                EXPECT_EQ(e.gdsCode(), long(isc_cancelled)) << e.message().toStdString();
+            }
+        }
+        stopper.join();
+
+        // Nothing further reaches the server: not a statement (it would wait
+        // for the held row again), not a transaction, not a new attachment.
+        for (const auto &further : std::vector<std::function<void()>>{
+                 [&] { upd.execute(); }, [&] { conn.startTransaction(); }, [&] { conn.executeImmediate("COMMIT"); }}) {
+            try {
+                further();
+                ADD_FAILURE() << "ran after the stop";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.gdsCode(), long(isc_cancelled)) << e.message().toStdString();
+            }
+        }
+        EXPECT_FALSE(conn.inTransaction());
+        conn.rollback();
+        conn.close();
+        EXPECT_FALSE(conn.isOpen());
+
+        holding.rollback();
+        s_db->connect(conn);   // open again: works as before
+        upd.param("NEV").setAsString(name);
+        EXPECT_EQ(upd.execute(), 1);
+    }
 }
 
 TEST_F(LostConnectionTest, ClosedOnPurposeDoesNotReconnect)
