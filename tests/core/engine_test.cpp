@@ -499,6 +499,77 @@ TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
     tr.commit();
 }
 
+// Built and run in one transaction, as the stock windows do, a movement takes
+// each of its stock rows once: one locked read when it is built, none again
+// when it runs.
+TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
+{
+    struct Case {
+        const char *what;
+        quint8 code;
+        bool fromP1, toP2;
+        int rows;
+    };
+    const Case cases[] = {{"issue", rmkHiany, true, false, 1},
+                          {"transfer", rmkKiadas, true, true, 2},
+                          {"surplus", rmkTobblet, false, true, 1}};
+    w.addLot("A1", P1, 10, 10);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    const db::Statement &locked = w.dm->stmt("qKeszletZarolt");
+    const db::Statement &plain = w.dm->stmt("qKeszlet");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int lockedBefore = locked.runCount(), plainBefore = plain.runCount();
+        engine::RunMovementTransaction(w.dm->conDB, [&] {
+            auto m = make(c.code, "A1", 10, c.fromP1 ? &p1 : nullptr, c.toP2 ? &p2 : nullptr, 2);
+            TMozgasokArray ids;
+            m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                   w.dm->stmt("qTulajErtekekRaktKod"), QStringLiteral("tellam"), false, 1, ids);
+        });
+        EXPECT_EQ(locked.runCount() - lockedBefore, c.rows);
+        EXPECT_EQ(plain.runCount() - plainBefore, 0);
+    }
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 6);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 60);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 4);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 40);
+    expectSound();
+}
+
+// A movement built before its transaction (outside any, or in one that has
+// ended) holds no lock when it runs: it takes its stock rows again and
+// computes from what they hold by then.
+TEST_F(EngineTest, AMovementBuiltBeforeItsTransactionTakesItsStockRowsAgain)
+{
+    w.addLot("A1", P1, 10, 10);
+    w.addLot("A1", P1, 10, 10);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    const db::Statement &locked = w.dm->stmt("qKeszletZarolt");
+    for (const bool inEarlierTransaction : {false, true}) {
+        SCOPED_TRACE(inEarlierTransaction ? "built in an earlier transaction" : "built outside a transaction");
+        std::unique_ptr<TRaktariAnyagMozgasAkcio> m;
+        if (inEarlierTransaction) {
+            db::Transaction tr(w.dm->conDB);
+            m = make(rmkKiadas, "A1", 0, &p1, &p2, 3);
+            tr.commit();
+        } else {
+            m = make(rmkKiadas, "A1", 0, &p1, &p2, 3);
+        }
+        // Meanwhile another issue takes 4 from the source.
+        run(*make(rmkHiany, "A1", 0, &p1, nullptr, 4));
+        const double before = w.stock(P1, "A1").mennyiseg;
+        const int lockedBefore = locked.runCount();
+        run(*m);
+        EXPECT_EQ(locked.runCount() - lockedBefore, 2);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, before - 3);
+        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, (before - 3) * 10);
+    }
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 6);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 6);
+    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 60);
+    expectSound();
+}
+
 TEST_F(EngineTest, RefusalsCarryTheirMessages)
 {
     const TRaktariHely p1 = w.position(1), p2 = w.position(2);
