@@ -13,6 +13,7 @@
 //     between them. The measured items have the same open lots in both.
 //     Goal: at most 1.2x.
 
+#include "bench/benchenv.h"
 #include "bench/rawattach.h"
 #include "bench/sidebyside.h"
 #include "core/datamodule.h"
@@ -553,7 +554,8 @@ public:
         iKeszlet;
 };
 
-constexpr int kRounds = 200;
+// Rounds per comparison (KORVEL_BENCH_ROUNDS; a profile may run fewer).
+const int kRounds = bench::envInt("KORVEL_BENCH_ROUNDS", 200);
 
 // P1: the engine against the raw statements, on fresh items each round.
 void p1()
