@@ -62,6 +62,12 @@ protected:
         return ids;
     }
     void expectSound() { ExpectStockSound(w.dm->conDB); }
+    void expectStock(const QString &ktgh, double mennyiseg, double ertek)
+    {
+        SCOPED_TRACE(ktgh.toStdString());
+        EXPECT_DOUBLE_EQ(w.stock(ktgh, "A1").mennyiseg, mennyiseg);
+        EXPECT_DOUBLE_EQ(w.stock(ktgh, "A1").ertek, ertek);
+    }
     int stockRows(const QString &anyag)
     {
         db::Statement q(w.dm->conDB, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET WHERE FANYAGKOD = :A"));
@@ -132,10 +138,8 @@ TEST_F(EngineTest, TransferConsumesLotsOldestFirst)
     EXPECT_EQ(rows[1].re, P2);
     EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot1))[0].fifo, 5);
     EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot2))[0].fifo, 2);
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 2);
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 24);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 7);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 74);
+    expectStock(P1, 2, 24);
+    expectStock(P2, 7, 74);
     expectSound();
 }
 
@@ -529,10 +533,8 @@ TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
         EXPECT_EQ(locked.runCount() - lockedBefore, c.rows);
         EXPECT_EQ(plain.runCount() - plainBefore, 0);
     }
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 6);
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 60);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 4);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 40);
+    expectStock(P1, 6, 60);
+    expectStock(P2, 4, 40);
     expectSound();
 }
 
@@ -561,12 +563,10 @@ TEST_F(EngineTest, AMovementBuiltBeforeItsTransactionTakesItsStockRowsAgain)
         const int lockedBefore = locked.runCount();
         run(*m);
         EXPECT_EQ(locked.runCount() - lockedBefore, 2);
-        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, before - 3);
-        EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, (before - 3) * 10);
+        expectStock(P1, before - 3, (before - 3) * 10);
     }
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 6);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 6);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 60);
+    expectStock(P1, 6, 60);
+    expectStock(P2, 6, 60);
     expectSound();
 }
 
