@@ -2,14 +2,18 @@
 // two sides round by round in one process (bench/sidebyside.h).
 //
 // P1: a receipt posting, a first-in-first-out issue over 10 lots and a
-//     transfer over 10 lots through the engine, against the same SQL
-//     statements run raw through fbclient (same texts, same order, same
-//     transactions). Goal: at most 1.3x.
+//     transfer over 10 lots through the engine, built and run in one
+//     transaction as the stock windows do (RunMovementTransaction), against
+//     the same SQL statements run raw through fbclient (same texts, same
+//     order, same transactions). Both sides take each stock row once, under
+//     the row lock the engine needs to keep concurrent storekeepers apart.
+//     Goal: at most 1.15x.
 // P2: the same three movements on a database with 10^6 rows in TANYAGMOZGAS
 //     against one with 10^3, both open at once, the operations alternating
 //     between them. The measured items have the same open lots in both.
 //     Goal: at most 1.2x.
 
+#include "bench/benchenv.h"
 #include "bench/rawattach.h"
 #include "bench/sidebyside.h"
 #include "core/datamodule.h"
@@ -378,29 +382,32 @@ public:
     }
 
     // Two databases are open at once: each runs the engine on its own statements.
+    // The posting as its window runs it: read, lock and post in one transaction.
     void enginePosting(int key)
     {
         engine::ScopedThreadBinding binding(st);
-        auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok, &l.tipusok,
-                                                        l.ktghk, &l.afak, &l.tulajdonsagok);
-        m->KeszletRe = std::make_unique<TKeszlet>(place("1"), *m->Anyag, QStringLiteral("bench"));
-        db::Transaction tr(dm.conDB);
-        m->SetKonyvelve();
-        run(*m, 1);
-        tr.commit();
+        engine::RunMovementTransaction(dm.conDB, [&] {
+            auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok,
+                                                            &l.tipusok, l.ktghk, &l.afak, &l.tulajdonsagok);
+            m->KeszletRe = std::make_unique<TKeszlet>(place("1"), *m->Anyag, QStringLiteral("bench"));
+            m->SetKonyvelve();
+            run(*m, 1);
+        });
     }
-    // 10 units out of P1: to nowhere (a shortage) or to P2 (a transfer).
+    // 10 units out of P1: to nowhere (a shortage) or to P2 (a transfer). As
+    // the stock windows do: the item is loaded first, the movement is built
+    // and run in one transaction.
     void engineMove(const QString &code, bool transfer)
     {
         engine::ScopedThreadBinding binding(st);
         auto it = item(code);
         const TRaktariHely p1 = place("1"), p2 = place("2");
-        auto m = TRaktariAnyagMozgasAkcio::Create(transfer ? rmkKiadas : rmkHiany, it, &p1,
-                                                  transfer ? &p2 : nullptr, 10, nullptr,
-                                                  QDateTime(appclock::today(), QTime(0, 0)), QString());
-        db::Transaction tr(dm.conDB);
-        run(*m, 10);
-        tr.commit();
+        engine::RunMovementTransaction(dm.conDB, [&] {
+            auto m = TRaktariAnyagMozgasAkcio::Create(transfer ? rmkKiadas : rmkHiany, it, &p1,
+                                                      transfer ? &p2 : nullptr, 10, nullptr,
+                                                      QDateTime(appclock::today(), QTime(0, 0)), QString());
+            run(*m, 10);
+        });
     }
 
     TestDatabase tdb;
@@ -417,7 +424,6 @@ public:
           mozgasAzon(raw, b.dm.definition("qAnyagMozgasAzon").sql),
           torzs(raw, b.dm.definition("qTorzsRaktKod").sql),
           ertekek(raw, b.dm.definition("qTulajErtekekRaktKod").sql),
-          keszlet(raw, b.dm.definition("qKeszlet").sql),
           keszletZarolt(raw, b.dm.definition("qKeszletZarolt").sql),
           uKeszlet(raw, b.dm.definition("uKeszlet").sql),
           mozgasZarolt(raw, b.dm.definition("qAnyagMozgasAzonZarolt").sql),
@@ -436,10 +442,11 @@ public:
         ertekek.text(ertekek.param("RAKTKOD"), code);
         ertekek.query();
     }
-    // Reads a stock row (creating a missing one, as the engine does) and
-    // returns its quantity and value.
-    std::pair<double, double> readStock(RawStmt &q, const QString &place, const QString &code)
+    // Takes a stock row under its row lock (creating a missing one, as the
+    // engine does) and returns its quantity and value.
+    std::pair<double, double> takeStock(const QString &place, const QString &code)
     {
+        RawStmt &q = keszletZarolt;
         q.text(q.param("KTGH"), place);
         q.text(q.param("ANYAGKOD"), code);
         q.query();
@@ -490,17 +497,16 @@ public:
 
     void posting(int key, const QString &code)
     {
+        raw.start();
         mozgasAzon.integer(mozgasAzon.param("AZONOSITO"), key);
         mozgasAzon.query();
         loadItem(code);
-        readStock(keszlet, P1, code);
-        raw.start();
+        const auto stock = takeStock(P1, code);
         mozgasZarolt.integer(mozgasZarolt.param("AZONOSITO"), key);
         mozgasZarolt.query();
         konyvel.integer(konyvel.param("KONYVELVE"), 1);
         konyvel.integer(konyvel.param("AZONOSITO"), key);
         konyvel.exec();
-        const auto stock = readStock(keszletZarolt, P1, code);
         writeStock(P1, code, stock.first + 3, stock.second + 37.5);
         insertRow(2, code, 12.5, 3, "", P1, key);
         raw.commit();
@@ -508,14 +514,11 @@ public:
     void move(const QString &code, bool transfer)
     {
         loadItem(code);
-        readStock(keszlet, P1, code);
-        if (transfer)
-            readStock(keszlet, P2, code);
         raw.start();
-        auto source = readStock(keszletZarolt, P1, code);
+        auto source = takeStock(P1, code);
         std::pair<double, double> target;
         if (transfer)
-            target = readStock(keszletZarolt, P2, code);
+            target = takeStock(P2, code);
         lots.textAll("RAKTHELY", P1);
         lots.textAll("RAKTKOD", code);
         lots.integer(lots.param("KONYVELVE"), 1);
@@ -547,11 +550,12 @@ public:
     }
 
     RawDb raw;
-    RawStmt mozgasAzon, torzs, ertekek, keszlet, keszletZarolt, uKeszlet, mozgasZarolt, konyvel, insert, lots, fifo,
+    RawStmt mozgasAzon, torzs, ertekek, keszletZarolt, uKeszlet, mozgasZarolt, konyvel, insert, lots, fifo,
         iKeszlet;
 };
 
-constexpr int kRounds = 200;
+// Rounds per comparison (KORVEL_BENCH_ROUNDS; a profile may run fewer).
+const int kRounds = bench::envInt("KORVEL_BENCH_ROUNDS", 200);
 
 // P1: the engine against the raw statements, on fresh items each round.
 void p1()
@@ -569,7 +573,7 @@ void p1()
             rk = b.addReceipt(r);
         },
         [&](int) { b.enginePosting(ek); }, [&](int i) { raw.posting(rk, QStringLiteral("R%1").arg(i)); });
-    bench::print("P1 receipt posting", posting, "engine", "raw", 1.3);
+    bench::print("P1 receipt posting", posting, "engine", "raw", 1.15);
 
     for (const bool transfer : {false, true}) {
         const QString prefix = transfer ? QStringLiteral("T") : QStringLiteral("I");
@@ -585,7 +589,7 @@ void p1()
             [&](int i) { b.engineMove(prefix + "E" + QString::number(i), transfer); },
             [&](int i) { raw.move(prefix + "R" + QString::number(i), transfer); });
         bench::print(transfer ? "P1 transfer over 10 lots" : "P1 FIFO issue over 10 lots", moved, "engine", "raw",
-                     1.3);
+                     1.15);
     }
 }
 

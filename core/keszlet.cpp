@@ -50,18 +50,20 @@ TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QS
 
 void TKeszlet::Take(const QString &UserId)
 {
-    if (Read(*m_s.qKeszletZarolt))
-        return;
-    try {
-        InsertEmpty(UserId);
-    } catch (const db::Error &e) {
-        // Another client inserted the row first; our insert waited for it to
-        // commit. Anything else (a lost connection above all) goes on up.
-        if (!e.duplicateKey())
-            throw;
-        if (!Read(*m_s.qKeszletZarolt))
-            throw;
+    db::Statement &lock = *m_s.qKeszletZarolt;
+    if (!Read(lock)) {
+        try {
+            InsertEmpty(UserId);
+        } catch (const db::Error &e) {
+            // Another client inserted the row first; our insert waited for it to
+            // commit. Anything else (a lost connection above all) goes on up.
+            if (!e.duplicateKey())
+                throw;
+            if (!Read(lock))
+                throw;
+        }
     }
+    m_heldIn = lock.connection().transactionNumber();
 }
 
 void TKeszlet::InsertEmpty(const QString &UserId)
@@ -96,6 +98,8 @@ bool TKeszlet::Read(db::Statement &q)
 
 void TKeszlet::Lock()
 {
+    if (m_heldIn != 0 && m_heldIn == m_s.qKeszletZarolt->connection().transactionNumber())
+        return;
     // A row gone since the movement was built is created again in this
     // transaction and starts from nothing.
     if (Tetel->CsoportFunkcio() == cfEgysegGyujto)

@@ -46,6 +46,8 @@ public:
 
     // Takes the row again inside the running transaction (see the
     // constructor); the in-memory quantity and value become the stored ones.
+    // A row this object took in the same transaction is held already and
+    // known as stored: it is neither locked nor read again.
     void Lock();
 
     // Writes an absolute quantity and value (rounded) to the row; returns the rows changed.
@@ -73,6 +75,8 @@ private:
 
     const engine::Statements &m_s;
     QString m_code;
+    // The transaction that holds the row's lock for us (0: none).
+    quint64 m_heldIn = 0;
 };
 
 // One stock row a movement needs: an item at a position (both borrowed).

@@ -209,6 +209,8 @@ struct Connection::Impl {
     isc_tr_handle tr = 0;   // the explicit transaction
     ConnectionParams params;
     quint64 generation = 1; // changes whenever the attachment changes
+    quint64 trNumber = 0;   // of the explicit transaction (see transactionNumber)
+    quint64 trStarted = 0;  // explicit transactions started on this connection
     bool lost = false;      // the server dropped the attachment: attach again on the next use
     // The attachment went inside the explicit transaction: nothing runs on
     // this connection until that transaction is rolled back.
@@ -484,6 +486,7 @@ void Connection::startTransaction(int lockTimeoutSeconds)
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
     m_impl->startTr(m_impl->tr, lockTimeoutSeconds);
+    m_impl->trNumber = ++m_impl->trStarted;
 }
 
 void Connection::commit()
@@ -506,6 +509,11 @@ void Connection::rollback()
 bool Connection::inTransaction() const
 {
     return m_impl->tr != 0 || m_impl->trLost;
+}
+
+quint64 Connection::transactionNumber() const
+{
+    return m_impl->tr != 0 ? m_impl->trNumber : 0;
 }
 
 int Connection::executeImmediate(const QString &sql)
@@ -1326,6 +1334,7 @@ void Statement::beginRun()
     ensurePrepared();
     auto &ci = m_connection.impl();
     m_rowsAffected = 0;
+    ++m_runCount;
     m_ownTransaction = !ci.tr;
     if (m_ownTransaction) {
         ci.startTr(m_impl->ownTr);

@@ -124,6 +124,10 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // A number for the running explicit transaction, never given to another
+    // one on this connection; 0 while none runs. Tells whether something done
+    // earlier (a row lock taken) still stands in the transaction running now.
+    quint64 transactionNumber() const;
 
     // Runs one SQL text without parameters (DDL, DML, PSQL blocks) in the
     // explicit transaction, or in a transaction of its own that it commits.
@@ -254,6 +258,8 @@ public:
     // Insert, update, delete or any statement without a result: returns the rows affected.
     int execute();
     int rowsAffected() const { return m_rowsAffected; }
+    // How many times the statement was run (opened or executed) so far.
+    int runCount() const { return m_runCount; }
 
     // Display titles of result fields, by field name (upper case).
     void setFieldTitle(const QString &field, const QString &title);
@@ -281,6 +287,7 @@ private:
     bool m_eof = true;
     int m_rowNo = 0;
     int m_rowsAffected = 0;
+    int m_runCount = 0;
     bool m_ownTransaction = false;
 };
 

@@ -62,6 +62,12 @@ protected:
         return ids;
     }
     void expectSound() { ExpectStockSound(w.dm->conDB); }
+    void expectStock(const QString &ktgh, double mennyiseg, double ertek)
+    {
+        SCOPED_TRACE(ktgh.toStdString());
+        EXPECT_DOUBLE_EQ(w.stock(ktgh, "A1").mennyiseg, mennyiseg);
+        EXPECT_DOUBLE_EQ(w.stock(ktgh, "A1").ertek, ertek);
+    }
     int stockRows(const QString &anyag)
     {
         db::Statement q(w.dm->conDB, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET WHERE FANYAGKOD = :A"));
@@ -132,10 +138,8 @@ TEST_F(EngineTest, TransferConsumesLotsOldestFirst)
     EXPECT_EQ(rows[1].re, P2);
     EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot1))[0].fifo, 5);
     EXPECT_DOUBLE_EQ(w.movements(QStringLiteral("FAZONOSITO = %1").arg(lot2))[0].fifo, 2);
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 2);
-    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 24);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").mennyiseg, 7);
-    EXPECT_DOUBLE_EQ(w.stock(P2, "A1").ertek, 74);
+    expectStock(P1, 2, 24);
+    expectStock(P2, 7, 74);
     expectSound();
 }
 
@@ -506,6 +510,73 @@ TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
     row.Decrease(5, 50, QStringLiteral("tellam"));
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 0);
     tr.commit();
+}
+
+// Built and run in one transaction, as the stock windows do, a movement takes
+// each of its stock rows once: one locked read when it is built, none again
+// when it runs.
+TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
+{
+    struct Case {
+        const char *what;
+        quint8 code;
+        bool fromP1, toP2;
+        int rows;
+    };
+    const Case cases[] = {{"issue", rmkHiany, true, false, 1},
+                          {"transfer", rmkKiadas, true, true, 2},
+                          {"surplus", rmkTobblet, false, true, 1}};
+    w.addLot("A1", P1, 10, 10);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    const db::Statement &locked = w.dm->stmt("qKeszletZarolt");
+    const db::Statement &plain = w.dm->stmt("qKeszlet");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int lockedBefore = locked.runCount(), plainBefore = plain.runCount();
+        engine::RunMovementTransaction(w.dm->conDB, [&] {
+            auto m = make(c.code, "A1", 10, c.fromP1 ? &p1 : nullptr, c.toP2 ? &p2 : nullptr, 2);
+            TMozgasokArray ids;
+            m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                   w.dm->stmt("qTulajErtekekRaktKod"), QStringLiteral("tellam"), false, 1, ids);
+        });
+        EXPECT_EQ(locked.runCount() - lockedBefore, c.rows);
+        EXPECT_EQ(plain.runCount() - plainBefore, 0);
+    }
+    expectStock(P1, 6, 60);
+    expectStock(P2, 4, 40);
+    expectSound();
+}
+
+// A movement built before its transaction (outside any, or in one that has
+// ended) holds no lock when it runs: it takes its stock rows again and
+// computes from what they hold by then.
+TEST_F(EngineTest, AMovementBuiltBeforeItsTransactionTakesItsStockRowsAgain)
+{
+    w.addLot("A1", P1, 10, 10);
+    w.addLot("A1", P1, 10, 10);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    const db::Statement &locked = w.dm->stmt("qKeszletZarolt");
+    for (const bool inEarlierTransaction : {false, true}) {
+        SCOPED_TRACE(inEarlierTransaction ? "built in an earlier transaction" : "built outside a transaction");
+        std::unique_ptr<TRaktariAnyagMozgasAkcio> m;
+        if (inEarlierTransaction) {
+            db::Transaction tr(w.dm->conDB);
+            m = make(rmkKiadas, "A1", 0, &p1, &p2, 3);
+            tr.commit();
+        } else {
+            m = make(rmkKiadas, "A1", 0, &p1, &p2, 3);
+        }
+        // Meanwhile another issue takes 4 from the source.
+        run(*make(rmkHiany, "A1", 0, &p1, nullptr, 4));
+        const double before = w.stock(P1, "A1").mennyiseg;
+        const int lockedBefore = locked.runCount();
+        run(*m);
+        EXPECT_EQ(locked.runCount() - lockedBefore, 2);
+        expectStock(P1, before - 3, (before - 3) * 10);
+    }
+    expectStock(P1, 6, 60);
+    expectStock(P2, 6, 60);
+    expectSound();
 }
 
 TEST_F(EngineTest, RefusalsCarryTheirMessages)
