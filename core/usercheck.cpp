@@ -108,6 +108,7 @@ void LockUnchangedUser(TDM &dm, const QString &userId, const std::optional<QDate
     db::Statement &q = dm.stmt(QStringLiteral("qUserIdo"));
     q.close();
     q.param(QStringLiteral("USERID")).setAsString(userId);
+    const db::StatementCloser closer(q);
     q.open();
     std::optional<QDateTime> stored;
     // The server pads with blanks when it compares; the name must match exactly.

@@ -126,11 +126,11 @@ std::optional<QDateTime> lockSettingsRow()
 {
     db::Statement &q = DM->stmt(QStringLiteral("qBeallitIdo"));
     q.close();
+    const db::StatementCloser closer(q);
     q.open();
     std::optional<QDateTime> ido;
     if (!q.eof())
         ido = q.field(QStringLiteral("FIDO")).isNull() ? QDateTime() : q.field(QStringLiteral("FIDO")).asDateTime();
-    q.close();
     return ido;
 }
 
@@ -426,6 +426,7 @@ void TfrmBeallit::loadSettings()
     db::Transaction transaction(DM->conDB);
     db::Statement &t = DM->stmt(QStringLiteral("tBeallit"));
     t.close();
+    const db::StatementCloser closer(t);
     t.open();
     if (t.eof()) {
         t.close();
@@ -744,6 +745,7 @@ void TfrmBeallit::saveUser(const QString &userId)
     const std::optional<QDateTime> shown = shownIdo(userId);
     db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
     exist.close();
+    const db::StatementCloser closer(exist);
     exist.param(QStringLiteral("USERID")).setAsString(userId);
     exist.open();
     // The server pads with blanks when it compares; the name must match exactly.
