@@ -10,6 +10,8 @@
 #include "platform/errordisplay.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/buttonkeys.h"
+#include "widgets/gridtabs.h"
+#include "widgets/namecolumn.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -95,6 +98,7 @@ TfrmEditAbstractItem::TfrmEditAbstractItem(QWidget *owner)
     grid_Tulajdonsagok->horizontalHeader()->setStretchLastSection(true);
     grid_Tulajdonsagok->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_Tulajdonsagok->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    TabLeavesGrid(grid_Tulajdonsagok);
     grid_Tulajdonsagok->setItemDelegate(new LimitedCellDelegate(grid_Tulajdonsagok, [this](int tableRow) {
         const auto it = m_rowLengths.find(tableRow + 1);
         return it == m_rowLengths.end() ? std::pair<int, QString>{0, QString()}
@@ -142,6 +146,21 @@ void TfrmEditAbstractItem::ShowItem()
     }
     InitGrid();
     ItemToGrid();
+    fitGridWidth();
+}
+
+// Every label shows whole, and the window is wide enough for every column
+// without scrolling sideways (a value column may be wider than the window
+// was made).
+void TfrmEditAbstractItem::fitGridWidth()
+{
+    FitNameColumn(grid_Tulajdonsagok, 0);
+    const QHeaderView *header = grid_Tulajdonsagok->horizontalHeader();
+    int width = 2 * grid_Tulajdonsagok->frameWidth()
+                + grid_Tulajdonsagok->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_Tulajdonsagok);
+    for (int c = 0; c < header->count(); ++c)
+        width += header->sectionSize(c);
+    grid_Tulajdonsagok->setMinimumWidth(width);
 }
 
 void TfrmEditAbstractItem::InitGrid()

@@ -106,6 +106,8 @@ private:
     void finishCellEditing();
     // The first limited row whose text does not fit its column: shown like a failed check.
     bool CheckRowLengths();
+    // The label column and the window fit the grid's columns.
+    void fitGridWidth();
 
     QWidget *PanelItems;
     QTableWidget *grid_Tulajdonsagok;

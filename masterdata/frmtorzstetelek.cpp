@@ -27,6 +27,8 @@
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "widgets/buttonkeys.h"
+#include "widgets/gridtabs.h"
+#include "widgets/namecolumn.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -355,6 +357,7 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
 
     grid_Tulajdonsagok = Named(new QTableWidget(ts_Tulajdonsagok), "grid_Tulajdonsagok");
     grid_Tulajdonsagok->verticalHeader()->hide();
+    TabLeavesGrid(grid_Tulajdonsagok);
     grid_Tulajdonsagok->setItemDelegate(new CellEditDelegate(
         grid_Tulajdonsagok, {},
         [this](int r, int c, const QString &text) { grid_TulajdonsagokSetEditText(r + 1, c, text); }));
@@ -382,6 +385,7 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
 
     DBGridGyujto = Named(new QTableWidget(ts_GyujtoTetelek), "DBGridGyujto");
     DBGridGyujto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabLeavesGrid(DBGridGyujto);
     DBGridGyujto->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridGyujto->setSelectionMode(QAbstractItemView::SingleSelection);
     ed_GyujtoRaktkod = Named(new QLineEdit(ts_GyujtoTetelek), "ed_GyujtoRaktkod");
@@ -562,6 +566,7 @@ void TfrmTorzsTetelek::InitPropGrid(TableGridView &grid, bool search)
         grid.setRowItem(int(i) + 1, tulajdonsagok[i]);
         grid.setCell(0, int(i) + 1, tulajdonsagok[i]->Name);
     }
+    FitNameColumn(grid.table(), 0);
     if (!search)
         m_loadedValues.clear();
     SetCellHints(grid);

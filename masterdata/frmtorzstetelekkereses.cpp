@@ -21,6 +21,7 @@
 #include "widgets/idlistadapters.h"
 #include "platform/waitcursor.h"
 #include "widgets/buttonkeys.h"
+#include "widgets/gridtabs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,6 +129,7 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
     grid_TulajdKeres = named(new QTableWidget(tab2), "grid_TulajdKeres");
     grid_TulajdKeres->verticalHeader()->hide();
     grid_TulajdKeres->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    TabLeavesGrid(grid_TulajdKeres);
     grid_TulajdKeres->setItemDelegate(new CellEditDelegate(
         grid_TulajdKeres, [this](int row, int col) { return grid_TulajdKeresGetEditText(row + 1, col); },
         [this](int row, int col, const QString &text) { grid_TulajdKeresSetEditText(row + 1, col, text); }));
@@ -157,6 +159,7 @@ void TfrmTorzsTetelek::buildSearchPage(QWidget *page)
         QTimer::singleShot(0, this, [text = errorText(e)] { showError(text); });
     });
     DBGrid->setModel(m_talalatok);
+    TabLeavesGrid(DBGrid);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);

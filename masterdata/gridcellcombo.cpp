@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 
+#include <algorithm>
+
 GridCellCombo::GridCellCombo(QComboBox *combo, QTableWidget *grid, int gridRow, Handlers handlers)
     : QObject(combo), m_combo(combo), m_grid(grid), m_row(gridRow), m_handlers(std::move(handlers))
 {
@@ -36,7 +38,10 @@ void GridCellCombo::open()
     QWidget *panel = m_combo->parentWidget();
     const QPoint topLeft = m_grid->viewport()->mapTo(panel, rect.topLeft());
     const int height = rect.height() + 1;
-    m_combo->setGeometry(topLeft.x(), topLeft.y() + rect.height() - height, rect.width() + 1, height);
+    // Never past the grid's right edge, however wide the cell.
+    const int right = m_grid->viewport()->mapTo(panel, QPoint(m_grid->viewport()->width(), 0)).x();
+    const int width = std::min(rect.width() + 1, right - topLeft.x());
+    m_combo->setGeometry(topLeft.x(), topLeft.y() + rect.height() - height, width, height);
     m_combo->setCurrentIndex(m_handlers.currentIndex ? m_handlers.currentIndex() : -1);
     m_combo->raise();
     m_combo->show();

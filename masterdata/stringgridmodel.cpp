@@ -1,4 +1,5 @@
 #include "masterdata/stringgridmodel.h"
+#include "widgets/gridtabs.h"
 
 #include <QItemSelectionModel>
 
@@ -138,6 +139,7 @@ TAbstractIdPtr TStringGridModel::rowItem(int row) const
 StringGridTable::StringGridTable(QWidget *parent) : QTableView(parent), m_model(new TStringGridModel(this))
 {
     setModel(m_model);
+    TabLeavesGrid(this);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());

@@ -2,6 +2,7 @@
 
 #include "platform/collation.h"
 #include "platform/database.h"
+#include "widgets/gridtabs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ TframeSelectionQuery::TframeSelectionQuery(QWidget *owner)
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabLeavesGrid(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -51,6 +53,7 @@ TframeSelectionQuery::TframeSelectionQuery(QWidget *owner)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);   // Escape rejects as well
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    m_grid->setFocus();   // the arrow keys choose a row at once, Enter takes it
 }
 
 void TframeSelectionQuery::LoadRows(db::Statement &query)

@@ -17,6 +17,7 @@
 #include "queries/queryparams.h"
 #include "widgets/buttonkeys.h"
 #include "widgets/escapekey.h"
+#include "widgets/gridtabs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,10 +25,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -60,6 +64,35 @@ void WriteStatementFile(const QString &path, const QString &sql)
     WriteFileWhole(path, *bytes, TSafeFile::Access::OwnerOnly);
 }
 
+// Enter or F2 on a parameter's row does what the mouse does through the
+// pop-up menu: sets that parameter's value.
+class ParamValueKeys final : public QObject {
+public:
+    ParamValueKeys(QTreeWidget *view, std::function<void(QTreeWidgetItem *)> setValue)
+        : QObject(view), m_view(view), m_setValue(std::move(setValue))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_view || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_F2))
+            return false;
+        if (QTreeWidgetItem *current = m_view->currentItem())
+            m_setValue(current);
+        return true;
+    }
+
+private:
+    QTreeWidget *m_view;
+    std::function<void(QTreeWidgetItem *)> m_setValue;
+};
+
 } // namespace
 
 TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
@@ -89,6 +122,7 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
     m_paramListView->setRootIsDecorated(false);
     m_paramListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_paramListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabLeavesGrid(m_paramListView);
     m_paramListView->header()->setSectionsClickable(false);
     m_paramListView->header()->setSectionsMovable(false);
     m_paramListView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -171,6 +205,10 @@ TfrmLekerdezes::TfrmLekerdezes(QWidget *owner)
             btnCloseClick();
     });
     connect(menuSetParamValue, &QAction::triggered, this, guarded(&TfrmLekerdezes::menuSetParamValueClick));
+    new ParamValueKeys(m_paramListView, [this](QTreeWidgetItem *current) {
+        SelectParam(m_paramListView->indexOfTopLevelItem(current));
+        menuSetParamValue->trigger();
+    });
     connect(m_paramListView, &QTreeWidget::itemChanged, this, [this] { runGuarded([this] { ParamListViewChange(); }); });
     connect(m_paramListView, &QWidget::customContextMenuRequested, this, &TfrmLekerdezes::showParamMenu);
     connect(PanelHeader, &QWidget::customContextMenuRequested, this, &TfrmLekerdezes::showParamMenu);

@@ -16,6 +16,7 @@
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
 #include "widgets/buttonkeys.h"
+#include "widgets/gridtabs.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -259,6 +260,7 @@ void TfrmBeallit::buildUsersTab()
     gridUsers->setHorizontalHeaderLabels({QStringLiteral("Felhasználónév")});
     gridUsers->setColumnWidth(0, 180);
     gridUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabLeavesGrid(gridUsers);
     gridUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridUsers->setSelectionMode(QAbstractItemView::SingleSelection);
     gridUsers->verticalHeader()->hide();

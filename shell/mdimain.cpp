@@ -14,6 +14,7 @@
 #include "platform/errordisplay.h"
 #include "shell/frmjelszo.h"
 #include "shell/logo.h"
+#include "shell/workareafocus.h"
 #include "masterdata/childwindow.h"
 #include "widgets/escapekey.h"
 #include "widgets/menushortcuts.h"
@@ -93,6 +94,7 @@ TmdiMain::TmdiMain(MainWindowOptions options)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (QScrollBar *bar : {m_mdi->horizontalScrollBar(), m_mdi->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, &TmdiMain::centreLogo);   // scrolling moves it too
+    WorkAreaFollowsFocus(m_mdi);
     setCentralWidget(m_mdi);
     m_image = new QLabel(m_mdi->viewport());
     m_image->setObjectName(QStringLiteral("Image"));

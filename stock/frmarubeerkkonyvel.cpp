@@ -18,6 +18,7 @@
 #include "stock/frmraktarimozgas.h"
 #include "widgets/entertonextcontrol.h"
 #include "widgets/idlistadapters.h"
+#include "widgets/gridtabs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -63,7 +64,7 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid->setTabKeyNavigation(false);
+    TabLeavesGrid(DBGrid);
     DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ClientDataSetAfterScroll(); });

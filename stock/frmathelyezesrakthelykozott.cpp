@@ -117,19 +117,18 @@ void TfrmAthelyezesRaktHelyKozott::buildLayout()
     item->addLayout(modes, 5, 1);
     item->addWidget(ed_Erket, 6, 1);
 
-    auto *source = new QGridLayout;
-    source->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RŐL:"), cbo_RaktRol), 0, 0);
-    source->addWidget(cbo_RaktRol, 0, 1);
-    source->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRol), 1, 0, Qt::AlignTop);
-    source->addWidget(grid_PoziciokRol, 1, 1);
-    source->setRowStretch(1, 1);
-
-    auto *target = new QGridLayout;
-    target->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RE:"), cbo_RaktRa), 0, 0);
-    target->addWidget(cbo_RaktRa, 0, 1);
-    target->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRa), 1, 0, Qt::AlignTop);
-    target->addWidget(grid_PoziciokRa, 1, 1);
-    target->setRowStretch(1, 1);
+    // One grid for both places, so their combo boxes and grids line up.
+    auto *places = new QGridLayout;
+    places->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RŐL:"), cbo_RaktRol), 0, 0);
+    places->addWidget(cbo_RaktRol, 0, 1);
+    places->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRol), 1, 0, Qt::AlignTop);
+    places->addWidget(grid_PoziciokRol, 1, 1);
+    places->setRowStretch(1, 1);
+    places->addWidget(BuddyLabel(QStringLiteral("Raktár/Ktgh.-RE:"), cbo_RaktRa), 2, 0);
+    places->addWidget(cbo_RaktRa, 2, 1);
+    places->addWidget(BuddyLabel(QStringLiteral("Poziciók:"), grid_PoziciokRa), 3, 0, Qt::AlignTop);
+    places->addWidget(grid_PoziciokRa, 3, 1);
+    places->setRowStretch(3, 1);
 
     auto *newPosition = new QHBoxLayout;
     newPosition->addWidget(new QLabel(QStringLiteral("Új pozició:"), this));
@@ -139,8 +138,7 @@ void TfrmAthelyezesRaktHelyKozott::buildLayout()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(item);
-    layout->addLayout(source, 1);
-    layout->addLayout(target, 1);
+    layout->addLayout(places, 1);
     layout->addLayout(newPosition);
     layout->addLayout(buttons);
 }

@@ -13,6 +13,7 @@
 #include "platform/errordisplay.h"
 #include "platform/waitcursor.h"
 #include "stock/stockfields.h"
+#include "widgets/gridtabs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +78,7 @@ TfrmNyitoKonyvel::TfrmNyitoKonyvel(QWidget *owner) : QWidget(owner)
     DBGrid = new QTableWidget(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TabLeavesGrid(DBGrid);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);

@@ -21,6 +21,7 @@
 #include "platform/waitcursor.h"
 #include "widgets/escapekey.h"
 #include "widgets/focusmark.h"
+#include "widgets/gridtabs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -216,7 +217,7 @@ QTableWidget *TfrmRaktariMozgas::CreatePositionsGrid(const char *name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setTabKeyNavigation(false);
+    TabLeavesGrid(grid);
     MarkFocus(grid);
     return grid;
 }

@@ -107,6 +107,7 @@ void MakeUpperCase(QLineEdit *edit)
     // Capitals can be longer than the letters typed ("ß" gives "SS"): the
     // upper-cased text passes the field's check again, and when it is refused
     // the field goes back to its text before the change.
+    MeasureInCapitals(edit);
     auto before = std::make_shared<QString>(edit->text().toUpper());
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, before](const QString &text) {
         QString upper = text.toUpper();

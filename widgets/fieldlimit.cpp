@@ -16,6 +16,9 @@
 
 namespace {
 
+// Set on a field whose text is kept in capitals.
+const char *const kCapitals = "korvelCapitals";
+
 // Shows the warning once the edit's own signal has returned: a modal box opened
 // inside the edit's input handling would run an event loop under it. Several
 // refused keystrokes before it is shown give one box.
@@ -91,7 +94,9 @@ public:
 
     State validate(QString &input, int &) const override
     {
-        const QString problem = ColumnTextProblem(input, length_, label_);
+        const auto *edit = qobject_cast<const QWidget *>(parent());
+        const bool capitals = edit && edit->property(kCapitals).toBool();
+        const QString problem = ColumnTextProblem(capitals ? input.toUpper() : input, length_, label_);
         if (problem.isEmpty())
             return Acceptable;
         warning_.post(const_cast<ColumnValidator *>(this), problem);
@@ -117,6 +122,11 @@ QString ColumnTextProblem(const QString &text, int columnLength, const QString &
             .arg(columnLength)
             .arg(text.size());
     return {};
+}
+
+void MeasureInCapitals(QLineEdit *edit)
+{
+    edit->setProperty(kCapitals, true);
 }
 
 void LimitToColumn(QLineEdit *edit, int columnLength, const QString &label)

@@ -18,6 +18,10 @@ void LimitToColumn(QComboBox *editableCombo, int columnLength, const QString &la
 // stays where the edit began, and the warning names the field.
 void LimitToColumn(QPlainTextEdit *memo, int columnLength, const QString &label);
 
+// The field keeps its text in capitals: its length is counted in capitals
+// ("ß" counts as "SS"), so the warning names the length that was refused.
+void MeasureInCapitals(QLineEdit *edit);
+
 // The same rule for a text that reaches a column by another way (a grid cell,
 // a text built by the window): the Hungarian reason, or an empty string when
 // the text can be stored.

@@ -8,6 +8,7 @@
 #include "platform/styles.h"
 #include "platform/themes.h"
 #include "shell/applicationend.h"
+#include "queries/frmlekerdezes.h"
 #include "shell/mdimain.h"
 #include "support/modaldialogs.h"
 #include "support/testdb.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -30,11 +32,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -162,24 +171,27 @@ bool isInputField(QWidget *w)
     return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractItemView *>(w);
 }
 
+enum class By { Enter, Tab };
+
 struct Walk {
     const char *handler;   // the menu item
-    const char *first;     // the field the walk starts in
-    const char *last;      // the button Enter ends at and presses
-    QStringList outside = {};   // fields of the same page that Enter does not walk through
+    const char *first;     // the field the walk starts in; a Tab walk starts where the window opens
+    const char *last;      // the button the walk ends at; Enter presses it
+    QStringList outside = {};   // fields of the same page that the walk does not pass through
+    By by = By::Enter;          // Tab where the window has no Enter chain
 };
 
-// Windows without an Enter chain (lists, queries, the opening posting, the
-// about box) start on their button: Enter on a focused button presses it.
+// Lists, queries and the opening posting have no Enter chain: Tab walks them
+// from the grid they open in through every button; Enter then presses the last.
 const Walk kWalks[] = {
     {"Belltsok1Click", "ed_FCegNev", "btnKilep"},
     {"Nvjegy1Click", "OKButton", "OKButton"},
-    {"Tpusok1Click", "btn_Bezar", "btn_Bezar"},
-    {"Csoporttpusok1Click", "btn_Bezar", "btn_Bezar"},
-    {"fakulcsok1Click", "btn_Bezar", "btn_Bezar"},
-    {"Raktrak2Click", "btn_Bezar", "btn_Bezar"},
-    {"mnuPartnerekClick", "btn_Bezar", "btn_Bezar"},
-    {"Trzselemektulajdonsgai1Click", "btn_Bezar", "btn_Bezar"},
+    {"Tpusok1Click", "grid_Items", "btn_Bezar", {}, By::Tab},
+    {"Csoporttpusok1Click", "grid_Items", "btn_Bezar", {}, By::Tab},
+    {"fakulcsok1Click", "grid_Items", "btn_Bezar", {}, By::Tab},
+    {"Raktrak2Click", "grid_Items", "btn_Bezar", {}, By::Tab},
+    {"mnuPartnerekClick", "grid_Items", "btn_Bezar", {}, By::Tab},
+    {"Trzselemektulajdonsgai1Click", "grid_Items", "btn_Bezar", {}, By::Tab},
     {"Tzs1Click", "ed_Raktkod", "btn_Ment"},
     {"Tzs1Click", "cbo_KNev", "btn_Kereses", {"DBGrid", "grid_TulajdKeres"}},
     {"mnuAruBeerkezesClick", "ed_Bizonylat", "btn_Ok"},
@@ -191,15 +203,21 @@ const Walk kWalks[] = {
     {"Leltrhiny1Click", "ed_RaktKod", "btn_Ok"},
     {"leltrtbblet1Click", "ed_RaktKod", "btn_Ok"},
     {"LeltriegyeztetsNyit1Click", "ed_RaktKod", "btn_Ok"},
-    {"Nyiteredmnyekrgztse1Click", "btn_Bezar", "btn_Bezar"},
-    {"Mozgsok1Click", "btnClose", "btnClose"},
-    {"Kszlet1Click", "btnClose", "btnClose"},
-    {"Munkalaplistalekrdezse1Click", "btnClose", "btnClose"},
+    {"Nyiteredmnyekrgztse1Click", "DBGrid", "btn_Bezar", {}, By::Tab},
+    {"Mozgsok1Click", "GridResults", "btnClose", {}, By::Tab},
+    {"Kszlet1Click", "GridResults", "btnClose", {}, By::Tab},
+    {"Munkalaplistalekrdezse1Click", "GridResults", "btnClose", {}, By::Tab},
 };
 
-// Presses Enter from the first field on until the last button has the focus,
-// then once more on it. Every step must move the focus; every enabled input
-// field of the window must be passed on the way.
+bool isButton(QWidget *w)
+{
+    return qobject_cast<QPushButton *>(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// Walks from the window's opening focus (or the first field of another page)
+// with Enter or Tab until the last button has the focus, then presses Enter
+// on it. Every step must move the focus; every enabled input field of the
+// window must be passed on the way, and with Tab every button too.
 void walk(QWidget *window, const Walk &c)
 {
     auto *first = window->findChild<QWidget *>(QString::fromLatin1(c.first));
@@ -207,34 +225,40 @@ void walk(QWidget *window, const Walk &c)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
 
+    bool otherPage = false;
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>())   // the page that holds the first field
         for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isAncestorOf(first))
+            if (tabs->widget(i)->isAncestorOf(first) && tabs->currentIndex() != i) {
                 tabs->setCurrentIndex(i);
+                otherPage = true;
+            }
     QCoreApplication::processEvents();
-    QList<QWidget *> inputs;
+    QList<QWidget *> targets;
     for (QWidget *w : window->findChildren<QWidget *>())
-        if (isInputField(w) && !c.outside.contains(w->objectName()))
-            inputs << w;
+        if ((isInputField(w) || (c.by == By::Tab && isButton(w))) && !c.outside.contains(w->objectName()))
+            targets << w;
 
-    first->setFocus(Qt::TabFocusReason);
+    if (c.by == By::Enter || otherPage)   // an Enter chain is walked from its first field
+        first->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
+    ASSERT_EQ(fieldOf(QApplication::focusWidget()), first) << "the window opens elsewhere";
     QList<QWidget *> passed{fieldOf(QApplication::focusWidget())};
+    const Qt::Key key = c.by == By::Tab ? Qt::Key_Tab : Qt::Key_Return;
     for (int step = 0; step < 40 && QApplication::focusWidget() != last; ++step) {
         QWidget *before = QApplication::focusWidget();
         ASSERT_NE(before, nullptr);
         if (auto *combo = qobject_cast<QComboBox *>(before); combo && combo->currentIndex() < 0 && combo->count() > 0)
             combo->setCurrentIndex(0);   // what a user would pick before going on
-        QTest::keyClick(before, Qt::Key_Return);
+        QTest::keyClick(before, key);
         ModalDialogRecorder::settle();
-        ASSERT_NE(QApplication::focusWidget(), before) << "Enter stays in " << before->objectName().toStdString();
+        ASSERT_NE(QApplication::focusWidget(), before) << "the key stays in " << before->objectName().toStdString();
         ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
         passed << fieldOf(QApplication::focusWidget());
     }
     ASSERT_EQ(QApplication::focusWidget(), last);
     EXPECT_TRUE(last->isDefault());   // the focused button shows that Enter presses it
-    for (QWidget *input : c.first == std::string_view(c.last) ? QList<QWidget *>() : inputs)
-        EXPECT_TRUE(passed.contains(input)) << "skipped: " << input->objectName().toStdString();
+    for (QWidget *target : c.first == std::string_view(c.last) ? QList<QWidget *>() : targets)
+        EXPECT_TRUE(passed.contains(target)) << "skipped: " << target->objectName().toStdString();
 
     QSignalSpy pressed(last, &QPushButton::clicked);
     QTest::keyClick(last, Qt::Key_Return);
@@ -270,6 +294,306 @@ TEST_F(KeyboardTest, EnterWalksEveryWindowToItsLastButtonAndPressesIt)
         }
         closeAll();
     }
+}
+
+// The key goes to the window that has the focus: a modal dialog when one is up.
+void press(Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+}
+
+// A query window by keyboard alone, from the focus it opens with: Tab reaches
+// the parameter list, the arrow keys reach every parameter, Space ticks and
+// unticks one, Enter sets the value of one (typed, or picked in the look-up
+// dialog), and Tab and Enter on "&OK" run the query with it.
+TEST_F(KeyboardTest, QueryParameterIsSetAndUsedByKeyboardAlone)
+{
+    struct Case {
+        const char *handler;
+        const char *caption;   // the parameter given a value
+        const char *typed;     // typed into the input dialog; empty: the look-up's first row
+        const char *file;      // the statement file
+        const char *line;      // the statement line of that parameter
+        const char *value;     // the parameter's value afterwards
+    };
+    const Case cases[] = {
+        {"Mozgsok1Click", "Bizonylatszám", "sz1", "anyagmozgas.sql", "AM.fBizonylatszam", "SZ1"},
+        {"Kszlet1Click", "Raktár", "", "keszlet.sql", "AND KH.FAZONOSITO=", nullptr},
+        {"Munkalaplistalekrdezse1Click", "Munkalap", "123", "munkalapanyag.sql", "AND K1.FKTGH=", "123"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handler);
+        ModalDialogRecorder rec;
+        QMdiSubWindow *frame = open(c.handler);
+        ASSERT_NE(frame, nullptr);
+        auto *window = qobject_cast<TfrmLekerdezes *>(frame->widget());
+        ASSERT_NE(window, nullptr);
+        QTreeWidget *params = window->ParamListView();
+        ASSERT_EQ(QApplication::focusWidget(), window->GridResults());
+
+        for (int step = 0; step < 6 && QApplication::focusWidget() != params; ++step)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), params);
+        int target = -1;
+        press(Qt::Key_Home);
+        for (int i = 0; i < window->ParamCount(); ++i) {   // every parameter can be reached
+            if (i > 0)
+                press(Qt::Key_Down);
+            ASSERT_EQ(params->indexOfTopLevelItem(params->currentItem()), i);
+            if (window->ParamCaption(i) == QString::fromUtf8(c.caption))
+                target = i;
+        }
+        ASSERT_GE(target, 0);
+        press(Qt::Key_Space);   // the last one ticked and unticked
+        EXPECT_TRUE(window->ParamChecked(window->ParamCount() - 1));
+        press(Qt::Key_Space);
+        EXPECT_FALSE(window->ParamChecked(window->ParamCount() - 1));
+
+        press(Qt::Key_Home);
+        for (int i = 0; i < target; ++i)
+            press(Qt::Key_Down);
+        bool answered = false;
+        QTimer::singleShot(0, window, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            answered = true;
+            const auto closeIfOpen = qScopeGuard([dialog = QPointer<QWidget>(dialog)] {
+                if (dialog && dialog->isVisible()) {   // no loop may be left running
+                    ADD_FAILURE() << "the dialog stayed open";
+                    dialog->close();
+                }
+            });
+            QWidget *keys = dialog->focusWidget();   // where the dialog puts the focus
+            ASSERT_NE(keys, nullptr);
+            if (*c.typed) {
+                ASSERT_TRUE(qobject_cast<QLineEdit *>(keys));
+                static_cast<QLineEdit *>(keys)->selectAll();
+                QTest::keyClicks(keys, QString::fromUtf8(c.typed));
+            } else {
+                QTest::keyClick(keys, Qt::Key_Down);
+                QTest::keyClick(keys, Qt::Key_Home);
+            }
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        press(Qt::Key_Return);
+        ModalDialogRecorder::settle();
+        activate();   // as the window system does when the dialog closes
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(QApplication::focusWidget(), params);
+        EXPECT_TRUE(window->ParamChecked(target));
+        if (c.value)
+            EXPECT_EQ(window->ParamValue(target), QString::fromUtf8(c.value));
+        else
+            EXPECT_FALSE(window->ParamValue(target).isEmpty());
+
+        QFile::remove(TempPath + c.file);
+        for (int step = 0; step < 6 && QApplication::focusWidget() != window->OkButton(); ++step)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), window->OkButton());
+        press(Qt::Key_Return);
+        ModalDialogRecorder::settle();
+        EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
+        QFile statement(TempPath + c.file);
+        ASSERT_TRUE(statement.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(statement.readAll().contains(c.line));
+        closeAll();
+    }
+}
+
+// With the work area smaller than the window, each control the walk reaches
+// is scrolled into view.
+TEST_F(KeyboardTest, WorkAreaShowsTheFocusedControl)
+{
+    struct Case {
+        QSize mainSize;
+        const char *handler;
+        const char *first;   // where the walk starts; none: where the window opens
+        const char *last;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {QSize(520, 380), "mnuAruBeerkezesClick", nullptr, "btn_Ok", Qt::Key_Return},
+        {QSize(1000, 560), "Tzs1Click", "ed_Raktkod", "btn_Ment", Qt::Key_Return},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handler);
+        ModalDialogRecorder rec;
+        m_window->resize(c.mainSize);
+        QCoreApplication::processEvents();
+        QMdiSubWindow *frame = open(c.handler);
+        ASSERT_NE(frame, nullptr);
+        QWidget *viewport = m_window->mdiArea()->viewport();
+        ASSERT_GT(frame->height(), viewport->height());   // the case needs a window larger than the area
+        auto *last = frame->widget()->findChild<QPushButton *>(QString::fromLatin1(c.last));
+        ASSERT_NE(last, nullptr);
+        if (c.first)
+            frame->widget()->findChild<QWidget *>(QString::fromLatin1(c.first))->setFocus(Qt::TabFocusReason);
+        bool scrolled = false;
+        for (int step = 0; step < 40 && QApplication::focusWidget() != last; ++step) {
+            QWidget *before = QApplication::focusWidget();
+            ASSERT_NE(before, nullptr);
+            if (auto *combo = qobject_cast<QComboBox *>(before); combo && combo->currentIndex() < 0 && combo->count() > 0)
+                combo->setCurrentIndex(0);
+            QTest::keyClick(before, c.key);
+            ModalDialogRecorder::settle();
+            QWidget *now = QApplication::focusWidget();
+            ASSERT_NE(now, before) << before->objectName().toStdString();
+            const QRect shown(now->mapTo(viewport, QPoint(0, 0)), now->size());
+            const QRect room = viewport->rect();   // a control wider than the area shows its start
+            EXPECT_TRUE(room.contains(shown) || (shown.width() > room.width() && shown.left() >= 0
+                                                 && shown.top() >= 0 && shown.bottom() <= room.bottom()))
+                << now->objectName().toStdString() << " at " << shown.y() << " of " << viewport->height();
+            scrolled = scrolled || m_window->mdiArea()->verticalScrollBar()->value() > 0;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), last);
+        EXPECT_TRUE(scrolled);
+        closeAll();
+        m_window->resize(1400, 1000);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The labels and buttons of a window that do not show their whole text: too
+// narrow for it, or reaching out of a widget they lie in.
+QStringList cutTexts(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        int room = 0;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText)
+                continue;
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin();
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            text = button->text();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        } else if (auto *check = qobject_cast<QAbstractButton *>(w); check && !qobject_cast<QToolButton *>(w)) {
+            text = check->text();
+            room = check->width() - (check->sizeHint().width() - check->fontMetrics().horizontalAdvance(
+                                                                     QString(text).remove(QLatin1Char('&'))));
+        } else {
+            continue;
+        }
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (text.isEmpty())
+            continue;
+        const QString name = w->objectName().isEmpty() ? QStringLiteral("\"") + text + "\"" : w->objectName();
+        if (room < w->fontMetrics().horizontalAdvance(text)) {
+            cut << name + QStringLiteral(" (%1 < %2)").arg(room).arg(w->fontMetrics().horizontalAdvance(text));
+            continue;
+        }
+        for (QWidget *p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget())
+            if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size()))) {
+                cut << name + QStringLiteral(" outside ") + p->objectName();
+                break;
+            }
+    }
+    return cut;
+}
+
+// Every label and button shows its whole text at the window's size, and the
+// grids' name columns show their longest name.
+TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
+{
+    ModalDialogRecorder rec;
+    const auto run = [](const QStringList &statements) {   // each batch written before the windows read
+        db::Connection connection;
+        s_db->connect(connection);
+        for (const QString &sql : statements)
+            connection.executeImmediate(sql);
+        connection.close();
+    };
+    run({QStringLiteral("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS) VALUES ('Keresztmetszet', 1)"),
+         QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Kötőelemek', 0)")});
+    const auto cleanUp = qScopeGuard([&] {
+        run({QStringLiteral("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Keresztmetszet'"),
+             QStringLiteral("DELETE FROM TCSOPORTOK WHERE FNEV = 'Kötőelemek'")});
+    });
+    m_window->resize(1000, 700);
+    QCoreApplication::processEvents();
+
+    for (const int style : {appstyles::SystemDefault, 0, 1, 5})   // the looks' margins differ
+    for (const char *handler : {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click",
+                                "mnuPartnerekClick", "Trzselemektulajdonsgai1Click", "Tzs1Click",
+                                "mnuAruBeerkezesClick", "mnuAthelyezesKtghKozottClick", "Mozgsok1Click",
+                                "Kszlet1Click", "Munkalaplistalekrdezse1Click"}) {
+        SCOPED_TRACE(std::string(handler) + " " + appstyles::caption(style).toStdString());
+        appstyles::apply(style);
+        QMdiSubWindow *frame = open(handler);
+        ASSERT_NE(frame, nullptr);
+        QWidget *window = frame->widget();
+        const QList<QTabWidget *> tabs = window->findChildren<QTabWidget *>();
+        for (QTabWidget *pages : tabs)   // every page of every page control
+            for (int i = 0; i < pages->count(); ++i) {
+                if (!pages->isTabEnabled(i))
+                    continue;
+                pages->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(cutTexts(window), QStringList()) << pages->tabText(i).toStdString();
+            }
+        EXPECT_EQ(cutTexts(window), QStringList());
+        closeAll();
+    }
+
+    appstyles::apply(appstyles::SystemDefault);
+
+    // The item window's property names, at its size and maximised.
+    QMdiSubWindow *frame = open("Tzs1Click");
+    ASSERT_NE(frame, nullptr);
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            frame->showMaximized();
+        QCoreApplication::processEvents();
+        auto *grid = frame->widget()->findChild<QAbstractItemView *>(QStringLiteral("grid_Tulajdonsagok"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GE(grid->model()->rowCount(), 1);
+        EXPECT_GE(static_cast<QTableView *>(grid)->columnWidth(0), grid->sizeHintForColumn(0)) << maximised;
+    }
+    closeAll();
+
+    bool shown = false;
+    // The group-type editor: labels whole, no sideways scrolling, the group
+    // combo inside the grid.
+    frame = open("Csoporttpusok1Click");
+    ASSERT_NE(frame, nullptr);
+    auto *newButton = frame->widget()->findChild<QPushButton *>(QStringLiteral("btn_Uj"));
+    ASSERT_NE(newButton, nullptr);
+    QTimer::singleShot(0, m_window.get(), [&] {
+        QWidget *editor = QApplication::activeModalWidget();
+        if (!editor)
+            return;
+        shown = true;
+        auto *grid = editor->findChild<QTableWidget *>(QStringLiteral("grid_Tulajdonsagok"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(grid->columnWidth(0), static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(0));
+        EXPECT_EQ(cutTexts(editor), QStringList());
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);   // the group's row
+        QCoreApplication::processEvents();
+        auto *combo = editor->findChild<QComboBox *>(QStringLiteral("cbo_Csoportok"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->isVisible());
+        const QRect shown(combo->mapTo(editor, QPoint(0, 0)), combo->size());
+        const QRect gridRect(grid->mapTo(editor, QPoint(0, 0)), grid->size());
+        EXPECT_LE(shown.right(), gridRect.right());
+        combo->setCurrentIndex(0);
+        editor->close();
+    });
+    newButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown);
+    closeAll();
 }
 
 // A plain cost centre as the transfer's target locks the typed position: Enter

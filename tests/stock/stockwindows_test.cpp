@@ -242,6 +242,22 @@ TEST_F(StockWindowsTest, UpperCasedTextIsCheckedForLengthAgain)
     }
 }
 
+// Letters typed one by one into the field until it is full: the refused one
+// is named with the length the text would have had in capitals.
+TEST_F(StockWindowsTest, RefusedLengthIsCountedInCapitals)
+{
+    auto window = openWindow<TfrmAruBeerkezes>();
+    QLineEdit *field = edit(window.get(), "ed_Bizonylat");
+    field->setFocus();
+    DialogRecorder rec;
+    for (int i = 0; i < 36; ++i)
+        field->insert(QString(QChar(0xDF)));
+    QApplication::processEvents();
+    EXPECT_EQ(field->text(), QString(70, QLatin1Char('S')));
+    ASSERT_EQ(rec.texts().size(), 1);
+    EXPECT_TRUE(rec.texts()[0].contains(QStringLiteral("(a szöveg 72 karakteres)"))) << rec.texts()[0].toStdString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
