@@ -7,10 +7,6 @@
 
 namespace {
 
-// Only up and down: the frame keeps its sideways position, which the user
-// sets with the bar (a control that starts beyond the right edge is rare, as
-// child windows open at the left).
-
 // Room left around the control, so its frame shows too.
 constexpr int kMargin = 4;
 
@@ -39,5 +35,6 @@ void WorkAreaFollowsFocus(QMdiArea *area)
             return;
         const QRect shown(now->mapTo(viewport, QPoint(0, 0)), now->size());
         bringIntoRange(area->verticalScrollBar(), shown.top(), shown.bottom(), viewport->height());
+        bringIntoRange(area->horizontalScrollBar(), shown.left(), shown.right(), viewport->width());
     });
 }

@@ -207,7 +207,9 @@ TEST_P(SignalTest, LoggedInUnderLoadEndsCleanly)
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
 
-        ASSERT_TRUE(waitForMarker(program, markers, round.marker)) << round.when << ": the scripted user did not get there";
+        ASSERT_TRUE(waitForMarker(program, markers, round.marker))
+            << round.when << ": the scripted user did not get there (markers: "
+            << QDir(markers.path()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString() << ")";
         ::kill(pid_t(pid), GetParam());
         expectCleanEnd(*s_db, program, pid, round.when);
     }

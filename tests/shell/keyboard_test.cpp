@@ -416,6 +416,7 @@ TEST_F(KeyboardTest, WorkAreaShowsTheFocusedControl)
     };
     const Case cases[] = {
         {QSize(520, 380), "mnuAruBeerkezesClick", nullptr, "btn_Ok", Qt::Key_Return},
+        {QSize(300, 380), "mnuAruBeerkezesClick", nullptr, "btn_Ok", Qt::Key_Return},   // and sideways
         {QSize(1000, 560), "Tzs1Click", "ed_Raktkod", "btn_Ment", Qt::Key_Return},
     };
     for (const Case &c : cases) {
@@ -756,12 +757,14 @@ TEST_F(KeyboardTest, ChildWindowKeepsItsMinimumSizeInASmallMainWindow)
             EXPECT_GE(window->height(), least.height());
             const QSize room = m_window->mdiArea()->viewport()->size();
             if (frame->width() > room.width()) {
+                // (the area may already have scrolled sideways to the focused field)
                 QScrollBar *bar = m_window->mdiArea()->horizontalScrollBar();
-                EXPECT_GT(bar->maximum(), 0);
-                bar->setValue(bar->maximum());   // the logo stays in the middle meanwhile
-                const QRect logo = m_window->logo()->geometry();
+                EXPECT_GT(bar->maximum(), bar->minimum());
+                const int shown = bar->value();
+                bar->setValue(bar->value() == bar->maximum() ? bar->minimum() : bar->maximum());
+                const QRect logo = m_window->logo()->geometry();   // the logo stays in the middle meanwhile
                 EXPECT_LE(std::abs(logo.center().x() - room.width() / 2), 1);
-                bar->setValue(0);
+                bar->setValue(shown);
             }
             m_window->resize(1000, 700);
             QCoreApplication::processEvents();
