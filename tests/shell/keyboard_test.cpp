@@ -8,6 +8,7 @@
 #include "platform/styles.h"
 #include "platform/themes.h"
 #include "shell/applicationend.h"
+#include "shell/frmbeallit.h"
 #include "queries/frmlekerdezes.h"
 #include "shell/mdimain.h"
 #include "support/modaldialogs.h"
@@ -544,6 +545,20 @@ TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
             }
         EXPECT_EQ(cutTexts(window), QStringList());
         closeAll();
+    }
+
+    // The settings dialog, every tab, as it opens (shown, not run: no modal loop).
+    for (const int style : {appstyles::SystemDefault, 0, 1, 5}) {
+        SCOPED_TRACE("Beállítások " + appstyles::caption(style).toStdString());
+        appstyles::apply(style);
+        TfrmBeallit settings(m_window.get());
+        settings.show();
+        for (int i = 0; i < settings.PageControlSettings->count(); ++i) {
+            settings.PageControlSettings->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(cutTexts(&settings), QStringList()) << settings.PageControlSettings->tabText(i).toStdString();
+        }
+        settings.close();
     }
 
     appstyles::apply(appstyles::SystemDefault);
