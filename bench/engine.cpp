@@ -431,8 +431,17 @@ public:
           insert(raw, b.dm.definition("iAnyagMozgasAzon").sql),
           lots(raw, b.dm.definition("qRaktarBevetNyitott").sql),
           fifo(raw, b.dm.definition("uAnyagMozgasFifo").sql),
-          iKeszlet(raw, b.dm.definition("iKeszlet").sql)
+          iKeszlet(raw, b.dm.definition("iKeszlet").sql),
+          ktghTipus(raw, b.dm.definition("qKtghTipus").sql)
     {
+    }
+
+    // The engine reads the current kind of the place it books into (another
+    // user may have retyped it since the window loaded its list).
+    void readPlaceKind()
+    {
+        ktghTipus.integer(ktghTipus.param("AZONOSITO"), 1);
+        ktghTipus.query();
     }
 
     void loadItem(const QString &code)
@@ -502,6 +511,7 @@ public:
         mozgasAzon.query();
         loadItem(code);
         const auto stock = takeStock(P1, code);
+        readPlaceKind();
         mozgasZarolt.integer(mozgasZarolt.param("AZONOSITO"), key);
         mozgasZarolt.query();
         konyvel.integer(konyvel.param("KONYVELVE"), 1);
@@ -519,6 +529,7 @@ public:
         std::pair<double, double> target;
         if (transfer)
             target = takeStock(P2, code);
+        readPlaceKind();
         lots.textAll("RAKTHELY", P1);
         lots.textAll("RAKTKOD", code);
         lots.integer(lots.param("KONYVELVE"), 1);
@@ -551,7 +562,7 @@ public:
 
     RawDb raw;
     RawStmt mozgasAzon, torzs, ertekek, keszletZarolt, uKeszlet, mozgasZarolt, konyvel, insert, lots, fifo,
-        iKeszlet;
+        iKeszlet, ktghTipus;
 };
 
 // Rounds per comparison (KORVEL_BENCH_ROUNDS; a profile may run fewer).
