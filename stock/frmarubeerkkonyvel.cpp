@@ -152,12 +152,7 @@ void TfrmAruBeerkKonyvel::btn_FrissitClick()
 
 void TfrmAruBeerkKonyvel::RefreshWarehouseCombo()
 {
-    ComboIdAdapter combo(cbo_Raktar);
-    const TAbstractIdPtr selected = combo.currentItem();
-    const QString id = selected ? selected->GetId() : QString();
-    cbo_Raktar->clear();
-    FAltKtghList.FillComboByType(combo, khRaktar);
-    FAltKtghList.SelectById(combo, id);
+    RefillKeepingChoice(cbo_Raktar, [this](IdCombo &combo) { FAltKtghList.FillComboByType(combo, khRaktar); });
 }
 
 void TfrmAruBeerkKonyvel::Refresh()
