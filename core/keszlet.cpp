@@ -77,7 +77,7 @@ void TKeszlet::InsertEmpty(const QString &UserId)
     ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
     ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
     ins.param(QStringLiteral("USERID")).setAsString(UserId);
-    ins.execute();
+    ins.executeUncounted();
 }
 
 bool TKeszlet::Read(db::Statement &q)
@@ -108,7 +108,7 @@ void TKeszlet::Lock()
         Take(QString());
 }
 
-int TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)
+void TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)
 {
     db::Statement &upd = *m_s.uKeszlet;
     upd.param(QStringLiteral("MENNYISEG")).setAsFloat(RoundQuantity(Mennyiseg_));
@@ -117,18 +117,17 @@ int TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_
     upd.param(QStringLiteral("USERID")).setAsString(UserId);
     upd.param(QStringLiteral("KTGH")).setAsString(m_code);
     upd.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
-    return upd.execute();
+    upd.executeUncounted();
 }
 
-int TKeszlet::Increase(const QString &UserId, double Mennyiseg_, double Ertek_)
+void TKeszlet::Increase(const QString &UserId, double Mennyiseg_, double Ertek_)
 {
-    const int rows = WriteStock(UserId, Mennyiseg + Mennyiseg_, Ertek + Ertek_);
+    WriteStock(UserId, Mennyiseg + Mennyiseg_, Ertek + Ertek_);
     Mennyiseg += Mennyiseg_;
     Ertek += Ertek_;
-    return rows;
 }
 
-int TKeszlet::Decrease(double Mennyiseg_, double Ertek_, const QString &UserId)
+void TKeszlet::Decrease(double Mennyiseg_, double Ertek_, const QString &UserId)
 {
     if (Hundredths(Mennyiseg) - Hundredths(Mennyiseg_) < 0)
         throw ECoreError(QStringLiteral("Az adott költséghelyen (") + Hely.GetText() +
@@ -140,15 +139,14 @@ int TKeszlet::Decrease(double Mennyiseg_, double Ertek_, const QString &UserId)
         quantity = 0;
         value = 0;
     }
-    return Set(UserId, quantity, value);
+    Set(UserId, quantity, value);
 }
 
-int TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
+void TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
 {
-    const int rows = WriteStock(UserId, Mennyiseg_, Ertek_);
+    WriteStock(UserId, Mennyiseg_, Ertek_);
     Mennyiseg = Mennyiseg_;
     Ertek = Ertek_;
-    return rows;
 }
 
 std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,

@@ -50,14 +50,15 @@ public:
     // known as stored: it is neither locked nor read again.
     void Lock();
 
-    // Writes an absolute quantity and value (rounded) to the row; returns the rows changed.
-    int WriteStock(const QString &UserId, double Mennyiseg, double Ertek);
-    int Increase(const QString &UserId, double Mennyiseg, double Ertek);
+    // Writes an absolute quantity and value (rounded) to the row, which this
+    // object holds under its lock.
+    void WriteStock(const QString &UserId, double Mennyiseg, double Ertek);
+    void Increase(const QString &UserId, double Mennyiseg, double Ertek);
     // Fails, writing nothing, when the quantity would fall below 0 (at
     // hundredths). A row emptied to 0 keeps no value (no rounding dust).
-    int Decrease(double Mennyiseg, double Ertek, const QString &UserId);
+    void Decrease(double Mennyiseg, double Ertek, const QString &UserId);
     // Writes the quantity and value as the row's new figures, in memory too.
-    int Set(const QString &UserId, double Mennyiseg, double Ertek);
+    void Set(const QString &UserId, double Mennyiseg, double Ertek);
 
     QString Code() const { return m_code; }
 

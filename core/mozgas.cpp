@@ -226,17 +226,17 @@ int TRaktariAnyagMozgasAkcio::InsertRow(const QString &UserId, int Konyvelve, do
     q.param(QStringLiteral("FIFO")).setAsFloat(0);
     q.param(QStringLiteral("KONYVELVE")).setAsInteger(Konyvelve);
     q.param(QStringLiteral("ELOZMENY")).setAsInteger(Azonosito);
-    q.execute();
+    q.executeUncounted();
     Azonosito = q.field(QStringLiteral("FAZONOSITO")).asInteger();
     return Azonosito;
 }
 
-int TRaktariAnyagMozgasAkcio::SetFifo(int Azonosito_, double Fifo)
+void TRaktariAnyagMozgasAkcio::SetFifo(int Azonosito_, double Fifo)
 {
     db::Statement &q = *m_s.uAnyagMozgasFifo;
     q.param(QStringLiteral("FIFO")).setAsFloat(Fifo);
     q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito_);
-    return q.execute();
+    q.executeUncounted();
 }
 
 void TRaktariAnyagMozgasAkcio::SetKonyvelve()
@@ -259,7 +259,7 @@ void TRaktariAnyagMozgasAkcio::SetIrany(const QString &KtghRol, const QString &K
     q.param(QStringLiteral("KTGH_ROL")).setAsString(KtghRol);
     q.param(QStringLiteral("KTGH_RE")).setAsString(KtghRe);
     q.param(QStringLiteral("AZONOSITO")).setAsInteger(Azonosito);
-    q.execute();
+    q.executeUncounted();
 }
 
 void TRaktariAnyagMozgasAkcio::DeleteUnposted(int Azonosito, const engine::Statements &s)

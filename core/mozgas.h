@@ -101,8 +101,8 @@ public:
     // Writes one movement row from the movement's fields; returns its key, which
     // also becomes Azonosito (the old Azonosito is written as FELOZMENY).
     int InsertMovement(const QString &UserId, int Konyvelve);
-    // Sets FFIFO of the row Azonosito; returns the rows changed.
-    int SetFifo(int Azonosito, double Fifo);
+    // Sets FFIFO of the row Azonosito.
+    void SetFifo(int Azonosito, double Fifo);
     // Marks the stored row Azonosito posted. Fails, changing nothing, when the
     // row is gone or already posted (another storekeeper was first); the
     // caller then rolls back.

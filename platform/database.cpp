@@ -1465,6 +1465,17 @@ StatementCloser::~StatementCloser() noexcept(false)
 
 int Statement::execute()
 {
+    run(true);
+    return m_rowsAffected;
+}
+
+void Statement::executeUncounted()
+{
+    run(false);
+}
+
+void Statement::run(bool countRows)
+{
     if (m_open)
         close();
     beginRun();
@@ -1495,30 +1506,38 @@ int Statement::execute()
             ci.check(status);
             if (returning)
                 fetchRow();
-            const char items[] = {isc_info_sql_records};
-            char buf[64];
-            isc_dsql_sql_info(status, &m_impl->handle, sizeof items, items, sizeof buf, buf);
-            ci.check(status);
-            if (buf[0] == isc_info_sql_records) {
-                const char *p = buf + 3;
-                while (*p != isc_info_end && p < buf + sizeof buf) {
-                    const char item = *p++;
-                    const short len = short(isc_vax_integer(p, 2));
-                    p += 2;
-                    const ISC_LONG count = isc_vax_integer(p, len);
-                    p += len;
-                    if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
-                        item == isc_info_req_delete_count)
-                        m_rowsAffected += int(count);
-                }
-            }
+            if (countRows)
+                readRowsAffected();
         }
     } catch (...) {
         finishAutoTransaction(false);
         throw;
     }
     finishAutoTransaction(true);
-    return m_rowsAffected;
+}
+
+// The insert, update and delete counts of the statement's last run (the
+// caller's error handling ends its own transaction).
+void Statement::readRowsAffected()
+{
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_sql_records};
+    char buf[64];
+    isc_dsql_sql_info(status, &m_impl->handle, sizeof items, items, sizeof buf, buf);
+    m_connection.impl().check(status);
+    if (buf[0] != isc_info_sql_records)
+        return;
+    const char *p = buf + 3;
+    while (*p != isc_info_end && p < buf + sizeof buf) {
+        const char item = *p++;
+        const short len = short(isc_vax_integer(p, 2));
+        p += 2;
+        const ISC_LONG count = isc_vax_integer(p, len);
+        p += len;
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
+            item == isc_info_req_delete_count)
+            m_rowsAffected += int(count);
+    }
 }
 
 const Field &Statement::field(int index) const

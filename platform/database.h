@@ -257,6 +257,9 @@ public:
 
     // Insert, update, delete or any statement without a result: returns the rows affected.
     int execute();
+    // The same where the count does not matter: it leaves out the question
+    // that reads the count, one call (through a server, one round trip) less.
+    void executeUncounted();
     int rowsAffected() const { return m_rowsAffected; }
     // How many times the statement was run (opened or executed) so far.
     int runCount() const { return m_runCount; }
@@ -274,6 +277,8 @@ private:
     void bindParams();
     void fetchRow();
     void finishAutoTransaction(bool success);
+    void run(bool countRows);
+    void readRowsAffected();
 
     Connection &m_connection;
     QString m_sql;

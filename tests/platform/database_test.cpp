@@ -142,6 +142,19 @@ TEST_F(DatabaseTest, RowsAffectedAndRollback)
     cnt.open();
     EXPECT_EQ(cnt.field("N").asInteger(), 1);
     cnt.close();
+
+    // Run without the count: the write commits by itself as a counted one
+    // does, and no earlier run's count is left to be read as this one's.
+    upd.param("NEV").setAsString("Megmarad");
+    EXPECT_EQ(upd.execute(), 1);
+    ins.param("NEV").setAsString("Számolatlan");
+    ins.executeUncounted();
+    EXPECT_EQ(ins.rowsAffected(), 0);
+    EXPECT_FALSE(conn.inTransaction());
+    cnt.param("NEV").setAsString("Számolatlan");
+    cnt.open();
+    EXPECT_EQ(cnt.field("N").asInteger(), 1);
+    cnt.close();
 }
 
 TEST_F(DatabaseTest, BlobRoundTrip)
