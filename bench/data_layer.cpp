@@ -54,7 +54,7 @@ public:
             m_ins.param("ANYAGKOD").setAsString(QStringLiteral("ITEM"));
             m_ins.param("MENNYISEG").setAsFloat(i);
             m_ins.param("ERTEK").setAsFloat(i * 2.5);
-            m_ins.execute();
+            m_ins.executeUncounted();   // the bare side does not ask for the count either
         }
         double sum = 0;
         for (int i = 0; i < kRows; ++i) {
