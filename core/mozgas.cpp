@@ -95,6 +95,29 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
                                  const QDateTime &Datum, const QString &BizonylatSzam,
                                  const engine::Statements &statements)
 {
+    auto m = Build(MozgasKod, std::move(Anyag), HelyRol, HelyRe, Mennyiseg, std::move(Partner), Datum, BizonylatSzam,
+                   statements);
+    // Both stock rows are taken (created or locked) in one pass in the one
+    // order of all stock rows, so that no two movements wait on each other.
+    std::vector<TKeszletIgeny> wanted;
+    if (HelyRol)
+        wanted.push_back({HelyRol, m->Anyag.get()});
+    if (HelyRe)
+        wanted.push_back({HelyRe, m->Anyag.get()});
+    auto rows = TakeStockRows(wanted, QString(), statements);
+    if (HelyRol)
+        m->KeszletRol = std::move(rows.front());
+    if (HelyRe)
+        m->KeszletRe = std::move(rows.back());
+    return m;
+}
+
+std::unique_ptr<TRaktariAnyagMozgasAkcio>
+TRaktariAnyagMozgasAkcio::Build(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
+                                const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
+                                const QDateTime &Datum, const QString &BizonylatSzam,
+                                const engine::Statements &statements)
+{
     // Stock is kept in hundredths: what the stock rows gain and lose is
     // exactly what the movement rows carry.
     const double quantity = mennyiseg::Kerekit(Mennyiseg);
@@ -123,18 +146,6 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
         m->HelyRol = *HelyRol;
     if (HelyRe)
         m->HelyRe = *HelyRe;
-    // Both stock rows are taken (created or locked) in one pass in the one
-    // order of all stock rows, so that no two movements wait on each other.
-    std::vector<TKeszletIgeny> wanted;
-    if (HelyRol)
-        wanted.push_back({HelyRol, m->Anyag.get()});
-    if (HelyRe)
-        wanted.push_back({HelyRe, m->Anyag.get()});
-    auto rows = TakeStockRows(wanted, QString(), statements);
-    if (HelyRol)
-        m->KeszletRol = std::move(rows.front());
-    if (HelyRe)
-        m->KeszletRe = std::move(rows.back());
     m->Mennyiseg = quantity;
     m->Partner = std::move(Partner);
     m->Datum = Datum;
@@ -400,15 +411,19 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
         if (!Anyag->Gyujto.Items(i)->LoadFromDB(ItemQ, ValQ))
             fail(elemHiba(*Anyag, *Anyag->Gyujto.Items(i), QStringLiteral("Nem létező raktári kód!")));
     // Every stock row of every component is taken before any is changed, all
-    // in the one order of stock rows: the components' own runs then find
-    // their rows held already, and two collectors sharing components (in any
-    // list order) never wait for each other.
+    // in the one order of stock rows: the components' own runs are handed
+    // their rows held and read already, and two collectors sharing components
+    // (in any list order) never wait for each other.
     std::vector<TKeszletIgeny> wanted;
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
         for (const TRaktariHely *hely : {rol, re})
             if (hely)
                 wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
-    const auto held = TakeStockRows(wanted, QString(), m_s);
+    auto held = TakeStockRows(wanted, QString(), m_s);
+    // Each component is one item of its own (the make-up's key), and a
+    // component that is a collector itself has no components loaded and is
+    // refused by its run: no row is written through two of these objects.
+    const size_t placesPerComponent = (rol ? 1 : 0) + (re ? 1 : 0);
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
         const auto component = Anyag->Gyujto.Items(i);
         if (Flag)
@@ -418,8 +433,13 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
         else
             component->DefBeszar = 0;   // the lots' prices are used anyway
         try {
-            auto child = Create(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
-                                BizonylatSzam, m_s);
+            auto child = Build(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
+                               BizonylatSzam, m_s);
+            const auto own = held.begin() + std::ptrdiff_t(size_t(i) * placesPerComponent);
+            if (rol)
+                child->KeszletRol = std::move(own[0]);
+            if (re)
+                child->KeszletRe = std::move(own[rol ? 1 : 0]);
             child->Azonosito = Azonosito;
             child->m_componentOfLine = MozgasKod == rmkNyito;
             child->m_partOfCollector = true;

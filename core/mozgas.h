@@ -10,9 +10,11 @@
 // collector item moves as its components.
 //
 // The caller builds the movement, opens the transaction, calls Run, commits,
-// and rolls back on any error. Run re-reads every stock row it changes with a
-// row lock inside that transaction, so storekeepers working at once on the
-// same stock row wait for each other instead of overwriting each other.
+// and rolls back on any error. Every stock row Run changes is read under its
+// row lock inside that transaction, once (a movement built inside the same
+// transaction took its rows already; one built before takes them again), so
+// storekeepers working at once on the same stock row wait for each other
+// instead of overwriting each other.
 
 #include "core/keszlet.h"
 #include "core/masterdataobjects.h"
@@ -124,6 +126,12 @@ public:
 
 private:
     explicit TRaktariAnyagMozgasAkcio(const engine::Statements &statements) : m_s(statements) {}
+    // Create without its stock rows: checks the figures and fills the fields;
+    // the caller hands it rows it holds already.
+    static std::unique_ptr<TRaktariAnyagMozgasAkcio>
+    Build(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
+          const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner, const QDateTime &Datum,
+          const QString &BizonylatSzam, const engine::Statements &statements);
 
     // Refuses (EStaleChoiceError) a place of the movement that another user
     // deleted or gave another kind since the window loaded it, and a goods

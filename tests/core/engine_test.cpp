@@ -547,6 +547,36 @@ TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
     expectSound();
 }
 
+// A collector takes every stock row of its components at once, before any
+// changes, and hands them to the components' runs: each row is read once.
+TEST_F(EngineTest, ACollectorTakesEachComponentsStockRowOnce)
+{
+    const TRaktariHely box1 = w.position(1, "1", "GY"), box2 = w.position(2, "1", "GY");
+    run(*make(rmkTobblet, "GY", 100, nullptr, &box1, 3));   // A 6 at 20, B 3 at 60
+    const db::Statement &locked = w.dm->stmt("qKeszletZarolt");
+    const db::Statement &plain = w.dm->stmt("qKeszlet");
+    const int lockedBefore = locked.runCount(), plainBefore = plain.runCount();
+    engine::RunMovementTransaction(w.dm->conDB, [&] {
+        auto m = make(rmkKiadas, "GY", 0, &box1, &box2, 2);
+        TMozgasokArray ids;
+        m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+               QStringLiteral("tellam"), false, 1, ids);
+    });
+    EXPECT_EQ(locked.runCount() - lockedBefore, 4);   // A and B, at both boxes
+    EXPECT_EQ(plain.runCount() - plainBefore, 2);     // the collector's own rows, read only
+    const struct {
+        const char *anyag;
+        const TRaktariHely &box;
+        double mennyiseg, ertek;
+    } expected[] = {{"A", box1, 2, 40}, {"A", box2, 4, 80}, {"B", box1, 1, 60}, {"B", box2, 2, 120}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(std::string(e.anyag) + " " + e.box.GetCode().toStdString());
+        EXPECT_DOUBLE_EQ(w.stock(e.box.GetCode(), e.anyag).mennyiseg, e.mennyiseg);
+        EXPECT_DOUBLE_EQ(w.stock(e.box.GetCode(), e.anyag).ertek, e.ertek);
+    }
+    expectSound();
+}
+
 // A movement built before its transaction (outside any, or in one that has
 // ended) holds no lock when it runs: it takes its stock rows again and
 // computes from what they hold by then.
