@@ -6,9 +6,10 @@
 // ratio (first side over second), for wall time and for the process's CPU time
 // (the embedded engine runs in this process).
 //
-// Where a side runs in its round weighs on its time: on the embedded engine
-// the side that runs second is some 15-30% slower, whichever side it is (two
-// copies of the same code give ratios near 0.85 and 1.2 by turns). The single
+// Where a side runs in its round can weigh on its time: with both sides on one
+// embedded database, the side that runs second is some 15-30% slower,
+// whichever side it is (two copies of the same code give ratios near 0.85 and
+// 1.2 by turns). The single
 // rounds' ratios then fall in two heaps and their median lands anywhere in
 // the gap between them. So each even round is paired with the odd round after
 // it, where the order is the other way round, and the pair's ratio is the
