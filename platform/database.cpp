@@ -287,9 +287,19 @@ struct Connection::Impl {
         }
     }
 
-    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0)
+    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0, const QStringList &protectedReads = {})
     {
         QByteArray tpb(kTpb, int(sizeof kTpb));
+        // Each table reserved for protected read: tag, length, name, mode.
+        for (const QString &table : protectedReads) {
+            const QByteArray name = table.toUpper().toLatin1();
+            if (name.isEmpty() || name.size() > 31)
+                throw Error(QStringLiteral("Érvénytelen táblanév a tranzakció foglalásában: %1").arg(table));
+            tpb += char(isc_tpb_lock_read);
+            tpb += char(name.size());
+            tpb += name;
+            tpb += char(isc_tpb_protected);
+        }
         // The transaction's own limit, else the connection's; 0 waits without limit.
         const int limit = lockTimeoutSeconds > 0 ? lockTimeoutSeconds : params.lockTimeout;
         if (limit > 0) {   // tag, length, little-endian value
@@ -480,12 +490,12 @@ const ConnectionParams &Connection::params() const
     return m_impl->params;
 }
 
-void Connection::startTransaction(int lockTimeoutSeconds)
+void Connection::startTransaction(int lockTimeoutSeconds, const QStringList &protectedReads)
 {
     m_impl->ensureAttached();
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
-    m_impl->startTr(m_impl->tr, lockTimeoutSeconds);
+    m_impl->startTr(m_impl->tr, lockTimeoutSeconds, protectedReads);
     m_impl->trNumber = ++m_impl->trStarted;
 }
 
@@ -542,9 +552,10 @@ int Connection::executeImmediate(const QString &sql)
 // ---------------------------------------------------------------------------
 // Transaction
 
-Transaction::Transaction(Connection &connection, int lockTimeoutSeconds) : m_connection(connection)
+Transaction::Transaction(Connection &connection, int lockTimeoutSeconds, const QStringList &protectedReads)
+    : m_connection(connection)
 {
-    m_connection.startTransaction(lockTimeoutSeconds);
+    m_connection.startTransaction(lockTimeoutSeconds, protectedReads);
     m_active = true;
 }
 

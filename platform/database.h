@@ -120,7 +120,14 @@ public:
     // (seconds; 0 takes the connection's) bounds the wait for a row another
     // transaction holds; past it the statement fails with the server's lock
     // time-out error.
-    void startTransaction(int lockTimeoutSeconds = 0);
+    //
+    // Each table in protectedReads is reserved for protected read while the
+    // transaction runs: the start waits (within the lock timeout) until every
+    // transaction that has written one of them has ended, and until this one
+    // ends, any other transaction's first write to one of them waits. So a
+    // check read in it sees all the work on those tables, and none can slip
+    // in before its own writes commit. Others may still read the tables.
+    void startTransaction(int lockTimeoutSeconds = 0, const QStringList &protectedReads = {});
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -144,7 +151,8 @@ private:
 // RAII guard for the connection's explicit transaction.
 class Transaction {
 public:
-    explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0);
+    explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0,
+                         const QStringList &protectedReads = {});
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -157,6 +157,62 @@ TEST_F(DatabaseTest, RowsAffectedAndRollback)
     cnt.close();
 }
 
+// A table reserved for protected read keeps out every other writer while the
+// reserving transaction runs, and is granted only once the writers before it
+// have ended: a check read in it sees all their work, in either order.
+TEST_F(DatabaseTest, AProtectedReadReservationAndAWriterNeverOverlap)
+{
+    db::Connection writer;
+    s_db->connect(writer);
+    db::Statement ins(writer, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    db::Statement cnt(conn, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV = :NEV");
+    const QStringList tables{QStringLiteral("TCSOPORTOK")};
+    auto count = [&](const QString &name) {
+        cnt.param("NEV").setAsString(name);
+        cnt.open();
+        const int n = cnt.field("N").asInteger();
+        cnt.close();
+        return n;
+    };
+
+    // The reservation first: the writer's first write waits until it ends.
+    {
+        db::Transaction reserving(conn, 1, tables);
+        db::Transaction writing(writer, 1);
+        ins.param("NEV").setAsString("Foglalás alatt");
+        try {
+            ins.execute();
+            ADD_FAILURE() << "the write went past the reservation";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.conflict()) << e.what();
+        }
+        reserving.commit();
+        ins.execute();   // free again
+        writing.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Foglalás alatt")), 1);
+
+    // The writer first: the reservation waits for its end (past the lock
+    // timeout it fails), then sees what it wrote.
+    {
+        db::Transaction writing(writer);
+        ins.param("NEV").setAsString("Írás közben");
+        ins.execute();
+        EXPECT_THROW(db::Transaction(conn, 1, tables), db::Error);
+        EXPECT_FALSE(conn.inTransaction());
+        std::thread committer([&] {
+            QThread::msleep(300);
+            writing.commit();
+        });
+        db::Transaction reserving(conn, 10, tables);
+        EXPECT_EQ(count(QStringLiteral("Írás közben")), 1);
+        reserving.commit();
+        committer.join();
+    }
+    EXPECT_THROW(db::Transaction(conn, 1, {QString()}), db::Error);
+    EXPECT_FALSE(conn.inTransaction());
+}
+
 TEST_F(DatabaseTest, BlobRoundTrip)
 {
     QByteArray bytes;
