@@ -123,7 +123,7 @@ const QString kConnectionLost = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el). A művelet nem történt "
     "meg, semmi sem került félig az adatbázisba. A következő művelet újra kapcsolódik.");
 
-// The same when the work that went with the connection had written nothing.
+// The same when the work that went with the connection was a read of its own.
 const QString kConnectionLostReading = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el): az adatokat nem sikerült "
     "beolvasni. Ez semmit sem változtatott az adatbázisban. A következő művelet újra kapcsolódik.");
@@ -223,21 +223,12 @@ struct Connection::Impl {
     bool trLost = false;
     // Connection::stopWork was called (from any thread): nothing more runs.
     std::atomic<bool> stopped{false};
-    // What a lost connection takes with it: the explicit transaction has
-    // written, or a statement that writes runs in a transaction of its own.
-    bool trWrote = false;
+    // A statement that writes runs in a transaction of its own. Work in the
+    // explicit transaction, or such a statement, is work that was to write:
+    // a lost connection says it did not happen; any other read says that the
+    // data could not be read and nothing changed.
     bool ownWrite = false;
-    const QString &lostText() const
-    {
-        return ((tr || trLost) && trWrote) || ownWrite ? kConnectionLost : kConnectionLostReading;
-    }
-    // Whether the statement about to run writes: in the explicit transaction
-    // it stays noted; for one of its own the value of ownWrite while it runs.
-    bool noteWrite(bool writes)
-    {
-        trWrote = trWrote || (writes && tr);
-        return ownWrite || (writes && !tr);
-    }
+    const QString &lostText() const { return tr || trLost || ownWrite ? kConnectionLost : kConnectionLostReading; }
 
     void attach(const ConnectionParams &p);
 
@@ -507,7 +498,6 @@ void Connection::startTransaction(int lockTimeoutSeconds)
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
     m_impl->startTr(m_impl->tr, lockTimeoutSeconds);
-    m_impl->trWrote = false;
     m_impl->trNumber = ++m_impl->trStarted;
 }
 
@@ -545,7 +535,7 @@ int Connection::executeImmediate(const QString &sql)
     if (!text)
         throw Error(QStringLiteral("Az SQL-szöveg nem írható le ISO-8859-2 karakterekkel."));
     const bool own = !m_impl->tr;
-    const QScopedValueRollback writing(m_impl->ownWrite, m_impl->noteWrite(true));
+    const QScopedValueRollback writing(m_impl->ownWrite, true);
     isc_tr_handle tr = m_impl->tr;
     if (own)
         m_impl->startTr(tr);
@@ -1380,7 +1370,7 @@ void Statement::open()
     m_rowNo = 0;
     ensurePrepared();
     auto &ci = m_connection.impl();
-    const QScopedValueRollback writing(ci.ownWrite, ci.noteWrite(!hasCursor()));
+    const QScopedValueRollback writing(ci.ownWrite, ci.ownWrite || !hasCursor());
     beginRun();
     try {
         ISC_STATUS_ARRAY status;
@@ -1504,7 +1494,7 @@ void Statement::run(bool countRows)
     if (m_open)
         close();
     auto &ci = m_connection.impl();
-    const QScopedValueRollback writing(ci.ownWrite, ci.noteWrite(true));
+    const QScopedValueRollback writing(ci.ownWrite, true);
     beginRun();
     try {
         ISC_STATUS_ARRAY status;

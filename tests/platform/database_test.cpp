@@ -453,21 +453,22 @@ TEST_F(LostConnectionTest, StatementsAfterTheLossInsideATransactionFailInsteadOf
 
 // The connection goes at the commit: the server may or may not have
 // committed, and the message says so instead of "nothing was written".
-// What the message says depends on what went with the connection: work that
-// had written nothing is not reported as work that did not happen, but as
-// data that could not be read, with nothing changed.
-TEST_F(LostConnectionTest, TheMessageSaysWhetherTheLostWorkHadWritten)
+// What the message says depends on what went with the connection: a read of
+// its own is not reported as work that did not happen, but as data that could
+// not be read, with nothing changed. Work in a transaction, or a write of its
+// own, did not happen.
+TEST_F(LostConnectionTest, TheMessageSaysWhetherTheLostWorkWasToWrite)
 {
     struct Case {
         const char *name;
         bool explicitTransaction;
         bool writeFirst;   // in the explicit transaction, before the loss
         bool lostOnWrite;  // the statement that meets the loss writes
-        bool wrote;
+        bool writing;      // the work was to write
     };
     const Case cases[] = {
         {"select of its own", false, false, false, false},
-        {"select in a transaction that wrote nothing", true, false, false, false},
+        {"select in a transaction", true, false, false, true},
         {"write of its own", false, false, true, true},
         {"select in a transaction that wrote", true, true, false, true},
     };
@@ -499,11 +500,11 @@ TEST_F(LostConnectionTest, TheMessageSaysWhetherTheLostWorkHadWritten)
             message = e.message();
         }
         EXPECT_TRUE(message.startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal"))) << message.toStdString();
-        EXPECT_EQ(message.contains(QStringLiteral("A művelet nem történt meg, semmi sem került félig")), c.wrote)
+        EXPECT_EQ(message.contains(QStringLiteral("A művelet nem történt meg, semmi sem került félig")), c.writing)
             << message.toStdString();
         EXPECT_EQ(message.contains(QStringLiteral("az adatokat nem sikerült beolvasni. Ez semmit sem változtatott az "
                                                   "adatbázisban.")),
-                  !c.wrote)
+                  !c.writing)
             << message.toStdString();
         sel.open();   // attaches again
         sel.close();
