@@ -10,6 +10,7 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "widgets/idlistadapters.h"
 
 #include <QApplication>
@@ -259,14 +260,19 @@ void TfrmEditAbstractItemList::btn_UjClick()
         FCurrentItem.reset();
         return;
     }
-    // An integer-id list keeps its largest id up to date.
+    addToList(item);
+    ShowItemInGrid(item);
+    FCurrentItem = item;
+}
+
+// An integer-id list keeps its largest id up to date.
+void TfrmEditAbstractItemList::addToList(const TAbstractIdPtr &item)
+{
     auto *intList = dynamic_cast<TIntIDList *>(FList.get());
     if (const auto intItem = std::dynamic_pointer_cast<TIntID>(item); intList && intItem)
         intList->AddItem(intItem);
     else
         FList->AddItem(item);
-    ShowItemInGrid(item);
-    FCurrentItem = item;
 }
 
 void TfrmEditAbstractItemList::btn_SzerkClick()
@@ -337,8 +343,26 @@ void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbs
                                      "nem törölhető!"));
         return;
     }
+    // The row is gone; reading the list again is a follow-up of the deletion.
+    // Should that fail, the window shows the list it had without the deleted
+    // row, until the next action reads it again.
+    std::vector<TAbstractIdPtr> kept;
+    for (int i = 0; i < FList->Count(); ++i)
+        if (const TAbstractIdPtr other = FList->GetItem(i); other != item)
+            kept.push_back(other);
+    const QString failure = FollowUpFailure(true, QStringLiteral("a lista frissítése"), [this] {
+        FList->Clear();
+        LoadList();
+    });
+    if (failure.isEmpty())
+        return;
     FList->Clear();
-    LoadList();
+    for (const TAbstractIdPtr &other : kept)
+        addToList(other);
+    InitGrid();
+    FillGrid();
+    clearCurrentRow();
+    showError(failure);
 }
 
 void TfrmEditAbstractItemList::btn_KivalasztClick()

@@ -76,7 +76,9 @@ protected:
     void SetHeaders(const QStringList &headersAfterName);
 
     // The delete protocol: del runs on the current item in one transaction,
-    // then the list is emptied and reloaded. On an error the transaction is
+    // then the list is emptied and reloaded (a follow-up of the deletion: when
+    // it fails, the list stays as it was without the deleted item, and the
+    // message says that the deletion is done). On an error the transaction is
     // rolled back and the "Figyelem" warning names the error (an item still in
     // use: what uses it); the list and the grid stay as they were.
     // doubledClassName: the item groups' variant of the warning.
@@ -95,6 +97,7 @@ private:
     void grid_ItemsSelectCell(int row);
     void clearCurrentRow();
     void refillOwnerCombo();
+    void addToList(const TAbstractIdPtr &item);
 
     QWidget *PanelLista;
     StringGridTable *grid_Items;

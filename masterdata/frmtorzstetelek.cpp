@@ -23,6 +23,7 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "widgets/entertonextcontrol.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
@@ -900,10 +901,12 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
         ShowWarning(QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem mentette a "
                                    "program: %1")
                         .arg(check.Skipped.join(QStringLiteral(", "))));
-        FTulajdonsagList->Clear();
-        FTulajdonsagList->LoadFromDB(Q("tTulajdonsagok"));
-        InitPropGrid(*m_propCells, false);
-        LoadByCode(false);
+        ActionFollowUps(true).runShown(QStringLiteral("a tétel újraolvasása"), [this] {
+            FTulajdonsagList->Clear();
+            FTulajdonsagList->LoadFromDB(Q("tTulajdonsagok"));
+            InitPropGrid(*m_propCells, false);
+            LoadByCode(false);
+        });
     }
     return true;
 }
@@ -927,13 +930,11 @@ void TfrmTorzsTetelek::btn_TorolClick()
     }
     TTorzsElem item(code, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                     FTulajdonsagList.get());
+    int rows = 0;
     try {
         db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-        const int rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
+        rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
         transaction.commit();
-        if (m_loadedRow && m_loadedRow->code == code)   // deleted here, not meanwhile: "Ment" may store it anew
-            m_loadedRow.reset();
-        ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
     } catch (const std::exception &e) {   // rolled back by the guard
         const QString refusal = dbrefusal::Text(e, dbrefusal::Action::Delete, cbo_Nev->currentText().trimmed());
         ShowWarning(!refusal.isEmpty()
@@ -941,7 +942,13 @@ void TfrmTorzsTetelek::btn_TorolClick()
                         : ErrorClassName(e) + QStringLiteral(": ") + errorText(e)
                               + QStringLiteral("\nHiba: \"***null***\" esetén a tétel használatban van más táblákban: "
                                                "nem törölhető!"));
+        ed_Raktkod->setFocus();
+        return;
     }
+    if (m_loadedRow && m_loadedRow->code == code)   // deleted here, not meanwhile: "Ment" may store it anew
+        m_loadedRow.reset();
+    ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
+    const ActionFollowUps followUps(true);   // what leaving a field runs now reads after the commit
     ed_Raktkod->setFocus();
 }
 
@@ -1125,9 +1132,10 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         return;
     }
     // The next component needs its own quantity: an add with only a code is refused.
+    ActionFollowUps followUps(true);
     ed_GyujtoRaktkod->clear();
     ed_GyujtoMennyiseg->clear();
-    btn_GyujtoFrissitClick();
+    followUps.runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
 }
 
 // The stock in a collector's boxes was booked by the components it has now:
@@ -1158,7 +1166,7 @@ void TfrmTorzsTetelek::DBGridGyujtoDblClick()
     del.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
     del.param(QStringLiteral("Tetelkod")).setAsString(tetel);
     del.execute();
-    btn_GyujtoFrissitClick();
+    ActionFollowUps(true).runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
 }
 
 // ---------------------------------------------------------------------------

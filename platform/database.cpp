@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/latin2.h"
 
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 
 #include <ibase.h>
@@ -122,6 +123,11 @@ const QString kConnectionLost = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el). A művelet nem történt "
     "meg, semmi sem került félig az adatbázisba. A következő művelet újra kapcsolódik.");
 
+// The same when the work that went with the connection was a read of its own.
+const QString kConnectionLostReading = QStringLiteral(
+    "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el): az adatokat nem sikerült "
+    "beolvasni. Ez semmit sem változtatott az adatbázisban. A következő művelet újra kapcsolódik.");
+
 // The connection went while the server was committing: it may have committed.
 const QString kCommitOutcomeUnknown = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el) a művelet véglegesítése "
@@ -217,6 +223,12 @@ struct Connection::Impl {
     bool trLost = false;
     // Connection::stopWork was called (from any thread): nothing more runs.
     std::atomic<bool> stopped{false};
+    // A statement that writes runs in a transaction of its own. Work in the
+    // explicit transaction, or such a statement, is work that was to write:
+    // a lost connection says it did not happen; any other read says that the
+    // data could not be read and nothing changed.
+    bool ownWrite = false;
+    const QString &lostText() const { return tr || trLost || ownWrite ? kConnectionLost : kConnectionLostReading; }
 
     void attach(const ConnectionParams &p);
 
@@ -226,7 +238,7 @@ struct Connection::Impl {
     {
         if (db && (isConnectionLoss(status) || !alive())) {
             dropLost();
-            throw Error(kConnectionLost, int(isc_sqlcode(status)), long(status[1]), true);
+            throw Error(lostText(), int(isc_sqlcode(status)), long(status[1]), true);
         }
         throwStatus(status);
     }
@@ -275,7 +287,7 @@ struct Connection::Impl {
         if (stopped)
             throwStopped();
         if (trLost)
-            throw Error(kConnectionLost, 0, 0, true);
+            throw Error(lostText(), 0, 0, true);
         if (db)
             return;
         if (!lost)
@@ -504,7 +516,7 @@ void Connection::commit()
     if (m_impl->stopped)
         throwStopped();
     if (m_impl->trLost)
-        throw Error(kConnectionLost, 0, 0, true);   // the server has rolled it back
+        throw Error(m_impl->lostText(), 0, 0, true);   // the server has rolled it back
     if (!m_impl->tr)
         throw Error(QStringLiteral("Nincs folyamatban tranzakció."));
     m_impl->commitTr(m_impl->tr, true);
@@ -533,6 +545,7 @@ int Connection::executeImmediate(const QString &sql)
     if (!text)
         throw Error(QStringLiteral("Az SQL-szöveg nem írható le ISO-8859-2 karakterekkel."));
     const bool own = !m_impl->tr;
+    const QScopedValueRollback writing(m_impl->ownWrite, true);
     isc_tr_handle tr = m_impl->tr;
     if (own)
         m_impl->startTr(tr);
@@ -1366,8 +1379,10 @@ void Statement::open()
     if (m_open)
         close();
     m_rowNo = 0;
-    beginRun();
+    ensurePrepared();
     auto &ci = m_connection.impl();
+    const QScopedValueRollback writing(ci.ownWrite, ci.ownWrite || !hasCursor());
+    beginRun();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {
@@ -1412,7 +1427,7 @@ void Statement::next()
         m_ownTransaction = false;
         m_impl->ownTr = 0;
         m_impl->tr = nullptr;
-        throw Error(kConnectionLost, 0, 0, true);
+        throw Error(ci.lostText(), 0, 0, true);
     }
     if (m_impl->singleton) {
         if (m_impl->singletonRead || m_impl->out->sqld == 0) {
@@ -1489,8 +1504,9 @@ void Statement::run(bool countRows)
 {
     if (m_open)
         close();
-    beginRun();
     auto &ci = m_connection.impl();
+    const QScopedValueRollback writing(ci.ownWrite, true);
+    beginRun();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {

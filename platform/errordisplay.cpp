@@ -1,6 +1,7 @@
 #include "platform/errordisplay.h"
 
 #include "platform/dialogservice.h"
+#include "platform/followups.h"
 
 QString applicationTitle()
 {
@@ -25,6 +26,11 @@ void showError(const std::exception &error)
 
 void runGuarded(const std::function<void()> &action)
 {
+    // After the action's work is committed a failure is a follow-up of it.
+    if (ActionFollowUps *followUps = ActionFollowUps::current()) {
+        followUps->runShown(ActionFollowUps::handlerWhat(), action);
+        return;
+    }
     try {
         action();
     } catch (const std::exception &e) {

@@ -20,4 +20,6 @@ void showError(const QString &text);
 void showError(const std::exception &error);
 
 // Runs a user action; an exception it raises is shown and goes no further.
+// Run after an action's commit (a change handler a reset fires), it is one of
+// that action's follow-ups (platform/followups.h).
 void runGuarded(const std::function<void()> &action);

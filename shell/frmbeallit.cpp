@@ -12,6 +12,7 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "widgets/entertonextcontrol.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
@@ -35,6 +36,9 @@
 #include <optional>
 
 namespace {
+
+// What a user's save or deletion reads afterwards.
+const QString kUsersReload = QStringLiteral("a felhasználók listájának frissítése");
 
 const QStringList &userTypes()
 {
@@ -726,15 +730,16 @@ void TfrmBeallit::btn_UserMentClick()
         warnAndFocus(ed_User, QStringLiteral("Adja meg a felhasználónevet!"));
         return;
     }
+    bool saved = false;
     try {
-        saveUser(userId);
+        saved = saveUser(userId);
     } catch (const EStaleRowError &e) {   // rolled back: the tab shows the user as stored now
         showError(e.message());
         reloadUsers();
         selectUserRow(userId);
         return;
     }
-    reloadUsers();
+    ActionFollowUps(saved).runShown(kUsersReload, [this] { reloadUsers(); });
 }
 
 // Stores a typed password as its hash; both password fields left empty on an
@@ -742,7 +747,8 @@ void TfrmBeallit::btn_UserMentClick()
 // (the initial user's "Administrator" is none of the entries and must not be
 // blanked by a save that only changes the password). A user is written only
 // over its row as the tab shows it (EStaleRowError otherwise, nothing written).
-void TfrmBeallit::saveUser(const QString &userId)
+// True when the user was written.
+bool TfrmBeallit::saveUser(const QString &userId)
 {
     const std::optional<QDateTime> shown = shownIdo(userId);
     db::Statement &exist = DM->stmt(QStringLiteral("qUserExist"));
@@ -761,18 +767,18 @@ void TfrmBeallit::saveUser(const QString &userId)
     const auto typeProblem = [&] { return usercheck::TypeChangeProblem(usercheck::LoadUsers(*DM), userId, tipus); };
     if (const QString problem = typeProblem(); !problem.isEmpty()) {
         warnAndFocus(cbo_Tipus, problem);
-        return;
+        return false;
     }
     if (exists && ask(QStringLiteral("Felülírja a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
-        return;
+        return false;
 
     const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
     db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
     if (!lockedRightsHeld())
-        return;
+        return false;
     if (const QString problem = typeProblem(); !problem.isEmpty()) {   // another window was quicker
         warnAndFocus(cbo_Tipus, problem);
-        return;
+        return false;
     }
     usercheck::LockUnchangedUser(*DM, userId, shown);
     db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
@@ -783,6 +789,7 @@ void TfrmBeallit::saveUser(const QString &userId)
     write.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
     write.execute();
     transaction.commit();
+    return true;
 }
 
 // Deletes the user of the selected row, whatever the name field holds. The
@@ -816,5 +823,5 @@ void TfrmBeallit::btn_UserTorolClick()
         del.execute();
         transaction.commit();
     }
-    reloadUsers();
+    ActionFollowUps(true).runShown(kUsersReload, [this] { reloadUsers(); });
 }

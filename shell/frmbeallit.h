@@ -135,7 +135,7 @@ private:
     std::optional<QDateTime> shownIdo(const QString &userId) const;
     void selectUserRow(const QString &userId);
     static constexpr int kIdoRole = Qt::UserRole + 1;
-    void saveUser(const QString &userId);
+    bool saveUser(const QString &userId);
 
     std::unique_ptr<TBeallitasok> FBeallitasok;
     std::unique_ptr<TAltKtghList> FKtghList;

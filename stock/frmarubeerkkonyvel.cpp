@@ -13,6 +13,7 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "platform/waitcursor.h"
 #include "stock/frmarubeerkkonyvellista.h"
 #include "stock/frmraktarimozgas.h"

@@ -11,6 +11,7 @@
 #include "platform/database.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "platform/waitcursor.h"
 #include "stock/stockfields.h"
 #include "widgets/gridtabs.h"

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/errordisplay.h"
+#include "platform/followups.h"
 #include "widgets/entertonextcontrol.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/idlistadapters.h"
@@ -659,12 +660,9 @@ void TfrmRaktariMozgas::RunMovement(const std::shared_ptr<TTorzsElem> &item, con
         ShowWarning(SuccessMessage());
     else
         showError(failure);
-    // Without a connection nothing more is read now: the next action attaches again.
-    if (!connectionLost) {
-        const QString followUp = FollowUpFailure(failure.isEmpty(), QStringLiteral("a minimumkészlet ellenőrzése"),
-                                                 [&] { AfterMovement(*item, positions); });
-        if (!followUp.isEmpty())
-            showError(followUp);
-    }
+    // The check and the handlers the reset fires read after the commit; without
+    // a connection nothing more is read now: the next action attaches again.
+    ActionFollowUps followUps(failure.isEmpty(), connectionLost);
+    followUps.runShown(QStringLiteral("a minimumkészlet ellenőrzése"), [&] { AfterMovement(*item, positions); });
     ResetAfterOk();
 }

@@ -175,30 +175,6 @@ void ShowHiba(const QString &text)
         {QStringLiteral("Hiba"), text, dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
 }
 
-QString FollowUpFailure(bool saved, const QString &what, const std::function<void()> &followUp)
-{
-    QString reason;
-    bool connectionLost = false;
-    try {
-        followUp();
-        return QString();
-    } catch (const db::Error &e) {
-        reason = e.message();
-        connectionLost = e.connectionLost();
-    } catch (const std::exception &e) {
-        reason = errorText(e);
-    } catch (...) {
-        reason = QStringLiteral("Ismeretlen hiba történt.");
-    }
-    if (!saved)
-        return reason;
-    // The lost-connection text speaks of the work as not done: here it was done.
-    if (connectionLost)
-        reason = QStringLiteral("megszakadt a kapcsolat az adatbázissal. A következő művelet újra kapcsolódik.");
-    return QStringLiteral("A művelet megtörtént és az adatbázisba került, de ") + what +
-           QStringLiteral(" nem sikerült: ") + reason;
-}
-
 UpdatesSuspended::UpdatesSuspended(QWidget *widget) : m_widget(widget), m_was(widget->updatesEnabled())
 {
     m_widget->setUpdatesEnabled(false);

@@ -65,14 +65,6 @@ constexpr int kNameLength = 100;           // TPARTNEREK.FNEV, TKOLTSEGHELYEK.FN
 // The error box of the posting windows: caption "Hiba", error icon, one OK.
 void ShowHiba(const QString &text);
 
-// Runs what follows a movement, a posting or a deletion once its transaction
-// has ended (the minimum-stock warning, the list refresh) and returns the
-// text to show when that fails, empty when it does not. When the work was
-// saved, the text says so and names what could not be done (`what`, for
-// example "a lista frissítése"): it never says that the work did not happen.
-// Otherwise it is the error's own text.
-QString FollowUpFailure(bool saved, const QString &what, const std::function<void()> &followUp);
-
 // Drawing of a widget suspended while a long run of changes goes on.
 class UpdatesSuspended {
 public:

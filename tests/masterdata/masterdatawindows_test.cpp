@@ -21,6 +21,7 @@
 #include "support/recordingdialogs.h"
 #include "widgets/idlistadapters.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -30,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <utility>
 
 namespace {
 
@@ -390,6 +393,107 @@ TEST_F(MasterDataWindows, DeletingWhatIsInUseIsRefusedNamingTheUse)
         EXPECT_EQ(w->List()->Count(), items);
         EXPECT_EQ(rowOfName(*w, c.name), row);
     }
+}
+
+// The connection ends right after a delete has committed, as the list is
+// about to be read again, in every kind of list and in both modes. The row is
+// gone; the message says the deletion is done and only the list could not be
+// read; the list shows the rows it had without the deleted one, and the next
+// action ("Frissít") shows the list as it stands, another user's new row too.
+TEST_F(MasterDataWindows, ADeleteWhoseConnectionEndsAfterItsCommitIsReportedDone)
+{
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> create;
+        QString table;
+        QString insert;   // %1: the name
+    } kinds[] = {
+        {"partner", [] { return new TfrmEditPartnerList(nullptr); }, "TPARTNEREK",
+         "INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('%1', 0)"},
+        {"csoport", [] { return new TfrmEditCsoportList(nullptr); }, "TCSOPORTOK",
+         "INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('%1', '', 0)"},
+        {"tipus", [] { return new TfrmEditTipusList(nullptr); }, "TTIPUSOK",
+         "INSERT INTO TTIPUSOK (FNEV, FCSOPORT) SELECT '%1', FAZONOSITO FROM TCSOPORTOK WHERE FNEV = 'Csavarok'"},
+        {"afa", [] { return new TfrmEditAfaTipusList(nullptr); }, "TAFATIPUSOK",
+         "INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('%1', 5)"},
+        {"ktgh", [] { return new TfrmEditKtghList(nullptr); }, "TKOLTSEGHELYEK",
+         "INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('%1', 0)"},
+        {"tulajdonsag", [] { return new TfrmEditTulajdonsagList(nullptr); }, "TTULAJDONSAGOK",
+         "INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS) VALUES ('%1', 1)"},
+    };
+    db::Connection other;
+    s_db->connect(other);
+    for (const auto &k : kinds)
+        for (const bool selectionMode : {false, true}) {
+            const QString suffix = QString::fromLatin1(k.label) + (selectionMode ? QStringLiteral(" v") : QString());
+            SCOPED_TRACE(suffix.toStdString());
+            const QString gone = QStringLiteral("Törlendő ") + suffix;
+            const QString kept = QStringLiteral("Marad ") + suffix;
+            const QString meanwhile = QStringLiteral("Közben ") + suffix;
+            const auto countNamed = [&](const QString &name) {
+                db::Statement q(other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FNEV = '%2'").arg(k.table, name));
+                q.open();
+                const int n = q.field(0).asInteger();
+                q.close();
+                return n;
+            };
+            exec(k.insert.arg(gone));
+            exec(k.insert.arg(kept));
+
+            DialogRecorder rec;
+            ListPtr source(k.create());
+            source->OpenList(nullptr, nullptr);
+            QComboBox combo;
+            ListPtr picker;
+            TfrmEditAbstractItemList *w = source.get();
+            if (selectionMode) {
+                ComboIdAdapter adapter(&combo);
+                source->List()->FillCombo(adapter);
+                picker.reset(k.create());
+                picker->OpenList(source->List(), &combo);
+                w = picker.get();
+            }
+            const int before = w->List()->Count();
+            select(*w, rowOfName(*w, gone));
+            ASSERT_TRUE(w->CurrentItem());
+            const QString goneId = w->CurrentItem()->GetId();
+
+            // The grid is first touched when the list is read again, after the commit.
+            bool ended = false;
+            QMetaObject::Connection cut = QObject::connect(
+                w->grid()->model(), &QAbstractItemModel::headerDataChanged, w, [&] {
+                    if (std::exchange(ended, true))
+                        return;
+                    EXPECT_EQ(countNamed(gone), 0) << "not yet committed";
+                    s_db->killAttachment(TestDatabase::attachmentId(DM->conDB));
+                });
+            rec.answer(dialogs::Yes);
+            w->btn_TorolClick();
+            QObject::disconnect(cut);
+
+            ASSERT_TRUE(ended);
+            ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+            EXPECT_EQ(rec.texts()[1], QStringLiteral("A művelet megtörtént és az adatbázisba került, de a lista "
+                                                     "frissítése nem sikerült: megszakadt a kapcsolat az "
+                                                     "adatbázissal. A következő művelet újra kapcsolódik."));
+            EXPECT_FALSE(rec.texts()[1].contains(QStringLiteral("nem történt meg")));
+            EXPECT_EQ(countNamed(gone), 0);
+            EXPECT_EQ(w->List()->Count(), before - 1);
+            EXPECT_FALSE(w->List()->FindById(goneId));
+            EXPECT_EQ(rowOfName(*w, gone), -1);
+            EXPECT_GE(rowOfName(*w, kept), 1);
+            EXPECT_FALSE(w->CurrentItem());
+
+            other.executeImmediate(k.insert.arg(meanwhile));
+            w->btn_FrissitClick();   // the next action attaches again
+            EXPECT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+            EXPECT_EQ(rowOfName(*w, gone), -1);
+            EXPECT_GE(rowOfName(*w, kept), 1);
+            EXPECT_GE(rowOfName(*w, meanwhile), 1);
+            EXPECT_EQ(w->List()->Count(), before);
+            if (selectionMode)
+                EXPECT_EQ(source->List()->Count(), before);   // the caller's list is the same
+        }
 }
 
 TEST_F(MasterDataWindows, ARefusedDeleteInAPickerLeavesTheCallersComboAsItWas)

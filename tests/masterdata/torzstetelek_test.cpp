@@ -8,10 +8,12 @@
 #include "masterdata/tablegridview.h"
 #include "masterdata_support.h"
 #include "platform/clock.h"
+#include "support/endconnection.h"
 #include "support/filemode.h"
 #include "support/modaldialogs.h"
 #include "support/recordingdialogs.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QApplication>
 #include <QFile>
@@ -26,6 +28,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -619,6 +623,84 @@ TEST_F(TorzsTetelek, AValueOfADeletedPropertyDefinitionIsLeftOutAndTold)
         exec("DELETE FROM TTULAJERTEK");
         exec("DELETE FROM TTORZS");
     }
+}
+
+// The item window's writes whose connection ends right after their commit: a
+// save that left out a deleted property's value (the window reads the item
+// again), a component added to a collector and one taken out of it (the
+// components are read again). The work is saved, and the message after it
+// says so and names what could not be read.
+TEST_F(TorzsTetelek, AConnectionEndingAfterACommitNeverReportsTheWorkAsNotDone)
+{
+    const QString lost = QStringLiteral(" nem sikerült: megszakadt a kapcsolat az adatbázissal. A következő művelet "
+                                        "újra kapcsolódik.");
+    const QString saved = QStringLiteral("A művelet megtörtént és az adatbázisba került, de ");
+    const auto endConnection = [] { s_db->killAttachment(TestDatabase::attachmentId(DM->conDB)); };
+    db::Connection other;
+    s_db->connect(other);
+    exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Törlendő 2', 1, '')");
+    insertItem("CSAVAR2", "Csavar");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+         "FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('DOBOZ2', 'DOBOZ2', 'Doboz', 1, 2, 2, 1, 10, 12, 5, 0, "
+         "'DB')");
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    const auto load = [&w](const char *code) {
+        child<QLineEdit>(w, "ed_Raktkod")->setText(QString::fromLatin1(code));
+        w.ed_RaktkodExit();
+    };
+
+    {   // the save: the connection ends while the left-out value is told
+        load("CSAVAR2");
+        w.propCells().setCell(1, row(w.propCells(), "Törlendő 2"), "kék");
+        w.propCells().setCell(1, row(w.propCells(), "Szín"), "zöld");
+        other.executeImmediate("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő 2'");
+        const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
+                                            "mentette a program: Törlendő 2");
+        EndConnectionWhileShown(rec, *s_db, DM->conDB, told);
+        rec.answer(dialogs::Yes);
+        w.btn_MentClick();
+        EXPECT_EQ(rec.texts(), (QStringList{"A raktári kód már létezik! Felülírja?", told,
+                                            saved + QStringLiteral("a tétel újraolvasása") + lost}));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSAVAR2' AND FSTRING = 'zöld'"), 1);
+        rec.whileShown({});
+        rec.clear();
+    }
+    {   // a component added: the connection ends as its fields are emptied
+        load("DOBOZ2");
+        auto *code = child<QLineEdit>(w, "ed_GyujtoRaktkod");
+        code->setText("CSAVAR2");
+        child<QLineEdit>(w, "ed_GyujtoMennyiseg")->setText("3");
+        const QMetaObject::Connection cut = QObject::connect(code, &QLineEdit::textChanged, endConnection);
+        w.btn_GyujtoAddClick();
+        QObject::disconnect(cut);
+        EXPECT_EQ(rec.texts(), QStringList{saved + QStringLiteral("a gyűjtő tételeinek frissítése") + lost});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'DOBOZ2' AND FTETELKOD = 'CSAVAR2'"), 1);
+        rec.clear();
+    }
+    {   // a component taken out: the connection ends as the list is emptied
+        load("DOBOZ2");
+        auto *grid = child<QTableWidget>(w, "DBGridGyujto");
+        ASSERT_EQ(grid->rowCount(), 1);
+        grid->setCurrentCell(0, 0);
+        bool ended = false;
+        const QMetaObject::Connection cut =
+            QObject::connect(grid->model(), &QAbstractItemModel::rowsAboutToBeRemoved, [&] {
+                if (!std::exchange(ended, true))
+                    endConnection();
+            });
+        rec.answer(dialogs::Yes);
+        w.DBGridGyujtoDblClick();
+        QObject::disconnect(cut);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join("|").toStdString();
+        EXPECT_EQ(rec.texts()[1], saved + QStringLiteral("a gyűjtő tételeinek frissítése") + lost);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'DOBOZ2'"), 0);
+    }
+    for (const QString &text : rec.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
 }
 
 // A partner or VAT key chosen in the window that another program made a

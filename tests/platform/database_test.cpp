@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class DatabaseTest : public ::testing::Test {
@@ -507,6 +509,64 @@ TEST_F(LostConnectionTest, StatementsAfterTheLossInsideATransactionFailInsteadOf
 
 // The connection goes at the commit: the server may or may not have
 // committed, and the message says so instead of "nothing was written".
+// What the message says depends on what went with the connection: a read of
+// its own is not reported as work that did not happen, but as data that could
+// not be read, with nothing changed. Work in a transaction, or a write of its
+// own, did not happen.
+TEST_F(LostConnectionTest, TheMessageSaysWhetherTheLostWorkWasToWrite)
+{
+    struct Case {
+        const char *name;
+        bool explicitTransaction;
+        bool writeFirst;   // in the explicit transaction, before the loss
+        bool lostOnWrite;  // the statement that meets the loss writes
+        bool writing;      // the work was to write
+    };
+    const Case cases[] = {
+        {"select of its own", false, false, false, false},
+        {"select in a transaction", true, false, false, true},
+        {"write of its own", false, false, true, true},
+        {"select in a transaction that wrote", true, true, false, true},
+    };
+    db::Statement sel(conn, "SELECT COUNT(*) AS N FROM TCSOPORTOK");
+    db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        try {
+            std::optional<db::Transaction> tr;
+            if (c.explicitTransaction)
+                tr.emplace(conn);
+            if (c.writeFirst) {
+                ins.param("NEV").setAsString(QStringLiteral("Írt %1").arg(++n));
+                ins.execute();
+            }
+            kill(attachmentId(conn));
+            if (c.lostOnWrite) {
+                ins.param("NEV").setAsString(QStringLiteral("Írt %1").arg(++n));
+                ins.execute();
+            } else {
+                sel.open();
+                sel.close();
+            }
+            ADD_FAILURE() << "the lost connection went unnoticed";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.connectionLost());
+            message = e.message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Megszakadt a kapcsolat az adatbázissal"))) << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("A művelet nem történt meg, semmi sem került félig")), c.writing)
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("az adatokat nem sikerült beolvasni. Ez semmit sem változtatott az "
+                                                  "adatbázisban.")),
+                  !c.writing)
+            << message.toStdString();
+        sel.open();   // attaches again
+        sel.close();
+    }
+}
+
 TEST_F(LostConnectionTest, ACommitThatLosesTheConnectionHasAnUnknownOutcome)
 {
     db::Statement ins(conn, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");

@@ -551,6 +551,25 @@ TEST_F(AruBeerkKonyvelTest, PositionChecksAndTheEmptyList)
     EXPECT_TRUE(w().movements().empty());
 }
 
+// The same after the deletion of an unposted receipt.
+TEST_F(AruBeerkKonyvelTest, ConnectionLostAfterADeletionNeverReportsItAsNotDone)
+{
+    recordReceipt(QStringLiteral("A1"), 10, 2.5);
+    auto window = open<TfrmAruBeerkKonyvel>();
+    DialogRecorder rec;
+    rec.answer(dialogs::Yes);
+    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A törlés sikerült!!!!"));
+
+    window->DBGridDblClick();
+
+    ASSERT_EQ(rec.texts().size(), 3) << rec.texts().join(" / ").toStdString();
+    EXPECT_TRUE(rec.texts()[2].startsWith(QStringLiteral("A művelet megtörtént és az adatbázisba került, de a lista "
+                                                         "frissítése nem sikerült: megszakadt a kapcsolat")))
+        << rec.texts()[2].toStdString();
+    EXPECT_FALSE(rec.texts()[2].contains(QStringLiteral("nem történt meg")));
+    EXPECT_TRUE(w().movements().empty());   // attaches again
+}
+
 TEST_F(AruBeerkKonyvelTest, DoubleClickDeletesTheUnpostedReceipt)
 {
     const int first = recordReceipt(QStringLiteral("A"), 10, 1);

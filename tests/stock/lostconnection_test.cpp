@@ -1,11 +1,15 @@
 // A stock window whose connection goes while its movement runs: one
 // Hungarian message, nothing written, nothing more read (or attached again)
-// in the same action; the next OK attaches again and works.
+// in the same action; the next OK attaches again and works. One whose
+// connection goes after its commit: the work is saved, and whatever reads
+// after it in the same action says so.
 
 #include "stockwindow_fixture.h"
 
 #include "platform/errordisplay.h"
 #include "stock/frmkiadasmunkalapra.h"
+#include "stock/frmleltarinyito.h"
+#include "stock/frmleltartobblet.h"
 #include "stock/frmnyitokonyvel.h"
 #include "support/endconnection.h"
 #include "support/recordingdialogs.h"
@@ -13,10 +17,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -142,30 +149,127 @@ TEST_F(LostConnectionWindowTest, ConnectionLostAfterTheCommitNeverReportsTheMove
     ExpectStockSound(DM->conDB);
 }
 
-// The same after a posting of opening lines: the list cannot be read again.
-TEST_F(LostConnectionWindowTest, ConnectionLostAfterAnOpeningPostingNeverReportsItAsNotDone)
+// A surplus and an opening entry are saved; the connection goes while their
+// success box waits. The reset for the next line empties "Raktári kód", whose
+// change handler reads the item's receipt prices: that read fails as a
+// follow-up of the saved line, and nothing more is read in the action. The
+// next change of the code attaches again and reads.
+TEST_F(LostConnectionWindowTest, SurplusAndOpeningEntryLosingTheConnectionAfterTheirSuccessStaySaved)
 {
-    w().addOpeningLine("A1", P1, 4, 10);
+    struct Case {
+        QString success;
+        int movementCode;
+        std::function<std::unique_ptr<TfrmLeltarTobblet>()> open;
+    };
+    const Case cases[] = {
+        {QStringLiteral("A leltártöbblet rögzítése megtörtént..."), 8,
+         [] { return std::unique_ptr<TfrmLeltarTobblet>(openWindow<TfrmLeltarTobblet>()); }},
+        {QStringLiteral("A leltári nyitó tétel rögzítése megtörtént..."), 10,
+         [] { return std::unique_ptr<TfrmLeltarTobblet>(openWindow<TfrmLeltariNyito>()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.success.toStdString());
+        DialogRecorder rec;
+        const std::unique_ptr<TfrmLeltarTobblet> window = c.open();
+        edit(window.get(), "ed_RaktKod")->setText(QStringLiteral("A1"));
+        window->ed_RaktKodExit();
+        edit(window.get(), "ed_Mennyiseg")->setText(QStringLiteral("3"));
+        for (const char *part : {"ed_Sor", "ed_Oszlop", "ed_Polc"})
+            edit(window.get(), part)->setText(QStringLiteral("1"));
+        edit(window.get(), "ed_NettoAr")->setText(QStringLiteral("12,5"));
+        ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
+        EndConnectionWhileShown(rec, w().tdb, DM->conDB, c.success);
+
+        window->btn_OkClick();
+
+        ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+        EXPECT_EQ(rec.texts()[0], c.success);
+        EXPECT_EQ(rec.texts()[1], QStringLiteral("A művelet megtörtént és az adatbázisba került, de az adatok "
+                                                 "beolvasása nem sikerült: megszakadt a kapcsolat az adatbázissal. A "
+                                                 "következő művelet újra kapcsolódik."));
+        for (const QString &text : rec.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
+        EXPECT_FALSE(DM->conDB.isOpen()) << "read again within the same action";
+        EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());   // reset as after any OK
+        EXPECT_EQ(edit(window.get(), "ed_Mennyiseg")->text(), QString());
+
+        // The next change of the code reads on a new attachment.
+        edit(window.get(), "ed_RaktKod")->setText(QStringLiteral("A1"));
+        EXPECT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+        EXPECT_TRUE(DM->conDB.isOpen());
+        const auto saved = w().movements(QStringLiteral("FMOZGASKOD = %1").arg(c.movementCode));
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_DOUBLE_EQ(saved[0].mennyiseg, 3);
+        EXPECT_EQ(saved[0].re, P1);
+    }
+}
+
+// Without any saved work, a connection lost while the window reads says what
+// could not be done and that nothing was changed; it never speaks of the
+// user's work as not done.
+TEST_F(LostConnectionWindowTest, ConnectionLostWhileReadingSaysNothingChanged)
+{
     DialogRecorder rec;
-    auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->btn_LezarClick();
-    ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
-    EndConnectionWhileShown(rec, w().tdb, DM->conDB, QStringLiteral("A könyvelés megtörtént!"));
+    auto window = openWindow<TfrmLeltarTobblet>();
+    w().tdb.killAttachment(TestDatabase::attachmentId(DM->conDB));
 
-    window->btn_KonyvelClick();
+    edit(window.get(), "ed_RaktKod")->setText(QStringLiteral("A1"));   // reads the receipt prices
 
-    ASSERT_EQ(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
-    EXPECT_EQ(rec.texts()[0], QStringLiteral("A könyvelés megtörtént!"));
-    EXPECT_TRUE(rec.texts()[1].startsWith(QStringLiteral("A művelet megtörtént és az adatbázisba került, de a lista "
-                                                         "frissítése nem sikerült: megszakadt a kapcsolat")))
-        << rec.texts()[1].toStdString();
-    EXPECT_FALSE(rec.texts()[1].contains(QStringLiteral("nem történt meg")));
-    EXPECT_FALSE(window->findChild<QPushButton *>("btn_Konyvel")->isEnabled());   // nothing left to post again
+    ASSERT_EQ(rec.texts().size(), 1) << rec.texts().join(" / ").toStdString();
+    EXPECT_EQ(rec.texts()[0], QStringLiteral("Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat "
+                                             "nem érhető el): az adatokat nem sikerült beolvasni. Ez semmit sem "
+                                             "változtatott az adatbázisban. A következő művelet újra kapcsolódik."));
+    EXPECT_TRUE(w().movements().empty());
+}
 
-    EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 4);   // attaches again
-    EXPECT_EQ(w().movements("FMOZGASKOD = 10 AND FKONYVELVE = 1").size(), 1u);
+// The same after a posting of opening lines and after the deletion of one:
+// the list cannot be read again.
+TEST_F(LostConnectionWindowTest, ConnectionLostAfterAnOpeningPostingOrDeletionNeverReportsItAsNotDone)
+{
+    const struct {
+        const char *name;
+        QString success;
+        std::function<void(TfrmNyitoKonyvel &)> act;
+        int postedLines;
+    } cases[] = {
+        {"posting", QStringLiteral("A könyvelés megtörtént!"), [](TfrmNyitoKonyvel &w) { w.btn_KonyvelClick(); }, 1},
+        {"deletion", QStringLiteral("A törlés sikerült!!!!"),
+         [](TfrmNyitoKonyvel &w) {
+             w.findChild<QTableWidget *>("DBGrid")->setCurrentCell(0, 0);
+             w.DBGridDblClick();
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w().exec("DELETE FROM TANYAGMOZGAS");
+        w().exec("DELETE FROM TKESZLET");
+        w().addOpeningLine("A1", P1, 4, 10);
+        DialogRecorder rec;
+        auto window = std::make_unique<TfrmNyitoKonyvel>(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->btn_LezarClick();
+        ASSERT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" / ").toStdString();
+        EndConnectionWhileShown(rec, w().tdb, DM->conDB, c.success);
+        rec.answer(dialogs::Yes);
+
+        c.act(*window);
+
+        ASSERT_GE(rec.texts().size(), 2) << rec.texts().join(" / ").toStdString();
+        EXPECT_EQ(rec.texts()[rec.texts().size() - 2], c.success);
+        EXPECT_TRUE(rec.texts().last().startsWith(QStringLiteral("A művelet megtörtént és az adatbázisba került, de a "
+                                                                 "lista frissítése nem sikerült: megszakadt a "
+                                                                 "kapcsolat")))
+            << rec.texts().last().toStdString();
+        for (const QString &text : rec.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
+        EXPECT_FALSE(window->findChild<QPushButton *>("btn_Konyvel")->isEnabled());   // nothing left to post
+
+        EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 4 * c.postedLines);   // attaches again
+        EXPECT_EQ(w().movements("FMOZGASKOD = 10 AND FKONYVELVE = 1").size(), size_t(c.postedLines));
+        EXPECT_EQ(w().movements("FMOZGASKOD = 10").size(), size_t(c.postedLines));
+    }
 }
 
 } // namespace
