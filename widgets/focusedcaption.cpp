@@ -8,15 +8,16 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const char *const kRoomKeeper = "focusedCaptionRoom";
 
-// The width of the caption as the button's style draws it, focused (and
-// therefore the default button) or not.
-qreal drawnCaptionWidth(const QPushButton *button, bool focused)
+// The button's options as it draws itself, focused (and therefore the
+// default button) or not.
+QStyleOptionButton optionOf(const QPushButton *button, bool focused)
 {
     QStyleOptionButton option;
     option.initFrom(button);
@@ -29,9 +30,16 @@ qreal drawnCaptionWidth(const QPushButton *button, bool focused)
         option.features |= QStyleOptionButton::DefaultButton;
         option.state |= QStyle::State_HasFocus;
     }
+    return option;
+}
+
+// The width of the caption as the button's style draws it.
+qreal drawnCaptionWidth(const QPushButton *button, bool focused)
+{
+    QStyleOptionButton option = optionOf(button, focused);
     // Room enough for any caption: the style centres it and cuts nothing.
     option.rect = QRect(0, 0, 16 * (button->fontMetrics().horizontalAdvance(option.text) + 100),
-                        button->sizeHint().height());
+                        4 * button->fontMetrics().height());
     TextProbe probe(*button);
     QPainter painter(&probe);
     painter.setFont(button->font());
@@ -39,6 +47,24 @@ qreal drawnCaptionWidth(const QPushButton *button, bool focused)
     button->style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, button);
     painter.end();
     return probe.textBounds().width();
+}
+
+// The width the button asks for with its caption as wide as the focused
+// state draws it (as QPushButton measures itself, the caption's width aside);
+// 0 where the focused caption is no wider.
+int focusedWidth(const QPushButton *button)
+{
+    const qreal focused = drawnCaptionWidth(button, true);
+    if (button->text().isEmpty() || focused <= drawnCaptionWidth(button, false))
+        return 0;
+    QStyleOptionButton option = optionOf(button, false);
+    QSize contents(int(std::ceil(focused)), button->fontMetrics().size(Qt::TextShowMnemonic, option.text).height());
+    if (!option.icon.isNull()) {
+        contents.rwidth() += option.iconSize.width() + 4;
+        contents.setHeight(std::max(contents.height(), option.iconSize.height()));
+    }
+    option.rect.setSize(contents);
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, button).width();
 }
 
 class RoomKeeper final : public QObject {
@@ -69,11 +95,9 @@ protected:
     }
 
 private:
-    void fit()
-    {
-        const int extra = FocusedCaptionExtra(m_button);
-        m_button->setMinimumWidth(extra > 0 ? m_button->sizeHint().width() + extra : 0);
-    }
+    // Measured from the font and the look as they are now: the button's own
+    // size hint may still be the one of the font before the change.
+    void fit() { m_button->setMinimumWidth(focusedWidth(m_button)); }
 
     QPushButton *m_button;
 };

@@ -200,6 +200,15 @@ TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
     EXPECT_EQ(save->width(), unfocusedWidth);   // nothing moves when the focus comes
     EXPECT_GE(save->width(), save->sizeHint().width() + boldWider);
 
+    QFont larger = window.font();   // a larger font: the room grows with it
+    larger.setPointSize(larger.pointSize() + 6);
+    window.setFont(larger);
+    QCoreApplication::processEvents();
+    bold = save->font();
+    bold.setBold(true);
+    EXPECT_GE(save->width(), save->sizeHint().width() + QFontMetrics(bold).horizontalAdvance(save->text())
+                                 - save->fontMetrics().horizontalAdvance(save->text()));
+
     qApp->setStyleSheet(QString());   // the bold is gone: so is the room kept for it
     QCoreApplication::processEvents();
     EXPECT_EQ(FocusedCaptionExtra(save), 0);
