@@ -104,14 +104,6 @@ private:
 
 } // namespace
 
-int FocusedCaptionExtra(const QPushButton *button)
-{
-    if (!button || button->text().isEmpty())
-        return 0;
-    const qreal extra = drawnCaptionWidth(button, true) - drawnCaptionWidth(button, false);
-    return extra > 0 ? int(std::ceil(extra)) : 0;
-}
-
 void KeepRoomForFocusedCaption(QPushButton *button)
 {
     if (!button || button->findChild<QObject *>(QString::fromLatin1(kRoomKeeper), Qt::FindDirectChildrenOnly))

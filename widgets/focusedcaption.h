@@ -10,7 +10,3 @@
 class QPushButton;
 
 void KeepRoomForFocusedCaption(QPushButton *button);
-
-// How much wider the button's caption is drawn focused than unfocused in
-// the look it has now; 0 where the look draws both alike.
-int FocusedCaptionExtra(const QPushButton *button);

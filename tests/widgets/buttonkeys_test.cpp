@@ -5,7 +5,6 @@
 #include "platform/styles.h"
 #include "widgets/buttonkeys.h"
 #include "widgets/escapekey.h"
-#include "widgets/focusedcaption.h"
 #include "widgets/focusmark.h"
 
 #include <QApplication>
@@ -192,7 +191,7 @@ TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
     bold.setBold(true);
     const int boldWider = QFontMetrics(bold).horizontalAdvance(save->text()) - save->fontMetrics().horizontalAdvance(save->text());
     ASSERT_GT(boldWider, 0);
-    EXPECT_GE(FocusedCaptionExtra(save), boldWider);
+    EXPECT_GE(save->minimumWidth(), save->sizeHint().width() + boldWider);
     const int unfocusedWidth = save->width();
     save->setFocus();
     QCoreApplication::processEvents();
@@ -211,7 +210,6 @@ TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
 
     qApp->setStyleSheet(QString());   // the bold is gone: so is the room kept for it
     QCoreApplication::processEvents();
-    EXPECT_EQ(FocusedCaptionExtra(save), 0);
     EXPECT_EQ(save->minimumWidth(), 0);
 }
 
