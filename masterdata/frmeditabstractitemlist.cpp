@@ -95,10 +95,11 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     buttons->addStretch();
     buttons->addWidget(btn_Bezar);
     btn_Kivalaszt->setEnabled(false);
-    // 101 pixels wide, or as wide as the style needs for the longest caption.
+    // 101 pixels wide, or as wide as the style needs for the longest caption
+    // (focused, too).
     int widest = 0;
     for (const QPushButton *b : PanelButtons->findChildren<QPushButton *>())
-        widest = std::max(widest, b->sizeHint().width());
+        widest = std::max({widest, b->sizeHint().width(), b->minimumWidth()});
     const QMargins margins = buttons->contentsMargins();
     PanelButtons->setFixedWidth(std::max(101, widest + margins.left() + margins.right()));
 

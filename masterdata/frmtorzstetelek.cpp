@@ -70,7 +70,7 @@ public:
     {
         if (input.contains(QLatin1Char(' ')))
             return Invalid;
-        input = input.toUpper();
+        input = ToCapitals(input, pos);
         return m_column ? m_column->validate(input, pos) : Acceptable;
     }
 

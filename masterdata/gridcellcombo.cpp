@@ -3,6 +3,7 @@
 #include "platform/errordisplay.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -65,13 +66,30 @@ void GridCellCombo::leave()
     m_leaving = false;
 }
 
+void GridCellCombo::leaveByKey(const QKeyEvent &press)
+{
+    const QPointer<GridCellCombo> self(this);   // the commit may run a dialog
+    const QPointer<QTableWidget> grid(m_grid);
+    leave();
+    if (!self || !grid || (m_combo && !m_combo->isHidden()))
+        return;   // refused: the combo keeps the focus
+    QKeyEvent forward(QEvent::KeyPress, press.key(), press.modifiers(), press.text());
+    QCoreApplication::sendEvent(grid, &forward);
+}
+
 bool GridCellCombo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_combo) {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid) {
                 m_grid->setFocus();
+                return true;
+            }
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                && !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_grid) {
+                leaveByKey(*press);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -2,7 +2,8 @@
 
 // A drop-down list that edits one value cell of an editor grid: it is laid
 // over the cell when the cell is about to be edited, Enter returns to the
-// grid, and when it loses the focus its choice is handed to the editor.
+// grid, Tab and Shift+Tab go on to the control after or before the grid, and
+// when it loses the focus its choice is handed to the editor.
 // The combo is a hidden child of the grid's panel until it is needed.
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QComboBox;
+class QKeyEvent;
 class QTableWidget;
 
 class GridCellCombo : public QObject {
@@ -37,6 +39,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Hands the choice over, then the grid takes the key as its own Tab.
+    void leaveByKey(const QKeyEvent &press);
+
     QPointer<QComboBox> m_combo;
     QPointer<QTableWidget> m_grid;
     int m_row;

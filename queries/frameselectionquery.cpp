@@ -3,6 +3,7 @@
 #include "platform/collation.h"
 #include "platform/database.h"
 #include "widgets/gridtabs.h"
+#include "widgets/focusedcaption.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@ TframeSelectionQuery::TframeSelectionQuery(QWidget *owner)
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {btnOK, btnCancel})
+        KeepRoomForFocusedCaption(b);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));

@@ -9,6 +9,7 @@
 #include "shell/frmlogo.h"
 #include "shell/logincheck.h"
 #include "widgets/entertonextcontrol.h"
+#include "widgets/focusedcaption.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -41,6 +42,8 @@ TfrmJelszo::TfrmJelszo(UserCheck check, const QString &programDir)
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Mégsem"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    for (QPushButton *b : {OKBtn, CancelBtn})
+        KeepRoomForFocusedCaption(b);
     connect(OKBtn, &QPushButton::clicked, this, &TfrmJelszo::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfrmJelszo::CancelBtnClick);
 

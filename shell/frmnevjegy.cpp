@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "shell/logo.h"
+#include "widgets/focusedcaption.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ TfrmNevjegy::TfrmNevjegy(QWidget *owner)
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
+    KeepRoomForFocusedCaption(OKButton);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);   // Escape rejects: also closes
 
     auto *grid = new QGridLayout(this);

@@ -116,8 +116,17 @@ TfrmVisszavetMunkalaprol::TfrmVisszavetMunkalaprol(QWidget *owner)
 bool TfrmVisszavetMunkalaprol::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        if (watched == grid_Poziciok)
+        if (watched == grid_Poziciok) {
             m_gridKeyPress = true;
+            // A key that picks a row but cannot move (a single row, the
+            // first or the last one) picks the current row as it stands.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int row = grid_Poziciok->currentRow();
+            if (row >= 0
+                && (key == Qt::Key_Space || (key == Qt::Key_Down && row == grid_Poziciok->rowCount() - 1)
+                    || (key == Qt::Key_Up && row == 0)))
+                grid_PoziciokSelectCell(row + 1);
+        }
     } else if (watched == grid_Poziciok && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)) {
         m_gridKeyPress = false;
     }

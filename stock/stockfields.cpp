@@ -110,16 +110,17 @@ void MakeUpperCase(QLineEdit *edit)
     MeasureInCapitals(edit);
     auto before = std::make_shared<QString>(edit->text().toUpper());
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, before](const QString &text) {
-        QString upper = text.toUpper();
+        int cursor = edit->cursorPosition();
+        const QString upper = ToCapitals(text, cursor);
         if (upper != text) {
-            int pos = edit->cursorPosition();
-            if (edit->validator() && edit->validator()->validate(upper, pos) == QValidator::Invalid) {
-                const int cursor = std::min(edit->cursorPosition(), int(before->size()));
+            QString checked = upper;
+            int pos = cursor;
+            if (edit->validator() && edit->validator()->validate(checked, pos) == QValidator::Invalid) {
+                const int back = std::min(edit->cursorPosition(), int(before->size()));
                 edit->setText(*before);
-                edit->setCursorPosition(cursor);
+                edit->setCursorPosition(back);
                 return;
             }
-            const int cursor = edit->cursorPosition();
             edit->setText(upper);
             edit->setCursorPosition(cursor);
         }

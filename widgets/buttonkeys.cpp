@@ -1,5 +1,7 @@
 #include "widgets/buttonkeys.h"
 
+#include "widgets/focusedcaption.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -80,4 +82,5 @@ void PressOnEnter(QPushButton *button)
     button->setAutoDefault(false);   // a dialog would make it its default for every field
     button->setDefault(false);
     new EnterPressesButton(button);   // owned by the button
+    KeepRoomForFocusedCaption(button);
 }

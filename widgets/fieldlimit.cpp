@@ -129,6 +129,12 @@ void MeasureInCapitals(QLineEdit *edit)
     edit->setProperty(kCapitals, true);
 }
 
+QString ToCapitals(const QString &text, int &cursor)
+{
+    cursor = int(text.left(std::clamp(cursor, 0, int(text.size()))).toUpper().size());
+    return text.toUpper();
+}
+
 void LimitToColumn(QLineEdit *edit, int columnLength, const QString &label)
 {
     // No maxLength: QLineEdit would cut a longer paste without a word.

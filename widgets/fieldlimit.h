@@ -22,6 +22,11 @@ void LimitToColumn(QPlainTextEdit *memo, int columnLength, const QString &label)
 // ("ß" counts as "SS"), so the warning names the length that was refused.
 void MeasureInCapitals(QLineEdit *edit);
 
+// The text in capitals, the cursor moved to stay after the same characters:
+// capitals can be longer than the letters ("ß" gives "SS"), and what is typed
+// next goes after them.
+QString ToCapitals(const QString &text, int &cursor);
+
 // The same rule for a text that reaches a column by another way (a grid cell,
 // a text built by the window): the Hungarian reason, or an empty string when
 // the text can be stored.

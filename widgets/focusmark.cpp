@@ -29,19 +29,32 @@ private:
     void show(bool focused)
     {
         QPalette palette = m_palette;
+        const QColor highlight = m_palette.color(QPalette::Active, QPalette::Highlight);
         if (focused) {
             const int width = m_view->frameWidth();
             m_view->setFrameStyle(QFrame::Box | QFrame::Plain);
             m_view->setLineWidth(width > 0 ? width : 1);
-            for (const auto group : {QPalette::Active, QPalette::Inactive})
-                palette.setColor(group, QPalette::WindowText, m_palette.color(QPalette::Active, QPalette::Highlight));
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::WindowText, highlight);
+                palette.setColor(group, QPalette::Highlight, highlight);
+                palette.setColor(group, QPalette::HighlightedText,
+                                 m_palette.color(QPalette::Active, QPalette::HighlightedText));
+            }
         } else {
             m_view->setFrameShape(m_shape);
             m_view->setFrameShadow(m_shadow);
             m_view->setLineWidth(m_lineWidth);
+            // The chosen row stays in sight: the highlight half faded into the
+            // grid's background, its text in whichever colour reads on it.
+            const QColor base = m_palette.color(QPalette::Active, QPalette::Base);
+            const QColor faded = QColor::fromRgbF((highlight.redF() + base.redF()) / 2,
+                                                  (highlight.greenF() + base.greenF()) / 2,
+                                                  (highlight.blueF() + base.blueF()) / 2);
+            const QColor text = faded.lightnessF() < 0.5 ? m_palette.color(QPalette::Active, QPalette::HighlightedText)
+                                                          : m_palette.color(QPalette::Active, QPalette::Text);
             for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-                palette.setColor(group, QPalette::Highlight, m_palette.color(group, QPalette::Button));
-                palette.setColor(group, QPalette::HighlightedText, m_palette.color(group, QPalette::ButtonText));
+                palette.setColor(group, QPalette::Highlight, faded);
+                palette.setColor(group, QPalette::HighlightedText, text);
             }
         }
         m_view->setPalette(palette);

@@ -29,6 +29,7 @@
 #include <QStyleOptionViewItem>
 #include <QValidator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -829,6 +830,51 @@ TEST_F(MasterDataWindows, AnOpenDropDownsChoiceIsSavedByMent)
     });
     w->btn_UjClick();
     EXPECT_EQ(count("SELECT COUNT(*) FROM TKOLTSEGHELYEK WHERE FNEV = 'Legördülős raktár' AND FTIPUS = 1"), 1);
+}
+
+// The drop-down laid over a cell is left by one Tab or Shift+Tab for the
+// control after or before the grid, its choice handed over as from a cell
+// editor, in every editor that has one.
+TEST_F(MasterDataWindows, OneTabLeavesACellDropDownWithItsChoice)
+{
+    const std::vector<std::pair<const char *, std::function<TfrmEditAbstractItemList *()>>> lists{
+        {"partner", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }},
+        {"csoport", [] { return NewListWindow<TfrmEditCsoportList>(nullptr); }},
+        {"tipus", [] { return NewListWindow<TfrmEditTipusList>(nullptr); }},
+        {"ktgh", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }},
+        {"tulajdonsag", [] { return NewListWindow<TfrmEditTulajdonsagList>(nullptr); }},
+    };
+    for (const auto &[label, open] : lists)
+    for (const auto &[key, next] : {std::pair{Qt::Key_Tab, "btn_Ment"}, {Qt::Key_Backtab, "btn_Bezar"}}) {
+        SCOPED_TRACE(std::string(label) + " " + next);
+        DialogRecorder rec;
+        ListPtr w(open());
+        bool walked = false;
+        onEditor<TfrmEditAbstractItem>([&walked, key = key, next = next](TfrmEditAbstractItem &ed) {
+            QApplication::setActiveWindow(&ed);
+            const QList<GridCellCombo *> cells = ed.findChildren<GridCellCombo *>();
+            ASSERT_FALSE(cells.isEmpty());
+            for (GridCellCombo *cell : cells) {
+                SCOPED_TRACE(cell->combo()->objectName().toStdString());
+                ed.grid()->setFocus();
+                ed.grid()->setCurrentCell(cell->gridRow() - 1, 0);
+                QTest::keyClick(ed.grid(), Qt::Key_Right);   // onto the value cell: the drop-down opens
+                QComboBox *combo = cell->combo();
+                ASSERT_EQ(QApplication::focusWidget(), combo);
+                QTest::keyClick(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+                const QString chosen = combo->currentText();
+                QTest::keyClick(combo, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                EXPECT_EQ(QApplication::focusWidget(), ed.findChild<QWidget *>(next));
+                EXPECT_TRUE(combo->isHidden());
+                EXPECT_EQ(ed.cells().cell(1, cell->gridRow()).trimmed(), chosen.trimmed());
+            }
+            walked = true;
+            ed.btn_BezarClick();
+        });
+        w->btn_UjClick();
+        EXPECT_TRUE(walked);
+        EXPECT_TRUE(rec.messages().empty());
+    }
 }
 
 TEST_F(MasterDataWindows, AListOpensWithoutACurrentRowAndItsCaptionsFit)

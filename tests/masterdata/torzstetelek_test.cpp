@@ -319,6 +319,41 @@ TEST_F(TorzsTetelek, ActivationRefillsTheCombosAndKeepsTheFocusedField)
     EXPECT_TRUE(rec.messages().empty());
 }
 
+// The code fields keep their text in capitals, and what is typed after a
+// letter whose capitals are longer ("ß" is "SS") goes after them; the length
+// refused is counted in capitals.
+TEST_F(TorzsTetelek, CodeFieldsKeepTheTypedOrderInCapitals)
+{
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    w.show();
+    fillItem(w, "GYUJTO", true);   // a collector: its components' code field is open
+    ASSERT_TRUE(child<QLineEdit>(w, "ed_GyujtoRaktkod")->isEnabled());
+    for (const char *name : {"ed_Raktkod", "ed_Beszkod", "ed_GyujtoRaktkod"}) {
+        SCOPED_TRACE(name);
+        auto *field = child<QLineEdit>(w, name);
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("a\u00DFb\u00DFc"));
+        EXPECT_EQ(field->text(), "ASSBSSC");
+        EXPECT_EQ(field->cursorPosition(), 7);
+        field->setCursorPosition(1);   // typed in the middle
+        QTest::keyClicks(field, QStringLiteral("\u00DFd"));
+        EXPECT_EQ(field->text(), "ASSDSSBSSC");
+        EXPECT_EQ(field->cursorPosition(), 4);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.messages().empty());
+
+    auto *code = child<QLineEdit>(w, "ed_Raktkod");   // 70 characters at most
+    code->setText(QString(69, QLatin1Char('A')));
+    code->end(false);
+    QTest::keyClicks(code, QStringLiteral("\u00DF"));
+    EXPECT_EQ(code->text(), QString(69, QLatin1Char('A')));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.contains("(a szöveg 71 karakteres)")) << rec.messages()[0].text.toStdString();
+}
+
 TEST_F(TorzsTetelek, DescriptionRefusesAnEditPastItsLimitAndKeepsItsText)
 {
     DialogRecorder rec;

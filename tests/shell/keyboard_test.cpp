@@ -13,6 +13,7 @@
 #include "shell/mdimain.h"
 #include "support/modaldialogs.h"
 #include "support/testdb.h"
+#include "widgets/textprobe.h"
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,67 @@ QStringList cutTexts(QWidget *window)
     return cut;
 }
 
+// The buttons of a window whose caption the focus cuts: each button in turn
+// takes the focus (and so is drawn as the default one), and the caption it
+// then draws must lie within its contents.
+QStringList cutFocusedCaptions(QWidget *window)
+{
+    QStringList cut;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisible() || !button->isEnabled() || !(button->focusPolicy() & Qt::TabFocus)
+            || button->text().isEmpty())
+            continue;
+        const QString name = button->objectName().isEmpty() ? button->text() : button->objectName();
+        button->setFocus(Qt::TabFocusReason);
+        ModalDialogRecorder::settle();   // a field left may have a rule to run
+        if (!button->hasFocus()) {
+            cut << name + QStringLiteral(" (no focus)");
+            continue;
+        }
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.features = button->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        TextProbe probe(*button);
+        button->render(&probe);
+        const QRectF drawn = probe.textBounds();
+        if (drawn.isEmpty() || drawn.left() < room.left() - 0.5 || drawn.right() > room.left() + room.width() + 0.5)
+            cut << name + QStringLiteral(" (%1..%2 in %3..%4)")
+                              .arg(drawn.left())
+                              .arg(drawn.right())
+                              .arg(room.left())
+                              .arg(room.left() + room.width());
+    }
+    return cut;
+}
+
+struct Look {
+    std::string name;
+    std::function<void()> apply;
+};
+
+// Every look the program offers: its own styles, the style found at start and
+// the shipped themes (laid over that style, as the appearance menu does).
+std::vector<Look> everyLook()
+{
+    std::vector<Look> looks;
+    for (int style = 0; style <= appstyles::SystemDefault; ++style)
+        looks.push_back({style == appstyles::SystemDefault ? std::string("Alapértelmezett")
+                                                           : appstyles::caption(style).toStdString(),
+                         [style] {
+                             qApp->setStyleSheet(QString());
+                             appstyles::apply(style);
+                         }});
+    static themes::DirectoryThemeServices shipped(
+        QDir(qEnvironmentVariable("KORVEL_SOURCE_DIR", KORVEL_SOURCE_DIR)).filePath("Themes"));
+    for (int i = 0; i < shipped.themeCount(); ++i)
+        looks.push_back({shipped.themeName(i).toStdString(), [i] {
+                             appstyles::apply(appstyles::SystemDefault);
+                             shipped.selectTheme(i);
+                         }});
+    return looks;
+}
+
 // Every label and button shows its whole text at the window's size, and the
 // grids' name columns show their longest name.
 TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
@@ -524,13 +586,27 @@ TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
     m_window->resize(1000, 700);
     QCoreApplication::processEvents();
 
-    for (const int style : {appstyles::SystemDefault, 0, 1, 5})   // the looks' margins differ
+    const QFont startFont = QApplication::font();
+    const auto startLook = [&] {
+        QApplication::setFont(startFont);
+        qApp->setStyleSheet(QString());
+        appstyles::apply(appstyles::SystemDefault);
+    };
+    const auto restore = qScopeGuard(startLook);
+    const std::vector<Look> looks = everyLook();
+    ASSERT_GT(looks.size(), size_t(appstyles::SystemDefault + 1));   // a shipped theme among them
+    for (const Look &look : looks)   // the looks' margins and fonts differ
+    for (const int fontSize : {0, 10, 14})   // 0: the font found at start
     for (const char *handler : {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click",
                                 "mnuPartnerekClick", "Trzselemektulajdonsgai1Click", "Tzs1Click",
                                 "mnuAruBeerkezesClick", "mnuAthelyezesKtghKozottClick", "Mozgsok1Click",
                                 "Kszlet1Click", "Munkalaplistalekrdezse1Click"}) {
-        SCOPED_TRACE(std::string(handler) + " " + appstyles::caption(style).toStdString());
-        appstyles::apply(style);
+        SCOPED_TRACE(std::string(handler) + " " + look.name + " " + std::to_string(fontSize));
+        look.apply();
+        QFont font = startFont;
+        if (fontSize)
+            font.setPointSize(fontSize);
+        QApplication::setFont(font);
         QMdiSubWindow *frame = open(handler);
         ASSERT_NE(frame, nullptr);
         QWidget *window = frame->widget();
@@ -542,26 +618,40 @@ TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
                 pages->setCurrentIndex(i);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(cutTexts(window), QStringList()) << pages->tabText(i).toStdString();
+                const QStringList cut = cutFocusedCaptions(window);
+                EXPECT_TRUE(cut.isEmpty()) << pages->tabText(i).toStdString() << ": " << cut.join(", ").toStdString();
             }
         EXPECT_EQ(cutTexts(window), QStringList());
+        const QStringList cut = cutFocusedCaptions(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
         closeAll();
     }
 
     // The settings dialog, every tab, as it opens (shown, not run: no modal loop).
-    for (const int style : {appstyles::SystemDefault, 0, 1, 5}) {
-        SCOPED_TRACE("Beállítások " + appstyles::caption(style).toStdString());
-        appstyles::apply(style);
+    for (const Look &look : looks)
+    for (const int fontSize : {0, 10, 14}) {
+        SCOPED_TRACE("Beállítások " + look.name + " " + std::to_string(fontSize));
+        look.apply();
+        QFont font = startFont;
+        if (fontSize)
+            font.setPointSize(fontSize);
+        QApplication::setFont(font);
         TfrmBeallit settings(m_window.get());
         settings.show();
+        QApplication::setActiveWindow(&settings);
         for (int i = 0; i < settings.PageControlSettings->count(); ++i) {
             settings.PageControlSettings->setCurrentIndex(i);
             QCoreApplication::processEvents();
             EXPECT_EQ(cutTexts(&settings), QStringList()) << settings.PageControlSettings->tabText(i).toStdString();
+            const QStringList cut = cutFocusedCaptions(&settings);
+            EXPECT_TRUE(cut.isEmpty()) << settings.PageControlSettings->tabText(i).toStdString() << ": "
+                                       << cut.join(", ").toStdString();
         }
         settings.close();
+        activate();
     }
 
-    appstyles::apply(appstyles::SystemDefault);
+    startLook();
 
     // The item window's property names, at its size and maximised.
     QMdiSubWindow *frame = open("Tzs1Click");

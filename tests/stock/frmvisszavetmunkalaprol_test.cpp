@@ -264,6 +264,26 @@ TEST_F(VisszavetMunkalaprolTest, PickingAnExistingPositionMakesItTheTarget)
     EXPECT_DOUBLE_EQ(w().stock(target, "A1").ertek, 90 + 2 * 100);
 }
 
+// A grid of one stock row: Down and Space pick it as Left and Right do.
+TEST_F(VisszavetMunkalaprolTest, TheOnlyRowIsPickedByEveryKey)
+{
+    w().addLot("A1", WS, 2, 100);
+    w().addLot("A1", w().position(1, "7", "X").GetCode(), 1, 90);
+    DialogRecorder rec;
+    auto window = open();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        enter(*window, QStringLiteral("A1"), QStringLiteral("2"), {"5", "5", "5", "Q"});
+        ASSERT_EQ(grid(window.get())->rowCount(), 1);
+        grid(window.get())->setCurrentCell(0, 2);   // set by the window, not picked
+        ASSERT_EQ(position(window.get()), (QStringList{"5", "5", "5", "Q"}));
+        grid(window.get())->setFocus();
+        QTest::keyClick(grid(window.get()), key);
+        EXPECT_EQ(position(window.get()), (QStringList{"0007", "0001", "0001", "X"}));
+    }
+    EXPECT_TRUE(rec.texts().isEmpty());
+}
+
 TEST_F(VisszavetMunkalaprolTest, PickedBoxIsKeptWholeAndTheEmptyRowCopiesNothing)
 {
     w().addLot("A1", WS, 2, 100);

@@ -242,6 +242,32 @@ TEST_F(StockWindowsTest, UpperCasedTextIsCheckedForLengthAgain)
     }
 }
 
+// Capitals can be longer than the letters typed: what is typed next goes
+// after them, in every capitals field of the stock windows.
+TEST_F(StockWindowsTest, LettersTypedAfterLongerCapitalsKeepTheirOrder)
+{
+    const std::pair<WindowCase, const char *> fields[] = {
+        {{"TfrmAruBeerkezes", make<TfrmAruBeerkezes>}, "ed_Bizonylat"},
+        {{"TfrmAruBeerkezes", make<TfrmAruBeerkezes>}, "ed_RendKod"},
+        {{"TfrmSelejtezes", make<TfrmSelejtezes>}, "ed_RaktKod"},
+        {{"TfrmKiadasMunkalapra", make<TfrmKiadasMunkalapra>}, "ed_Munkalap"},
+        {{"TfrmLeltarTobblet", make<TfrmLeltarTobblet>}, "ed_Doboz"},
+    };
+    for (const auto &[window, name] : fields) {
+        SCOPED_TRACE(std::string(window.name) + " " + name);
+        DialogRecorder rec;
+        const std::unique_ptr<QWidget> shown = window.create();
+        shown->show();
+        QLineEdit *field = edit(shown.get(), name);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("a\u00DFb\u00DFc"));
+        EXPECT_EQ(field->text(), QStringLiteral("ASSBSSC"));
+        EXPECT_EQ(field->cursorPosition(), 7);
+        EXPECT_TRUE(rec.texts().isEmpty());
+    }
+}
+
 // Letters typed one by one into the field until it is full: the refused one
 // is named with the length the text would have had in capitals.
 TEST_F(StockWindowsTest, RefusedLengthIsCountedInCapitals)

@@ -1,6 +1,8 @@
-// Enter on a focused button, Escape with a pop-up open, and the focus mark of
-// a grid: the shared keyboard rules of every window.
+// Enter on a focused button and the room for its focused caption, Escape
+// with a pop-up open, and the focus mark of a grid: the shared keyboard rules
+// of every window.
 
+#include "platform/styles.h"
 #include "widgets/buttonkeys.h"
 #include "widgets/escapekey.h"
 #include "widgets/focusmark.h"
@@ -13,7 +15,10 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +169,91 @@ TEST(MarkFocus, TheFocusedGridLooksDifferent)
     QCoreApplication::processEvents();
     EXPECT_EQ(grids[1]->palette().color(QPalette::Highlight), focused.color(QPalette::Highlight));
     EXPECT_EQ(grids[0]->palette().color(QPalette::Highlight), other.color(QPalette::Highlight));
+}
+
+// A look that draws the focused (default) button's caption bold: the
+// button keeps room for the bold caption from the start, and gives it back
+// in a look that draws both alike.
+TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *save = new QPushButton(QStringLiteral("Felhasználó mentése"), &window);
+    auto *other = new QPushButton(QStringLiteral("Mégsem"), &window);
+    layout->addWidget(save);
+    layout->addWidget(other);
+    layout->addStretch();
+    PressOnEnter(save);
+    PressOnEnter(other);
+    qApp->setStyleSheet(QStringLiteral("QPushButton { padding: 0 2px; } QPushButton:default { font-weight: bold; }"));
+    activate(window);
+    QFont bold = save->font();
+    bold.setBold(true);
+    const int boldWider = QFontMetrics(bold).horizontalAdvance(save->text()) - save->fontMetrics().horizontalAdvance(save->text());
+    ASSERT_GT(boldWider, 0);
+    EXPECT_GE(save->minimumWidth(), save->sizeHint().width() + boldWider);
+    const int unfocusedWidth = save->width();
+    save->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(save->isDefault());
+    EXPECT_EQ(save->width(), unfocusedWidth);   // nothing moves when the focus comes
+    EXPECT_GE(save->width(), save->sizeHint().width() + boldWider);
+
+    QFont larger = window.font();   // a larger font: the room grows with it
+    larger.setPointSize(larger.pointSize() + 6);
+    window.setFont(larger);
+    QCoreApplication::processEvents();
+    bold = save->font();
+    bold.setBold(true);
+    EXPECT_GE(save->width(), save->sizeHint().width() + QFontMetrics(bold).horizontalAdvance(save->text())
+                                 - save->fontMetrics().horizontalAdvance(save->text()));
+
+    qApp->setStyleSheet(QString());   // the bold is gone: so is the room kept for it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(save->minimumWidth(), 0);
+}
+
+// The chosen row of a grid stays in sight when the focus leaves it, in every
+// look, and while the window is inactive: its colour stands clearly apart
+// from the rows around it.
+TEST(MarkFocus, TheChosenRowStaysInSightWithoutTheFocus)
+{
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (int style = 0; style <= appstyles::SystemDefault; ++style) {
+        SCOPED_TRACE(style);
+        appstyles::apply(style);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableWidget(3, 2, &window);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        MarkFocus(grid);
+        activate(window);
+        grid->setFocus();
+        grid->selectRow(1);
+        ok->setFocus();   // Tab on to OK
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(grid->hasFocus());
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(active);
+            QWidget elsewhere;
+            if (!active)
+                activate(elsewhere);
+            const QImage shown = grid->viewport()->grab().toImage();
+            const auto colourOfRow = [&](int row) {
+                const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+                return shown.pixelColor(cell.right() - 3, cell.center().y());
+            };
+            EXPECT_GE(distance(colourOfRow(1), colourOfRow(0)), 90)
+                << colourOfRow(1).name().toStdString() << " " << colourOfRow(0).name().toStdString();
+            EXPECT_EQ(colourOfRow(0), colourOfRow(2));
+        }
+    }
+    appstyles::apply(appstyles::SystemDefault);
 }
 
 } // namespace
