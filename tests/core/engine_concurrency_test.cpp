@@ -3,7 +3,10 @@
 
 #include "support/stock/engine_support.h"
 
+#include "core/gyujtoszabaly.h"
+#include "core/masterdatalock.h"
 #include "core/mozgasstatements.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -511,6 +514,121 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
         EXPECT_TRUE(w.movements("FMOZGASKOD = 9").empty());
     }
     ExpectStockSound(w.dm->conDB);
+}
+
+// A collector's make-up (its components, their function, the collector
+// itself) changes only while its boxes are empty, and a kit booked into a box
+// relies on the make-up it was built with. Each change checks and writes in a
+// guarded transaction; the movement reads the make-up again once it holds its
+// stock rows. So the two never both commit, whichever goes first: the change
+// in flight makes the movement wait and then refuse the stale make-up; the
+// movement in flight makes the change wait and then refuse for the kit.
+TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
+{
+    const QString box = QStringLiteral("Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"A\" ") + FormatRate(2);
+    const QString tail = QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
+    const struct {
+        const char *name;
+        std::function<QString(TDM &)> check;   // the change's check, as its window runs it
+        QStringList write;
+        QStringList foglalas;
+        QString stale;      // the movement's refusal when the change went first
+        QString refusal;    // the change's refusal when the movement went first
+    } cases[] = {
+        {"a component deleted", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
+        {"a component added", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A1', 1)"},
+         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
+        {"the components' group made activities",
+         [](TDM &dm) { return gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Csoport(1), cfTevekenyseg); },
+         {"UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = 1"}, gyujto::FunkcioValtasFoglalas(),
+         QStringLiteral("A(z) \"GY\" gyüjtő \"A\" eleme időközben tevékenység lett.") + tail,
+         QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
+                        "dobozában készlet van: ") + box + "!"},
+        {"the collector deleted", [](TDM &dm) { return gyujto::TorlesHiba(dm, "GY", "Tétel GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY'", "DELETE FROM TTORZS WHERE FRAKTKOD = 'GY'"},
+         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" tételt időközben törölték.") + tail,
+         QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (") + box +
+             ")."},
+    };
+    const auto makeUp = [](StockWorld &w) {
+        return SelectedRows(w.dm->conDB, "SELECT g.FTETELKOD, g.FMENNYISEG, t.FCSOPTIP, c.FFUNKCIO FROM TRAKTGYUJTO "
+                                         "g JOIN TTORZS t ON t.FRAKTKOD = g.FTETELKOD JOIN TTIPUSOK ti ON "
+                                         "ti.FAZONOSITO = t.FCSOPTIP JOIN TCSOPORTOK c ON c.FAZONOSITO = ti.FCSOPORT "
+                                         "ORDER BY 1") +
+               SelectedRows(w.dm->conDB, "SELECT FRAKTKOD FROM TTORZS WHERE FRAKTKOD = 'GY'");
+    };
+    // One kit of GY into its box, as a surplus, on the data module's connection.
+    const auto kit = [](StockWorld &w, TDM &dm, MasterLists &lists) {
+        auto gy = w.item("GY", &dm, &lists);
+        gy->DefBeszar = 30;
+        const TRaktariHely box(lists.ktghk.FindItem("1"), "1", "1", "1", "GY");
+        return TRaktariAnyagMozgasAkcio::Create(rmkTobblet, gy, nullptr, &box, 1, nullptr,
+                                                QDateTime(appclock::today(), QTime(0, 0)), "");
+    };
+    const QString boxCode = QStringLiteral("0001000100010001GY");
+    const int timeout = MasterDataLockTimeout();
+    SetMasterDataLockTimeout(30);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {   // The change first: written, not committed, while the kit is booked.
+            StockWorld w(QStringLiteral("engine-conc-makeup"));
+            SecondStorekeeper second(w);
+            {
+                UseGuardTransaction change(*w.dm, c.foglalas);
+                ASSERT_EQ(c.check(*w.dm), QString());
+                for (const QString &sql : c.write)
+                    w.exec(sql);
+                const QStringList changed = makeUp(w);
+                second.start([&](TDM &dm, MasterLists &lists) {
+                    TMozgasokArray ids;
+                    runInTransaction(dm, *kit(w, dm, lists), false, 1, ids);
+                });
+                EXPECT_TRUE(seenWaiting(w.tdb, "KESZLET"));
+                change.commit();
+                second.join();
+                EXPECT_EQ(makeUp(w), changed);
+            }
+            EXPECT_EQ(second.error(), c.stale);
+            EXPECT_FALSE(w.stock(boxCode, "A").exists);
+            EXPECT_TRUE(w.movements().empty());
+            ExpectStockSound(w.dm->conDB);
+        }
+        {   // The kit first: booked, not committed, while the change is saved.
+            StockWorld w(QStringLiteral("engine-conc-makeup"));
+            const QStringList before = makeUp(w);
+            SecondStorekeeper second(w);
+            QString refusal;
+            {
+                db::Transaction movement(w.dm->conDB);
+                TMozgasokArray ids;
+                kit(w, *w.dm, w.lists)->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                                            w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+                second.start([&](TDM &dm, MasterLists &) {
+                    UseGuardTransaction change(dm, c.foglalas);   // waits for the kit's end
+                    refusal = c.check(dm);
+                    if (!refusal.isEmpty())
+                        return;
+                    for (const QString &sql : c.write)
+                        dm.conDB.executeImmediate(sql);
+                    change.commit();
+                });
+                QThread::msleep(300);   // most often the change now waits; either way it must see the kit
+                movement.commit();
+            }
+            second.join();
+            EXPECT_EQ(second.error(), QString());
+            EXPECT_EQ(refusal, c.refusal);
+            EXPECT_EQ(makeUp(w), before);
+            EXPECT_DOUBLE_EQ(w.stock(boxCode, "A").mennyiseg, 2);
+            ExpectStockSound(w.dm->conDB);
+        }
+    }
+    SetMasterDataLockTimeout(timeout);
 }
 
 } // namespace
