@@ -282,14 +282,24 @@ QString ElavultOsszetetel(db::Statement &osszetetel, const TTorzsElem &gyujto)
     return QString();
 }
 
+QString NemGyujtoText(const QString &raktKod)
+{
+    return QStringLiteral("A(z) ") + quoted(raktKod) + QStringLiteral(" tétel nem gyüjtő, nem lehetnek elemei!");
+}
+
+QString GyujtoElemText(const QString &nev)
+{
+    return QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + nev;
+}
+
 QString UjElemHiba(db::Statement &osszetetel, const QString &gyujtoKod, const TTorzsElem &elem)
 {
     const Osszetetel o = taroltOsszetetel(osszetetel, gyujtoKod);
     if (o.funkcio.value_or(0) != cfEgysegGyujto)
-        return QStringLiteral("A(z) ") + quoted(gyujtoKod) + QStringLiteral(" tétel nem gyüjtő, nem lehetnek elemei!");
+        return NemGyujtoText(gyujtoKod);
     for (const Osszetetel::Elem &e : o.elemek)
         if (e.kod == elem.Id.trimmed() && e.funkcio == cfEgysegGyujto)
-            return QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + elem.Name;
+            return GyujtoElemText(elem.Name);
     return QString();
 }
 

@@ -80,6 +80,11 @@ QString TorlesHiba(TDM &dm, const QString &raktKod, const QString &nev);
 // in a Hungarian message; empty when the stored make-up is the loaded one.
 QString ElavultOsszetetel(db::Statement &osszetetel, const TTorzsElem &gyujto);
 
+// The refusals of a component for an item that is no collector, and of a
+// collector as a component.
+QString NemGyujtoText(const QString &raktKod);
+QString GyujtoElemText(const QString &nev);
+
 // Why the component `elem`, just written into the make-up of gyujtoKod, may
 // not stay there, read again with `osszetetel` (qGyujtoOsszetetel): the item
 // is no collector (any more), or the component has become one. Empty when it

@@ -2,6 +2,7 @@
 
 #include "core/coreerrors.h"
 #include "core/dialoghelpers.h"
+#include "core/gyujtoszabaly.h"
 #include "core/keszlet.h"
 #include "core/mennyiseg.h"
 #include "platform/clock.h"
@@ -522,9 +523,9 @@ int TTorzsElem::DeleteFromDB(db::Statement &ItemQ, db::Statement &ValQ, db::Stat
 void TTorzsElem::AddGyujtoElem(db::Statement &InsQ, const TTorzsElem &Elem, double Mennyiseg) const
 {
     if (CsoportFunkcio() != cfEgysegGyujto)
-        throw ECoreError(QStringLiteral("A(z) \"") + Id + QStringLiteral("\" tétel nem gyüjtő, nem lehetnek elemei!"));
+        throw ECoreError(gyujto::NemGyujtoText(Id));
     if (Elem.CsoportFunkcio() == cfEgysegGyujto)
-        throw ECoreError(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + Elem.Name);
+        throw ECoreError(gyujto::GyujtoElemText(Elem.Name));
     if (const QString problem = mennyiseg::ElemMennyisegHiba(Mennyiseg); !problem.isEmpty())
         throw ECoreError(problem);
     InsQ.param(QStringLiteral("Gyujtokod")).setAsString(Id);

@@ -1144,7 +1144,7 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         return;
     }
     if (component.CsoportFunkcio() == cfEgysegGyujto) {
-        ShowWarning(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + component.Name);
+        ShowWarning(gyujto::GyujtoElemText(component.Name));
         return;
     }
     const QString gyujtoKod = ed_Raktkod->text().trimmed();

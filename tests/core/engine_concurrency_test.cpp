@@ -522,7 +522,9 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
 // guarded transaction; the movement reads the make-up again once it holds its
 // stock rows. So the two never both commit, whichever goes first: the change
 // in flight makes the movement wait and then refuse the stale make-up; the
-// movement in flight makes the change wait and then refuse for the kit.
+// movement in flight makes the change wait and then refuse for the kit. A
+// component issued alone to a work sheet is refused nothing, but the change
+// after it waits and refuses for the sheet.
 TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
 {
     const QString box = QStringLiteral("Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"A\" ") + FormatRate(2);
@@ -534,6 +536,7 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
         QStringList foglalas;
         QString stale;      // the movement's refusal when the change went first
         QString refusal;    // the change's refusal when the movement went first
+        bool loose = false;   // the movement: a component issued alone to a work sheet, not a kit into the box
     } cases[] = {
         {"a component deleted", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
          {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
@@ -554,6 +557,15 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
          gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" tételt időközben törölték.") + tail,
          QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (") + box +
              ")."},
+        // A component on a work sheet may be part of a kit: the make-up waits
+        // for its return. The component alone does not rely on the make-up.
+        {"a component deleted, the component issued to a work sheet",
+         [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         QString(),
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg munkalapon készlet van belőlük: munkalap "
+                        "\"ML\", \"A\" ") + FormatRate(2) + "!",
+         true},
     };
     const auto makeUp = [](StockWorld &w) {
         return SelectedRows(w.dm->conDB, "SELECT g.FTETELKOD, g.FMENNYISEG, t.FCSOPTIP, c.FFUNKCIO FROM TRAKTGYUJTO "
@@ -562,21 +574,32 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
                                          "ORDER BY 1") +
                SelectedRows(w.dm->conDB, "SELECT FRAKTKOD FROM TTORZS WHERE FRAKTKOD = 'GY'");
     };
-    // One kit of GY into its box, as a surplus, on the data module's connection.
-    const auto kit = [](StockWorld &w, TDM &dm, MasterLists &lists) {
+    // One kit of GY into its box, as a surplus, or 2 A from a shelf to a work
+    // sheet, on the data module's connection; and where it books its A.
+    const auto kit = [](bool loose, StockWorld &w, TDM &dm, MasterLists &lists) {
+        const QDateTime today(appclock::today(), QTime(0, 0));
+        if (loose) {
+            const TRaktariHely shelf(lists.ktghk.FindItem("1"), "2", "1", "1", "");
+            const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "ML");
+            return TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("A", &dm, &lists), &shelf, &sheet, 2, nullptr,
+                                                    today, "");
+        }
         auto gy = w.item("GY", &dm, &lists);
         gy->DefBeszar = 30;
         const TRaktariHely box(lists.ktghk.FindItem("1"), "1", "1", "1", "GY");
-        return TRaktariAnyagMozgasAkcio::Create(rmkTobblet, gy, nullptr, &box, 1, nullptr,
-                                                QDateTime(appclock::today(), QTime(0, 0)), "");
+        return TRaktariAnyagMozgasAkcio::Create(rmkTobblet, gy, nullptr, &box, 1, nullptr, today, "");
     };
-    const QString boxCode = QStringLiteral("0001000100010001GY");
+    const auto booked = [](bool loose, StockWorld &w) {
+        return w.stock(loose ? TRaktariHely::CreateWorkSheet("MLAP", "ML").GetCode() : "0001000100010001GY", "A")
+            .mennyiseg;
+    };
     const int timeout = MasterDataLockTimeout();
     SetMasterDataLockTimeout(30);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         {   // The change first: written, not committed, while the kit is booked.
             StockWorld w(QStringLiteral("engine-conc-makeup"));
+            w.addLot("A", w.position(1, "2").GetCode(), 10, 10);
             SecondStorekeeper second(w);
             {
                 UseGuardTransaction change(*w.dm, c.foglalas);
@@ -586,7 +609,7 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
                 const QStringList changed = makeUp(w);
                 second.start([&](TDM &dm, MasterLists &lists) {
                     TMozgasokArray ids;
-                    runInTransaction(dm, *kit(w, dm, lists), false, 1, ids);
+                    runInTransaction(dm, *kit(c.loose, w, dm, lists), false, 1, ids);
                 });
                 EXPECT_TRUE(seenWaiting(w.tdb, "KESZLET"));
                 change.commit();
@@ -594,20 +617,21 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
                 EXPECT_EQ(makeUp(w), changed);
             }
             EXPECT_EQ(second.error(), c.stale);
-            EXPECT_FALSE(w.stock(boxCode, "A").exists);
-            EXPECT_TRUE(w.movements().empty());
+            EXPECT_DOUBLE_EQ(booked(c.loose, w), c.stale.isEmpty() ? 2 : 0);
             ExpectStockSound(w.dm->conDB);
         }
         {   // The kit first: booked, not committed, while the change is saved.
             StockWorld w(QStringLiteral("engine-conc-makeup"));
+            w.addLot("A", w.position(1, "2").GetCode(), 10, 10);
             const QStringList before = makeUp(w);
             SecondStorekeeper second(w);
             QString refusal;
             {
                 db::Transaction movement(w.dm->conDB);
                 TMozgasokArray ids;
-                kit(w, *w.dm, w.lists)->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
-                                            w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+                kit(c.loose, w, *w.dm, w.lists)
+                    ->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                          w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
                 second.start([&](TDM &dm, MasterLists &) {
                     UseGuardTransaction change(dm, c.foglalas);   // waits for the kit's end
                     refusal = c.check(dm);
@@ -624,7 +648,7 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
             EXPECT_EQ(second.error(), QString());
             EXPECT_EQ(refusal, c.refusal);
             EXPECT_EQ(makeUp(w), before);
-            EXPECT_DOUBLE_EQ(w.stock(boxCode, "A").mennyiseg, 2);
+            EXPECT_DOUBLE_EQ(booked(c.loose, w), 2);
             ExpectStockSound(w.dm->conDB);
         }
     }
