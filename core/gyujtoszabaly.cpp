@@ -7,12 +7,15 @@
 #include "core/mozgasstatements.h"
 #include "core/raktarihely.h"
 #include "core/torzselem.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 namespace gyujto {
 
@@ -78,6 +81,22 @@ std::optional<DobozKeszlet> elsoDobozKeszlet(TDM &dm, const Erintett &erintett)
     return elsoDobozKeszlet(dm, "qGyujtoDobozKeszletTorzs", erintett, "FRAKTKOD");
 }
 
+// The first stock row of a component of the collector on a work sheet.
+std::optional<DobozKeszlet> elsoMunkalapKeszlet(TDM &dm, const QString &gyujtoKod)
+{
+    db::Statement &q = dm.stmt(QStringLiteral("qGyujtoMunkalapKeszlet"));
+    q.close();
+    q.param(QStringLiteral("RAKTKOD")).setAsString(gyujtoKod);
+    engine::StatementCloser closer(q);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    const QString anyag = q.field(QStringLiteral("FANYAGKOD")).asString().trimmed();
+    return DobozKeszlet{q.field(QStringLiteral("FGYUJTOKOD")).asString().trimmed(), anyag,
+                        q.field(QStringLiteral("FKTGH")).asString().trimmed(),
+                        q.field(QStringLiteral("FMENNYISEG")).asFloat(), anyag};
+}
+
 // "Főraktár [... Doboz:KIT], "CS" 8.00": where the stock lies and what it is.
 QString keszletText(TDM &dm, const DobozKeszlet &k)
 {
@@ -98,7 +117,51 @@ QString pontos(double value)
 // the item window stores (whole hundredths) is one exactly.
 constexpr qint64 kMillio = 1000000;
 
+qint64 milliomodok(double mennyiseg)
+{
+    return std::llround(mennyiseg * double(kMillio));
+}
+
+// A make-up as stored: the collector's function (nothing when the item is
+// gone) and its components by code.
+struct Osszetetel {
+    struct Elem {
+        QString kod;
+        qint64 mennyiseg = 0;   // per unit, in millionths
+        int funkcio = 0;
+    };
+    std::optional<int> funkcio;
+    std::vector<Elem> elemek;
+};
+
+Osszetetel taroltOsszetetel(db::Statement &q, const QString &gyujtoKod)
+{
+    Osszetetel o;
+    q.close();
+    q.param(QStringLiteral("RAKTKOD")).setAsString(gyujtoKod);
+    engine::StatementCloser closer(q);
+    for (q.open(); !q.eof(); q.next()) {
+        o.funkcio = q.field(QStringLiteral("FGYUJTOFUNKCIO")).asInteger();
+        if (q.field(QStringLiteral("FTETELKOD")).isNull())
+            continue;
+        o.elemek.push_back({q.field(QStringLiteral("FTETELKOD")).asString().trimmed(),
+                            milliomodok(FromSingle(q.field(QStringLiteral("FMENNYISEG")).asFloat())),
+                            q.field(QStringLiteral("FFUNKCIO")).asInteger()});
+    }
+    return o;
+}
+
 } // namespace
+
+QStringList OsszetetelFoglalas()
+{
+    return {useguard::kStockRows};
+}
+
+QStringList FunkcioValtasFoglalas()
+{
+    return {useguard::kStockRows, useguard::kMakeUps};
+}
 
 QString FunkcioValtasHiba(TDM &dm, const Erintett &erintett, int ujFunkcio)
 {
@@ -141,26 +204,103 @@ QString FunkcioValtasHiba(TDM &dm, const Erintett &erintett, int ujFunkcio)
         return QStringLiteral("A(z) ") + quoted(k->elem) + QStringLiteral(" tétel nem lehet tevékenység, mert a(z) ") +
                quoted(k->gyujtoKod) + QStringLiteral(" gyüjtő eleme, és a gyüjtő dobozában készlet van: ") +
                keszletText(dm, *k) + QStringLiteral("!");
-    return QString();
+    // ... or while it lies on a work sheet, where it may be part of a kit that
+    // is to come back whole.
+    std::optional<DobozKeszlet> k;
+    {
+        db::Statement &q = opened(dm, "qGyujtoElemMunkalapKeszletTorzs", erintett);
+        engine::StatementCloser closer(q);
+        if (q.eof())
+            return QString();
+        k = DobozKeszlet{q.field(QStringLiteral("FGYUJTOKOD")).asString().trimmed(),
+                         q.field(QStringLiteral("FANYAGKOD")).asString().trimmed(),
+                         q.field(QStringLiteral("FKTGH")).asString().trimmed(),
+                         q.field(QStringLiteral("FMENNYISEG")).asFloat(),
+                         q.field(QStringLiteral("FTETELKOD")).asString().trimmed()};
+    }
+    return QStringLiteral("A(z) ") + quoted(k->elem) + QStringLiteral(" tétel nem lehet tevékenység, mert a(z) ") +
+           quoted(k->gyujtoKod) + QStringLiteral(" gyüjtő eleme, és munkalapon készlet van belőle: ") +
+           keszletText(dm, *k) + QStringLiteral("!");
 }
 
 QString ElemValtozasHiba(TDM &dm, const QString &gyujtoKod)
 {
-    const auto k = elsoDobozKeszlet(dm, Erintett::Tetel(gyujtoKod));
-    if (!k)
-        return QString();
-    return QStringLiteral("A(z) ") + quoted(k->gyujtoKod) +
-           QStringLiteral(" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + keszletText(dm, *k) +
-           QStringLiteral("!");
+    const QString elemei = QStringLiteral("A(z) ") + quoted(gyujtoKod) + QStringLiteral(" gyüjtő elemei nem változhatnak, ");
+    if (const auto k = elsoDobozKeszlet(dm, Erintett::Tetel(gyujtoKod)))
+        return elemei + QStringLiteral("amíg a dobozában készlet van: ") + keszletText(dm, *k) + QStringLiteral("!");
+    if (const auto k = elsoMunkalapKeszlet(dm, gyujtoKod))
+        return elemei + QStringLiteral("amíg munkalapon készlet van belőlük: ") + keszletText(dm, *k) +
+               QStringLiteral("!");
+    return QString();
 }
 
 QString TorlesHiba(TDM &dm, const QString &raktKod, const QString &nev)
 {
-    const auto k = elsoDobozKeszlet(dm, Erintett::Tetel(raktKod));
-    if (!k)
-        return QString();
-    return dbrefusal::InUseText(nev, QStringLiteral("a dobozában lévő készlet (") + keszletText(dm, *k) +
-                                         QStringLiteral(")"));
+    if (const auto k = elsoDobozKeszlet(dm, Erintett::Tetel(raktKod)))
+        return dbrefusal::InUseText(nev, QStringLiteral("a dobozában lévő készlet (") + keszletText(dm, *k) +
+                                             QStringLiteral(")"));
+    if (const auto k = elsoMunkalapKeszlet(dm, raktKod))
+        return dbrefusal::InUseText(nev, QStringLiteral("a munkalapon lévő eleme (") + keszletText(dm, *k) +
+                                             QStringLiteral(")"));
+    return QString();
+}
+
+QString ElavultOsszetetel(db::Statement &osszetetel, const TTorzsElem &gyujto)
+{
+    const Osszetetel o = taroltOsszetetel(osszetetel, gyujto.Id);
+    if (!o.funkcio)
+        return QStringLiteral("A(z) ") + quoted(gyujto.Id) + QStringLiteral(" tételt időközben törölték.");
+    if (*o.funkcio != cfEgysegGyujto)
+        return QStringLiteral("A(z) ") + quoted(gyujto.Id) + QStringLiteral(" tétel időközben megszűnt gyüjtő lenni.");
+    std::vector<Osszetetel::Elem> betoltott;
+    for (int i = 0; i < gyujto.Gyujto.Count(); ++i) {
+        const auto elem = gyujto.Gyujto.Items(i);
+        betoltott.push_back({elem->Id.trimmed(), milliomodok(elem->Mennyiseg), elem->CsoportFunkcio()});
+    }
+    const auto byKod = [](const Osszetetel::Elem &a, const Osszetetel::Elem &b) { return a.kod < b.kod; };
+    std::sort(betoltott.begin(), betoltott.end(), byKod);
+    std::vector<Osszetetel::Elem> tarolt = o.elemek;
+    std::sort(tarolt.begin(), tarolt.end(), byKod);
+    const auto same = [](const Osszetetel::Elem &a, const Osszetetel::Elem &b) {
+        return a.kod == b.kod && a.mennyiseg == b.mennyiseg;
+    };
+    if (!std::equal(betoltott.begin(), betoltott.end(), tarolt.begin(), tarolt.end(), same))
+        return QStringLiteral("A(z) ") + quoted(gyujto.Id) + QStringLiteral(" gyüjtő elemei időközben megváltoztak.");
+    // A component's function as the movement knows it (one loaded as an
+    // activity is refused by its own run, naming it).
+    for (size_t i = 0; i < tarolt.size(); ++i) {
+        const Osszetetel::Elem &elem = tarolt[i];
+        if (elem.funkcio == betoltott[i].funkcio)
+            continue;
+        if (elem.funkcio == cfTevekenyseg || elem.funkcio == cfEgysegGyujto)
+            return QStringLiteral("A(z) ") + quoted(gyujto.Id) + QStringLiteral(" gyüjtő ") + quoted(elem.kod) +
+                   QStringLiteral(" eleme időközben ") +
+                   (elem.funkcio == cfTevekenyseg ? QStringLiteral("tevékenység") : QStringLiteral("gyüjtő")) +
+                   QStringLiteral(" lett.");
+        return QStringLiteral("A(z) ") + quoted(gyujto.Id) + QStringLiteral(" gyüjtő elemei időközben megváltoztak.");
+    }
+    return QString();
+}
+
+QString NemGyujtoText(const QString &raktKod)
+{
+    return QStringLiteral("A(z) ") + quoted(raktKod) + QStringLiteral(" tétel nem gyüjtő, nem lehetnek elemei!");
+}
+
+QString GyujtoElemText(const QString &nev)
+{
+    return QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + nev;
+}
+
+QString UjElemHiba(db::Statement &osszetetel, const QString &gyujtoKod, const TTorzsElem &elem)
+{
+    const Osszetetel o = taroltOsszetetel(osszetetel, gyujtoKod);
+    if (o.funkcio.value_or(0) != cfEgysegGyujto)
+        return NemGyujtoText(gyujtoKod);
+    for (const Osszetetel::Elem &e : o.elemek)
+        if (e.kod == elem.Id.trimmed() && e.funkcio == cfEgysegGyujto)
+            return GyujtoElemText(elem.Name);
+    return QString();
 }
 
 QString MozgatottMennyisegHiba(const TTorzsElem &gyujto, double mennyiseg)

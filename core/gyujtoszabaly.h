@@ -16,12 +16,27 @@
 // While stock lies in a collector's boxes, its make-up stays as it is: no
 // component is added, deleted or changed (the stock there was booked by the
 // components it has now), the collector is not deleted, and none of its
-// components becomes an activity (which no movement can move).
+// components becomes an activity (which no movement can move). The same holds
+// while a work sheet holds stock of one of its components: kits issued to a
+// sheet lie there as loose components, and a return brings back the
+// components of the make-up as it is then, so it must still be the make-up
+// they were issued with. Which sheet stock came as a kit is not recorded, so
+// any counts.
+//
+// Each change checks these in the transaction that writes it, reserving the
+// stock rows (and, for a change of function, the make-ups) as core/useguard.h
+// says; a collector's movement re-reads the make-up after its first write to
+// the stock rows (ElavultOsszetetel).
 
 #include <QString>
+#include <QStringList>
 
 class TDM;
 class TTorzsElem;
+
+namespace db {
+class Statement;
+}
 
 namespace gyujto {
 
@@ -37,18 +52,44 @@ struct Erintett {
     int csoport = -1;
 };
 
+// The tables a guarded transaction reserves (core/useguard.h) for the checks
+// of a change of make-up or of deletion (the stock rows), and of a change of
+// function (the stock rows and the make-ups).
+QStringList OsszetetelFoglalas();
+QStringList FunkcioValtasFoglalas();
+
 // Why the touched items cannot take the group function ujFunkcio, as stored
 // now: the first collector, component or stock that stands in the way, in a
 // Hungarian message; empty when nothing does.
 QString FunkcioValtasHiba(TDM &dm, const Erintett &erintett, int ujFunkcio);
 
 // Why the components of the collector gyujtoKod cannot change now: the stock
-// in its boxes, in a Hungarian message; empty when its boxes are empty.
+// in its boxes or its components' stock on a work sheet, in a Hungarian
+// message; empty when there is none.
 QString ElemValtozasHiba(TDM &dm, const QString &gyujtoKod);
 
 // Why the item raktKod (shown as nev) cannot be deleted now: it is a
-// collector with stock in its boxes. Empty when nothing stands in the way.
+// collector with stock in its boxes or components on a work sheet. Empty when
+// nothing stands in the way.
 QString TorlesHiba(TDM &dm, const QString &raktKod, const QString &nev);
+
+// What a movement of the collector `gyujto`, built with the make-up loaded
+// into it, relies on, read again with `osszetetel` (qGyujtoOsszetetel): why it
+// may not go on (the collector deleted or no collector any more, a component
+// added, deleted, of another quantity, or of another function than loaded),
+// in a Hungarian message; empty when the stored make-up is the loaded one.
+QString ElavultOsszetetel(db::Statement &osszetetel, const TTorzsElem &gyujto);
+
+// The refusals of a component for an item that is no collector, and of a
+// collector as a component.
+QString NemGyujtoText(const QString &raktKod);
+QString GyujtoElemText(const QString &nev);
+
+// Why the component `elem`, just written into the make-up of gyujtoKod, may
+// not stay there, read again with `osszetetel` (qGyujtoOsszetetel): the item
+// is no collector (any more), or the component has become one. Empty when it
+// may.
+QString UjElemHiba(db::Statement &osszetetel, const QString &gyujtoKod, const TTorzsElem &elem);
 
 // A collector moved in `mennyiseg` units moves each of its loaded components
 // in its quantity per unit times `mennyiseg`, and stock moves in whole

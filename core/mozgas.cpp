@@ -420,6 +420,12 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
             if (hely)
                 wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
     auto held = TakeStockRows(wanted, QString(), m_s);
+    // Taking the stock rows was this movement's first write to them: a change
+    // of the make-up committed before it is read now, and one begun after it
+    // waits until this movement ends (core/useguard.h).
+    if (const QString problem = gyujto::ElavultOsszetetel(*m_s.qGyujtoOsszetetel, *Anyag); !problem.isEmpty())
+        throw EStaleChoiceError(problem +
+                                QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!"));
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.

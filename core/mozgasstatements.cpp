@@ -45,6 +45,7 @@ Statements StatementsOf(TDM &dm)
     s.dAnyagMozgasAzonNemKonyvelt = &dm.stmt("dAnyagMozgasAzonNemKonyvelt");
     s.qKtghTipus = &dm.stmt("qKtghTipus");
     s.qPartnerTipus = &dm.stmt("qPartnerTipus");
+    s.qGyujtoOsszetetel = &dm.stmt("qGyujtoOsszetetel");
     return s;
 }
 

@@ -44,6 +44,9 @@ struct Statements {
     // The kind of a place and of a partner as they stand now (FTIPUS by AZONOSITO).
     db::Statement *qKtghTipus = nullptr;
     db::Statement *qPartnerTipus = nullptr;
+
+    // A collector's make-up as stored now (core/gyujtoszabaly.h).
+    db::Statement *qGyujtoOsszetetel = nullptr;
 };
 
 // The statements of one data module (throws db::Error when one is missing).

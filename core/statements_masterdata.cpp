@@ -359,6 +359,28 @@ void registerItems(Catalogue &c)
               QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, "
                              "g.FGYUJTOKOD, k.FKTGH, k.FANYAGKOD"),
           {{"TIPUS", I}, {"CSOPORT", I}});
+    // Stock on a work sheet of a component: of the collector's own, or of the
+    // touched items that are components and not activities yet.
+    c.add("qGyujtoMunkalapKeszlet",
+          "SELECT g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TRAKTGYUJTO g JOIN TKESZLET k ON k.FANYAGKOD "
+          "= g.FTETELKOD WHERE g.FGYUJTOKOD = :RAKTKOD AND k.FKTGH STARTING WITH '0000MLAP' AND k.FMENNYISEG <> 0 "
+          "ORDER BY k.FANYAGKOD, k.FKTGH");
+    c.add("qGyujtoElemMunkalapKeszletTorzs",
+          QStringLiteral("SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN "
+                         "TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD") +
+              erintett +
+              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FKTGH STARTING WITH '0000MLAP' AND "
+                             "k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, k.FKTGH"),
+          {{"TIPUS", I}, {"CSOPORT", I}});
+    // A collector's make-up as stored now, with the functions it relies on:
+    // one row per component (none without components), each with the
+    // collector's function; no row when the item is gone.
+    c.add("qGyujtoOsszetetel",
+          "SELECT COALESCE(gcs.FFUNKCIO, 0) AS FGYUJTOFUNKCIO, g.FTETELKOD, g.FMENNYISEG, COALESCE(cs.FFUNKCIO, 0) "
+          "AS FFUNKCIO FROM TTORZS gt LEFT JOIN TTIPUSOK gti ON gti.FAZONOSITO = gt.FCSOPTIP LEFT JOIN TCSOPORTOK gcs "
+          "ON gcs.FAZONOSITO = gti.FCSOPORT LEFT JOIN TRAKTGYUJTO g ON g.FGYUJTOKOD = gt.FRAKTKOD LEFT JOIN TTORZS t "
+          "ON t.FRAKTKOD = g.FTETELKOD LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON "
+          "cs.FAZONOSITO = ti.FCSOPORT WHERE gt.FRAKTKOD = :RAKTKOD ORDER BY g.FTETELKOD");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/coreerrors.h"
 #include "core/dialoghelpers.h"
+#include "core/gyujtoszabaly.h"
 #include "core/keszlet.h"
 #include "core/mennyiseg.h"
 #include "platform/clock.h"
@@ -455,32 +456,40 @@ void TTorzsElem::refuseStalePartners(db::Statement &PartnerTipusQ) const
                                             .arg(QString::fromUtf8(field), problem));
 }
 
+bool TTorzsElem::ExistsInDB(db::Statement &AzonQ) const
+{
+    AzonQ.close();
+    AzonQ.param(QStringLiteral("RAKTKOD")).setAsString(Id);
+    engine::StatementCloser closer(AzonQ);
+    AzonQ.open();
+    return !AzonQ.eof();
+}
+
+bool TTorzsElem::AskSave(bool exists) const
+{
+    return exists ? confirm(QStringLiteral("Frissít"), QStringLiteral("A raktári kód már létezik! Felülírja?"))
+                  : confirm(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + Name);
+}
+
 bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statement &AzonQ, db::Statement &ValInsQ,
                           db::Statement &ValUpdQ, db::Statement &ValAzonQ, bool Silent, const TKep *Image,
                           const QString &UserId, TTorzsSaveCheck *Check)
 {
-    bool exists = false;
-    {
-        AzonQ.close();
-        AzonQ.param(QStringLiteral("RAKTKOD")).setAsString(Id);
-        engine::StatementCloser closer(AzonQ);
-        AzonQ.open();
-        exists = !AzonQ.eof();
-    }
+    const bool exists = ExistsInDB(AzonQ);
     const bool loaded = Check && Check->LoadedIdo.has_value();
-    if (loaded && !exists)
+    if ((loaded || (Check && Check->AskedExists == true)) && !exists)
         throw EStaleRowError(kDeletedMeanwhile);
+    if (Check && Check->AskedExists == false && exists)
+        throw EStaleRowError(kChangedMeanwhile);
+    if (!Silent && !AskSave(exists))
+        return false;
     int rows = 0;
     if (!exists) {
-        if (!Silent && !confirm(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + Name))
-            return false;
         if (Check && Check->PartnerTipusQ)
             refuseStalePartners(*Check->PartnerTipusQ);
         SetItemParams(InsQ, Image, UserId);
         rows = InsQ.execute();
     } else {
-        if (!Silent && !confirm(QStringLiteral("Frissít"), QStringLiteral("A raktári kód már létezik! Felülírja?")))
-            return false;
         if (loaded && Check->IdoQ)
             lockUnchangedRow(*Check->IdoQ, *Check->LoadedIdo);
         if (Check && Check->PartnerTipusQ)
@@ -514,9 +523,9 @@ int TTorzsElem::DeleteFromDB(db::Statement &ItemQ, db::Statement &ValQ, db::Stat
 void TTorzsElem::AddGyujtoElem(db::Statement &InsQ, const TTorzsElem &Elem, double Mennyiseg) const
 {
     if (CsoportFunkcio() != cfEgysegGyujto)
-        throw ECoreError(QStringLiteral("A(z) \"") + Id + QStringLiteral("\" tétel nem gyüjtő, nem lehetnek elemei!"));
+        throw ECoreError(gyujto::NemGyujtoText(Id));
     if (Elem.CsoportFunkcio() == cfEgysegGyujto)
-        throw ECoreError(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + Elem.Name);
+        throw ECoreError(gyujto::GyujtoElemText(Elem.Name));
     if (const QString problem = mennyiseg::ElemMennyisegHiba(Mennyiseg); !problem.isEmpty())
         throw ECoreError(problem);
     InsQ.param(QStringLiteral("Gyujtokod")).setAsString(Id);

@@ -42,6 +42,10 @@ struct TTorzsSaveCheck {
     // qPartnerTipus: the supplier and the manufacturer must still be of a
     // supplier kind (EStaleChoiceError otherwise, nothing written).
     db::Statement *PartnerTipusQ = nullptr;
+    // Set by a caller that asked its question (AskSave) before its transaction
+    // and saves silently: whether the row was there then. Not so now: the
+    // save is stale (EStaleRowError, nothing written).
+    std::optional<bool> AskedExists;
 };
 
 // Lengths of the item's text columns.
@@ -120,6 +124,11 @@ public:
     // The same by order code and supplier (ItemQ: qTorzsRendKodBesz); Id is taken from the row.
     bool LoadByRendKod(const QString &RendKod, int BeszallitoId, db::Statement &ItemQ, db::Statement &ValQ,
                        TKep *Image = nullptr);
+    // Whether the item's row is there (AzonQ: qTorzsRaktKod).
+    bool ExistsInDB(db::Statement &AzonQ) const;
+    // The question before a save: "Ment" for a new row, "Frissít" over one
+    // that exists. False when the user said No.
+    bool AskSave(bool exists) const;
     // Inserts or updates the item after asking (unless Silent), then saves every
     // value. False when the user said No or no row changed.
     // With Check: see TTorzsSaveCheck; afterwards Ido holds the row's new time stamp.

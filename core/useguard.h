@@ -2,7 +2,9 @@
 
 // Rules about a thing's use (a place's kind while stock lies there or the
 // settings name it, a partner's kind while items or receipts name it, a
-// collector's make-up while its boxes hold kits) have two sides that may
+// collector's make-up while its boxes hold kits or a work sheet its
+// components, an item's group function while it is a component) have two
+// sides that may
 // break them: the master-data change, and the work that creates the use. The
 // two can never both commit, in either order:
 //  - the change asks its question first, holding nothing; then it checks the
@@ -29,6 +31,7 @@ inline const QString kStockRows = QStringLiteral("TKESZLET");
 inline const QString kMovements = QStringLiteral("TANYAGMOZGAS");
 inline const QString kItems = QStringLiteral("TTORZS");
 inline const QString kSettings = QStringLiteral("TBEALLIT");
+inline const QString kMakeUps = QStringLiteral("TRAKTGYUJTO");
 
 } // namespace useguard
 

@@ -4,7 +4,7 @@
 #include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
-#include "core/masterdatalock.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
@@ -297,10 +297,10 @@ void TfrmEditAbstractItem::rejectRow(int row)
                                 dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
 }
 
-bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save)
+bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn)
 {
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        UseGuardTransaction transaction(*DM, usedIn);
         const bool result = save();
         transaction.commit();
         m_saveOutcome = result ? SaveOutcome::Saved : SaveOutcome::Declined;

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,8 +68,9 @@ protected:
     // committed when save returns; on any error the transaction is rolled
     // back, a "Hiba" box shows the message and the result is false. After an
     // error the editor stays open with its values; after a stale row it closes
-    // with StaleResult.
-    bool SaveInTransaction(const std::function<bool()> &save);
+    // with StaleResult. The tables in usedIn are reserved for the check of a
+    // rule about the item's use that save runs (core/useguard.h).
+    bool SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn = {});
 
     // The value of row goes into a text column of columnLength characters:
     // its cell editor takes no more, and "Ment" refuses a longer text that

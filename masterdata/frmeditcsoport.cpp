@@ -57,5 +57,5 @@ bool TfrmEditCsoport::SaveItem()
         return csoport->SaveToDB(DM->stmt(QStringLiteral("iCsoportok")), DM->stmt(QStringLiteral("uCsoportok")),
                                  DM->stmt(QStringLiteral("qCsoportAzon")), false, CurrentUser,
                                  &DM->stmt(QStringLiteral("qCsoportIdo")));
-    });
+    }, gyujto::FunkcioValtasFoglalas());
 }

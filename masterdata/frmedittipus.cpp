@@ -112,5 +112,5 @@ bool TfrmEditTipus::SaveItem()
         return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
                                DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser,
                                &DM->stmt(QStringLiteral("qTipusIdo")));
-    });
+    }, gyujto::FunkcioValtasFoglalas());
 }

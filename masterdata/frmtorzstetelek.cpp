@@ -5,9 +5,9 @@
 #include "core/dialoghelpers.h"
 #include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
-#include "core/masterdatalock.h"
 #include "core/mennyiseg.h"
 #include "core/torzselem.h"
+#include "core/useguard.h"
 #include "masterdata/celleditdelegate.h"
 #include "masterdata/childwindow.h"
 #include "masterdata/frmeditafatipuslist.h"
@@ -809,19 +809,14 @@ void TfrmTorzsTetelek::btn_MentClick()
         std::dynamic_pointer_cast<TAfaTipus>(ComboItem(cbo_AfaTipusok, cbo_AfaTipusok->currentIndex())),
         number(ed_BeszAr), number(ed_EladAr), whole(ed_MinKeszlet), whole(ed_BeszIdo), ed_Egyseg->text(),
         ed_ItjSzj->text(), memo_Leiras->toPlainText(), false);
-    // A change of the item's group function must not break a collector.
+    // A change of the item's group function must not break a collector: told
+    // here before any question, and checked again where the save writes.
     TTorzsElem stored(item->Id, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                       FTulajdonsagList.get());
-    if (!stored.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod")) ||
-        stored.CsoportFunkcio() != item->CsoportFunkcio()) {
-        const QString problem =
-            gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item->Id), item->CsoportFunkcio());
-        if (!problem.isEmpty()) {
-            ShowWarning(problem);
-            cbo_Csoport->setFocus();
-            return;
-        }
-    }
+    const bool funkcioValtozik = !stored.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod")) ||
+                                 stored.CsoportFunkcio() != item->CsoportFunkcio();
+    if (funkcioValtozik && !FunkcioValtasMehet(*item))
+        return;
     for (int r = 1; r < m_propCells->rowCount(); ++r) {
         const auto tulaj = std::dynamic_pointer_cast<TTulajdonsag>(m_propCells->rowItem(r));
         if (!tulaj)
@@ -848,7 +843,7 @@ void TfrmTorzsTetelek::btn_MentClick()
         }
         item->Ertekek.AddItem(ertek);
     }
-    if (!SaveItemChecked(*item))
+    if (!SaveItemChecked(*item, funkcioValtozik))
         return;
     SetGyujtoTabFor(item->CsopTip ? item->CsopTip->Csoport().get() : nullptr);
 }
@@ -857,7 +852,9 @@ void TfrmTorzsTetelek::btn_MentClick()
 // only over its row as loaded: changed meanwhile, nothing is written and it is
 // loaded again; deleted meanwhile, it is not inserted again. Values of property
 // definitions deleted meanwhile are left out, and the user is told.
-bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
+// A save that changes the item's group function asks first, holding nothing,
+// and then checks the collectors' rule and writes in one guarded transaction.
+bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item, bool funkcioValtozik)
 {
     TTorzsSaveCheck check;
     if (m_loadedRow && m_loadedRow->code == item.Id)
@@ -865,11 +862,23 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
     check.IdoQ = &Q("qTorzsIdo");
     check.TulajdonsagQ = &Q("qTulajdonsagLetezik");
     check.PartnerTipusQ = &Q("qPartnerTipus");
+    if (funkcioValtozik) {
+        const bool exists = item.ExistsInDB(Q("qTorzsRaktKod"));
+        const bool deletedMeanwhile = check.LoadedIdo && !exists;   // refused without a question
+        if (!deletedMeanwhile && !item.AskSave(exists))
+            return true;
+        check.AskedExists = exists;
+    }
+    QString refusal;
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-        item.SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
-                      Q("qTulajErtekAzon"), false, &FKep, CurrentUser, &check);
-        transaction.commit();
+        UseGuardTransaction transaction(*DM, funkcioValtozik ? gyujto::FunkcioValtasFoglalas() : QStringList());
+        if (funkcioValtozik)
+            refusal = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item.Id), item.CsoportFunkcio());
+        if (refusal.isEmpty()) {   // else rolled back by the guard before the message
+            item.SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
+                          Q("qTulajErtekAzon"), funkcioValtozik, &FKep, CurrentUser, &check);
+            transaction.commit();
+        }
     } catch (const EStaleChoiceError &e) {   // rolled back; the fields keep what was typed
         dialogs::service().message(
             {QStringLiteral("Hiba"), e.message(), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
@@ -896,6 +905,10 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
                                     dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         return false;
     }
+    if (!refusal.isEmpty()) {
+        FunkcioValtasElutasitva(refusal);
+        return false;
+    }
     m_loadedRow = LoadedRow{item.Id, item.Ido};
     if (!check.Skipped.isEmpty()) {
         ShowWarning(QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem mentette a "
@@ -911,6 +924,21 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item)
     return true;
 }
 
+bool TfrmTorzsTetelek::FunkcioValtasMehet(const TTorzsElem &item)
+{
+    const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item.Id), item.CsoportFunkcio());
+    if (problem.isEmpty())
+        return true;
+    FunkcioValtasElutasitva(problem);
+    return false;
+}
+
+void TfrmTorzsTetelek::FunkcioValtasElutasitva(const QString &problem)
+{
+    ShowWarning(problem);
+    cbo_Csoport->setFocus();
+}
+
 void TfrmTorzsTetelek::btn_TorolClick()
 {
     const QString code = ed_Raktkod->text().trimmed();
@@ -922,19 +950,26 @@ void TfrmTorzsTetelek::btn_TorolClick()
          dialogs::Icon::Information, dialogs::Yes | dialogs::No, dialogs::No, dialogs::No});
     if (answer != dialogs::Yes)
         return;
-    // Stock in a collector's boxes would stay behind under a code that is gone.
-    if (const QString problem = gyujto::TorlesHiba(*DM, code, cbo_Nev->currentText().trimmed()); !problem.isEmpty()) {
-        ShowWarning(problem);
-        ed_Raktkod->setFocus();
-        return;
-    }
     TTorzsElem item(code, FPartnerList.get(), FCsoportList.get(), FTipusList.get(), FAfaTipusokList.get(),
                     FTulajdonsagList.get());
     int rows = 0;
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-        rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
-        transaction.commit();
+        // Stock in a collector's boxes, or its kits on a work sheet, would stay
+        // behind under a code that is gone: checked where the delete writes.
+        QString refusal;
+        {
+            UseGuardTransaction transaction(*DM, gyujto::OsszetetelFoglalas());
+            refusal = gyujto::TorlesHiba(*DM, code, cbo_Nev->currentText().trimmed());
+            if (refusal.isEmpty()) {
+                rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
+                transaction.commit();
+            }
+        }
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            ed_Raktkod->setFocus();
+            return;
+        }
     } catch (const std::exception &e) {   // rolled back by the guard
         const QString refusal = dbrefusal::Text(e, dbrefusal::Action::Delete, cbo_Nev->currentText().trimmed());
         ShowWarning(!refusal.isEmpty()
@@ -1115,7 +1150,7 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         return;
     }
     if (component.CsoportFunkcio() == cfEgysegGyujto) {
-        ShowWarning(QStringLiteral("A tétel nem lehet önmaga is \"Gyüjtő/Egység\" típusú: ") + component.Name);
+        ShowWarning(gyujto::GyujtoElemText(component.Name));
         return;
     }
     const QString gyujtoKod = ed_Raktkod->text().trimmed();
@@ -1125,17 +1160,41 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
         ShowWarning(QStringLiteral("Nem létező raktári tétel a gyüjtőkódhoz:") + gyujtoKod);
         return;
     }
-    try {
-        gyujto.AddGyujtoElem(Q("iRaktGyujto"), component, *mennyiseg);
-    } catch (const std::exception &e) {
-        ShowWarning(dbrefusal::UserText(e, dbrefusal::Action::Save, tetel));
+    // Written, the component must still be none of a collector's, and the
+    // item a collector.
+    if (!GyujtoElemeketValtoztat(tetel, [&] {
+            gyujto.AddGyujtoElem(Q("iRaktGyujto"), component, *mennyiseg);
+            if (const QString problem = gyujto::UjElemHiba(Q("qGyujtoOsszetetel"), gyujtoKod, component);
+                !problem.isEmpty())
+                throw ECoreError(problem);
+        }))
         return;
-    }
     // The next component needs its own quantity: an add with only a code is refused.
     ActionFollowUps followUps(true);
     ed_GyujtoRaktkod->clear();
     ed_GyujtoMennyiseg->clear();
     followUps.runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
+}
+
+bool TfrmTorzsTetelek::GyujtoElemeketValtoztat(const QString &tetel, const std::function<void()> &write)
+{
+    QString refusal;
+    try {
+        UseGuardTransaction transaction(*DM, gyujto::OsszetetelFoglalas());
+        refusal = gyujto::ElemValtozasHiba(*DM, ed_Raktkod->text().trimmed());
+        if (refusal.isEmpty()) {
+            write();
+            transaction.commit();
+        }
+    } catch (const std::exception &e) {   // rolled back by the guard
+        refusal = dbrefusal::UserText(e, dbrefusal::Action::Save, tetel);
+    }
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        btn_GyujtoFrissitClick();   // the components as stored
+        return false;
+    }
+    return true;
 }
 
 // The stock in a collector's boxes was booked by the components it has now:
@@ -1162,10 +1221,13 @@ void TfrmTorzsTetelek::DBGridGyujtoDblClick()
     if (!AskQuestion(QStringLiteral("Törli a gyüjtőből (") + gyujtoKod + QStringLiteral(") a tételt ") + tetel
                      + QStringLiteral(" ?")))
         return;
-    db::Statement &del = Q("dRaktGyujtoGyujtokodTetelkod");
-    del.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
-    del.param(QStringLiteral("Tetelkod")).setAsString(tetel);
-    del.execute();
+    if (!GyujtoElemeketValtoztat(tetel, [&] {
+            db::Statement &del = Q("dRaktGyujtoGyujtokodTetelkod");
+            del.param(QStringLiteral("Gyujtokod")).setAsString(gyujtoKod);
+            del.param(QStringLiteral("Tetelkod")).setAsString(tetel);
+            del.execute();
+        }))
+        return;
     ActionFollowUps(true).runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
 }
 

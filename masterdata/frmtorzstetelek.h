@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,12 +94,19 @@ private:
     void ReloadPartners();
     void FillSearchCombos();
     void LoadItem(TTorzsElem &Item);
-    bool SaveItemChecked(TTorzsElem &item);
+    bool SaveItemChecked(TTorzsElem &item, bool funkcioValtozik);
+    // False, after telling why, while the item may not take its new group function.
+    bool FunkcioValtasMehet(const TTorzsElem &item);
+    void FunkcioValtasElutasitva(const QString &problem);
     void LoadByCode(bool defaultOrderCode);
     void ShowPicture();
     void SetGyujtoTabFor(const TCsoport *Csoport);
     // False, after telling why, while the shown collector's boxes hold stock.
     bool GyujtoElemeiValtozhatnak();
+    // Changes the shown collector's components by write, after the question,
+    // in one guarded transaction with the check of GyujtoElemeiValtozhatnak;
+    // false, after telling why, when refused. The grid then shows what is stored.
+    bool GyujtoElemeketValtoztat(const QString &tetel, const std::function<void()> &write);
     std::shared_ptr<TCsoport> SelectedCsoport() const;
     void pc_TorzsPagesChange(int index);
     void pc_TulajdonsagokChange(int index);

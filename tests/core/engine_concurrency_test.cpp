@@ -3,7 +3,10 @@
 
 #include "support/stock/engine_support.h"
 
+#include "core/gyujtoszabaly.h"
+#include "core/masterdatalock.h"
 #include "core/mozgasstatements.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -511,6 +514,145 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
         EXPECT_TRUE(w.movements("FMOZGASKOD = 9").empty());
     }
     ExpectStockSound(w.dm->conDB);
+}
+
+// A collector's make-up (its components, their function, the collector
+// itself) changes only while its boxes are empty, and a kit booked into a box
+// relies on the make-up it was built with. Each change checks and writes in a
+// guarded transaction; the movement reads the make-up again once it holds its
+// stock rows. So the two never both commit, whichever goes first: the change
+// in flight makes the movement wait and then refuse the stale make-up; the
+// movement in flight makes the change wait and then refuse for the kit. A
+// component issued alone to a work sheet is refused nothing, but the change
+// after it waits and refuses for the sheet.
+TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
+{
+    const QString box = QStringLiteral("Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"A\" ") + FormatRate(2);
+    const QString tail = QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
+    const struct {
+        const char *name;
+        std::function<QString(TDM &)> check;   // the change's check, as its window runs it
+        QStringList write;
+        QStringList foglalas;
+        QString stale;      // the movement's refusal when the change went first
+        QString refusal;    // the change's refusal when the movement went first
+        bool loose = false;   // the movement: a component issued alone to a work sheet, not a kit into the box
+    } cases[] = {
+        {"a component deleted", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
+        {"a component added", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A1', 1)"},
+         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
+        {"the components' group made activities",
+         [](TDM &dm) { return gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Csoport(1), cfTevekenyseg); },
+         {"UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = 1"}, gyujto::FunkcioValtasFoglalas(),
+         QStringLiteral("A(z) \"GY\" gyüjtő \"A\" eleme időközben tevékenység lett.") + tail,
+         QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
+                        "dobozában készlet van: ") + box + "!"},
+        {"the collector deleted", [](TDM &dm) { return gyujto::TorlesHiba(dm, "GY", "Tétel GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY'", "DELETE FROM TTORZS WHERE FRAKTKOD = 'GY'"},
+         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" tételt időközben törölték.") + tail,
+         QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (") + box +
+             ")."},
+        // A component on a work sheet may be part of a kit: the make-up waits
+        // for its return. The component alone does not rely on the make-up.
+        {"a component deleted, the component issued to a work sheet",
+         [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         QString(),
+         QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg munkalapon készlet van belőlük: munkalap "
+                        "\"ML\", \"A\" ") + FormatRate(2) + "!",
+         true},
+    };
+    const auto makeUp = [](StockWorld &w) {
+        return SelectedRows(w.dm->conDB, "SELECT g.FTETELKOD, g.FMENNYISEG, t.FCSOPTIP, c.FFUNKCIO FROM TRAKTGYUJTO "
+                                         "g JOIN TTORZS t ON t.FRAKTKOD = g.FTETELKOD JOIN TTIPUSOK ti ON "
+                                         "ti.FAZONOSITO = t.FCSOPTIP JOIN TCSOPORTOK c ON c.FAZONOSITO = ti.FCSOPORT "
+                                         "ORDER BY 1") +
+               SelectedRows(w.dm->conDB, "SELECT FRAKTKOD FROM TTORZS WHERE FRAKTKOD = 'GY'");
+    };
+    // One kit of GY into its box, as a surplus, or 2 A from a shelf to a work
+    // sheet, on the data module's connection; and where it books its A.
+    const auto kit = [](bool loose, StockWorld &w, TDM &dm, MasterLists &lists) {
+        const QDateTime today(appclock::today(), QTime(0, 0));
+        if (loose) {
+            const TRaktariHely shelf(lists.ktghk.FindItem("1"), "2", "1", "1", "");
+            const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "ML");
+            return TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("A", &dm, &lists), &shelf, &sheet, 2, nullptr,
+                                                    today, "");
+        }
+        auto gy = w.item("GY", &dm, &lists);
+        gy->DefBeszar = 30;
+        const TRaktariHely box(lists.ktghk.FindItem("1"), "1", "1", "1", "GY");
+        return TRaktariAnyagMozgasAkcio::Create(rmkTobblet, gy, nullptr, &box, 1, nullptr, today, "");
+    };
+    const auto booked = [](bool loose, StockWorld &w) {
+        return w.stock(loose ? TRaktariHely::CreateWorkSheet("MLAP", "ML").GetCode() : "0001000100010001GY", "A")
+            .mennyiseg;
+    };
+    const int timeout = MasterDataLockTimeout();
+    SetMasterDataLockTimeout(30);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {   // The change first: written, not committed, while the kit is booked.
+            StockWorld w(QStringLiteral("engine-conc-makeup"));
+            w.addLot("A", w.position(1, "2").GetCode(), 10, 10);
+            SecondStorekeeper second(w);
+            {
+                UseGuardTransaction change(*w.dm, c.foglalas);
+                ASSERT_EQ(c.check(*w.dm), QString());
+                for (const QString &sql : c.write)
+                    w.exec(sql);
+                const QStringList changed = makeUp(w);
+                second.start([&](TDM &dm, MasterLists &lists) {
+                    TMozgasokArray ids;
+                    runInTransaction(dm, *kit(c.loose, w, dm, lists), false, 1, ids);
+                });
+                EXPECT_TRUE(seenWaiting(w.tdb, "KESZLET"));
+                change.commit();
+                second.join();
+                EXPECT_EQ(makeUp(w), changed);
+            }
+            EXPECT_EQ(second.error(), c.stale);
+            EXPECT_DOUBLE_EQ(booked(c.loose, w), c.stale.isEmpty() ? 2 : 0);
+            ExpectStockSound(w.dm->conDB);
+        }
+        {   // The kit first: booked, not committed, while the change is saved.
+            StockWorld w(QStringLiteral("engine-conc-makeup"));
+            w.addLot("A", w.position(1, "2").GetCode(), 10, 10);
+            const QStringList before = makeUp(w);
+            SecondStorekeeper second(w);
+            QString refusal;
+            {
+                db::Transaction movement(w.dm->conDB);
+                TMozgasokArray ids;
+                kit(c.loose, w, *w.dm, w.lists)
+                    ->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                          w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+                second.start([&](TDM &dm, MasterLists &) {
+                    UseGuardTransaction change(dm, c.foglalas);   // waits for the kit's end
+                    refusal = c.check(dm);
+                    if (!refusal.isEmpty())
+                        return;
+                    for (const QString &sql : c.write)
+                        dm.conDB.executeImmediate(sql);
+                    change.commit();
+                });
+                QThread::msleep(300);   // most often the change now waits; either way it must see the kit
+                movement.commit();
+            }
+            second.join();
+            EXPECT_EQ(second.error(), QString());
+            EXPECT_EQ(refusal, c.refusal);
+            EXPECT_EQ(makeUp(w), before);
+            EXPECT_DOUBLE_EQ(booked(c.loose, w), 2);
+            ExpectStockSound(w.dm->conDB);
+        }
+    }
+    SetMasterDataLockTimeout(timeout);
 }
 
 } // namespace

@@ -366,6 +366,42 @@ TEST_F(GyujtoTest, AComponentThatFailsIsNamed)
     ExpectStockSound(w.dm->conDB);
 }
 
+// Kits issued to a work sheet lie there as loose components, and their return
+// brings back the make-up as it is then: while a sheet holds components, the
+// make-up stays, the collector stays, and no component becomes an activity.
+// So what went out comes back whole, and the sheet is left empty.
+TEST_F(GyujtoTest, KitsOnAWorkSheetComeBackWithTheMakeUpTheyWentOutWith)
+{
+    const TRaktariHely box = w.position(1, "1", "GY");
+    const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "ML");
+    w.addLot("A", box.GetCode(), 4, 10);
+    w.addLot("B", box.GetCode(), 2, 10);
+    issue("GY", box, sheet, 2);
+    ASSERT_EQ(Hundredths(w.stock(box.GetCode(), "A").mennyiseg), 0);
+    const QString onSheet = QStringLiteral("munkalap \"ML\", \"A\" ") + FormatRate(4);
+
+    EXPECT_EQ(gyujto::ElemValtozasHiba(*w.dm, "GY"),
+              QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg munkalapon készlet van belőlük: ") +
+                  onSheet + "!");
+    EXPECT_EQ(gyujto::TorlesHiba(*w.dm, "GY", "Tétel GY"),
+              QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a munkalapon lévő eleme (") +
+                  onSheet + ").");
+    EXPECT_EQ(hiba(gyujto::Erintett::Tetel("B"), cfTevekenyseg),
+              QStringLiteral("A(z) \"B\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és munkalapon "
+                             "készlet van belőle: munkalap \"ML\", \"B\" ") + FormatRate(2) + "!");
+    EXPECT_EQ(hiba(gyujto::Erintett::Tetel("A1"), cfTevekenyseg), QString());   // no component
+
+    auto back = TRaktariAnyagMozgasAkcio::Create(rmkVisszavet, w.item("GY"), &sheet, &box, 2, nullptr,
+                                                 QDateTime(appclock::today(), QTime(0, 0)), QString());
+    TMozgasokArray ids;
+    runInTransaction(*w.dm, *back, true, 1, ids);   // at the issue price less 0 %
+    for (const char *elem : {"A", "B"})
+        EXPECT_EQ(Hundredths(w.stock(sheet.GetCode(), elem).mennyiseg), 0) << elem;
+    EXPECT_EQ(Hundredths(w.stock(box.GetCode(), "A").mennyiseg), 400);
+    EXPECT_EQ(Hundredths(w.stock(box.GetCode(), "B").mennyiseg), 200);
+    ExpectStockSound(w.dm->conDB);
+}
+
 } // namespace
 
 int main(int argc, char **argv)

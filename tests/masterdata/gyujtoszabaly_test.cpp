@@ -79,9 +79,11 @@ protected:
         auto *t = child<QComboBox>(w, "cbo_Tipus");
         t->setCurrentIndex(t->findText(tipus));
     }
-    // A posted lot of qty at 10 in the box and the stock row it makes.
-    static void stockInBox(const char *anyag, const char *box, double qty)
+    // A posted lot of qty at 10 in the box and the stock row it makes (on the
+    // connection given: another user's, while the window asks).
+    static void stockInBox(const char *anyag, const char *box, double qty, db::Connection *on = nullptr)
     {
+        const auto exec = [on](const QString &sql) { (on ? *on : DM->conDB).executeImmediate(sql); };
         exec(QStringLiteral("INSERT INTO TANYAGMOZGAS (FDATUM, FMOZGASKOD, FANYAGKOD, FNETTOAR, FMENNYISEG, FKTGH_ROL, "
                             "FKTGH_RE, FCEG, FELOZMENY, FKONYVELVE, FIDO, FFIFO) VALUES (CURRENT_TIMESTAMP, 2, '%2', "
                             "10, %3, '', '0001000100010001%1', 0, 0, 1, CURRENT_TIMESTAMP, 0)")
@@ -487,6 +489,73 @@ TEST_F(GyujtoWindows, AComponentDoesNotBecomeAnActivityWhileItsCollectorsBoxHold
                    "'CS'"),
               QStringLiteral("Szerelés"));
     ExpectStockSound(DM->conDB);
+}
+
+// A kit booked into the collector's box by another user while a change of
+// its make-up is asked: the change is refused after the question, names the
+// kit, and nothing is written; the window shows what is stored. The same for
+// a component's delete, the collector's delete and its group change.
+TEST_F(GyujtoWindows, AMakeUpChangeAskedWhileAKitIsBookedIntoTheBoxIsRefused)
+{
+    const QString kitInBox =
+        QStringLiteral("Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:KIT], \"CS\" 8.00");
+    const auto stored = [] {
+        return SelectedRows(DM->conDB, QStringLiteral("SELECT FGYUJTOKOD, FTETELKOD, FMENNYISEG FROM TRAKTGYUJTO "
+                                                      "ORDER BY 1, 2")) +
+               SelectedRows(DM->conDB, QStringLiteral("SELECT FRAKTKOD, FCSOPTIP FROM TTORZS ORDER BY 1"));
+    };
+    const struct {
+        const char *label;
+        std::function<void(TfrmTorzsTetelek &)> act;
+        QString question, refusal;
+    } cases[] = {
+        {"a component's delete",
+         [](TfrmTorzsTetelek &w) {
+             auto *grid = child<QTableWidget>(w, "DBGridGyujto");
+             grid->setCurrentCell(grid->findItems("CS", Qt::MatchExactly).value(0)->row(), 0);
+             w.DBGridGyujtoDblClick();
+         },
+         QStringLiteral("Törli a gyüjtőből (KIT) a tételt CS ?"),
+         QStringLiteral("A(z) \"KIT\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + kitInBox +
+             "!"},
+        {"the collector's delete", [](TfrmTorzsTetelek &w) { w.btn_TorolClick(); },
+         QStringLiteral("Törli a kijelölt törzselemet \"Tétel KIT\"?"),
+         QStringLiteral("A(z) \"Tétel KIT\" nem törölhető, mert használatban van: a dobozában lévő készlet (") +
+             kitInBox + ")."},
+        {"the collector's group change",
+         [](TfrmTorzsTetelek &w) {
+             chooseGroup(w, "Csavarok", "M6");
+             w.btn_MentClick();
+         },
+         QStringLiteral("A raktári kód már létezik! Felülírja?"),
+         QStringLiteral("A(z) \"KIT\" nem szűnhet meg gyüjtő lenni, amíg a dobozában készlet van: ") + kitInBox +
+             "!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('KIT', 'CS', 4)");
+        db::Connection other;
+        s_db->connect(other);
+        DialogRecorder rec;
+        rec.answer(dialogs::Yes);
+        rec.whileShown([&](const dialogs::MessageRequest &request) {
+            if (request.text == c.question)
+                stockInBox("CS", "KIT", 8, &other);
+        });
+        TfrmTorzsTetelek w(nullptr);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        load(w, "KIT");
+        const QStringList before = stored();
+
+        c.act(w);
+
+        EXPECT_EQ(rec.texts(), (QStringList{c.question, c.refusal}));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(child<QTableWidget>(w, "DBGridGyujto")->rowCount(), 1);
+        ExpectStockSound(DM->conDB);
+    }
 }
 
 } // namespace
