@@ -321,6 +321,8 @@ void TRaktariAnyagMozgasAkcio::LockStockRows()
 
 void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
 {
+    if (m_partOfCollector)   // the collector's run checked its places
+        return;
     const QString tail = QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
     // The places written (the stock rows') and the places asked for; a work
     // sheet (cost centre 0) or a place the window's list did not know has
@@ -351,8 +353,6 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
     if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, Flag); !problem.isEmpty())
         fail(problem);
-    if (!m_partOfCollector)
-        RefuseStaleMasterData();
     if (Anyag->CsoportFunkcio() == cfEgysegGyujto && MozgasKod != rmkBeerkezes) {
         RunCollector(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve);
         return;
@@ -362,11 +362,13 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
     switch (MozgasKod) {
     case rmkBeerkezes:
         Ids.push_back(InsertMovement(UserId, Konyvelve));
+        RefuseStaleMasterData();
         break;
     case rmkBeerkKonyveles:
     case rmkTobblet: {
         TKeszlet &target = RequireTarget();
         LockStockRows();
+        RefuseStaleMasterData();
         target.Increase(UserId, Mennyiseg, Anyag->DefBeszar * Mennyiseg);
         Ids.push_back(InsertMovement(UserId, Konyvelve));
         break;
@@ -420,6 +422,7 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
             if (hely)
                 wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
     auto held = TakeStockRows(wanted, QString(), m_s);
+    RefuseStaleMasterData();
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.
@@ -479,6 +482,7 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
     TKeszlet &source = RequireSource();
     TKeszlet *target = KeszletRe.get();
     LockStockRows();
+    RefuseStaleMasterData();
 
     // Codes 3 and 5: the caller's percentage (Flag) or unit value.
     const double figure = Anyag->DefBeszar;
@@ -532,6 +536,7 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
 {
     if (Konyvelve == 0) {
         Ids.push_back(InsertMovement(UserId, 0));
+        RefuseStaleMasterData();
         return;
     }
     if (Konyvelve != 1)
@@ -539,6 +544,7 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
 
     TKeszlet &stock = RequireTarget();
     LockStockRows();
+    RefuseStaleMasterData();
     const QString code = stock.Code();
     const int line = Azonosito;
     const double counted = Mennyiseg;
