@@ -30,6 +30,20 @@ inline const QString kMovements = QStringLiteral("TANYAGMOZGAS");
 inline const QString kItems = QStringLiteral("TTORZS");
 inline const QString kSettings = QStringLiteral("TBEALLIT");
 
+// What a place's kind (and its being there at all) is relied on by: the
+// stock rows and movements at its positions, the settings' defaults.
+inline QStringList PlaceUses()
+{
+    return {kStockRows, kMovements, kSettings};
+}
+
+// What a partner's kind is relied on by: the items naming it as supplier or
+// manufacturer, the goods receipts (and other movements) naming it.
+inline QStringList PartnerUses()
+{
+    return {kMovements, kItems};
+}
+
 } // namespace useguard
 
 // The transaction of a guarded master-data change: the master-data lock

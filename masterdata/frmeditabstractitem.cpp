@@ -4,7 +4,7 @@
 #include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
-#include "core/masterdatalock.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
@@ -297,10 +297,10 @@ void TfrmEditAbstractItem::rejectRow(int row)
                                 dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
 }
 
-bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save)
+bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn)
 {
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        UseGuardTransaction transaction(*DM, usedIn);
         const bool result = save();
         transaction.commit();
         m_saveOutcome = result ? SaveOutcome::Saved : SaveOutcome::Declined;
@@ -312,6 +312,28 @@ bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save)
                                     dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
         return false;
     }
+}
+
+bool TfrmEditAbstractItem::SaveAfterQuestion(const QStringList &usedIn, const std::function<void()> &check,
+                                             const std::function<bool()> &write)
+{
+    if (!SaveInTransaction([&] {
+            check();
+            return true;
+        }))
+        return false;
+    const auto item = ItemAs<TMasterDataItem>();
+    if (item && !ConfirmSave(*item)) {
+        m_saveOutcome = SaveOutcome::Declined;
+        return false;
+    }
+    // A new item has no uses yet: nothing to reserve.
+    return SaveInTransaction(
+        [&] {
+            check();
+            return write();
+        },
+        item && item->IntId() == 0 ? QStringList() : usedIn);
 }
 
 // A drop-down still open over its cell hands its choice over as leaving it does.
