@@ -38,7 +38,8 @@ void TfrmEditPartnerList::DeleteItem()
     DeleteInTransaction(
         [](TAbstractId &item) {
             auto &partner = dynamic_cast<TPartner &>(item);
-            partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")), DM->stmt(QStringLiteral("qPartnerTorzsDb")));
+            partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")),
+                                  DM->stmt(QStringLiteral("qPartnerTorzsDb")));
             partner.DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
         },
         false, useguard::PartnerUses());
