@@ -96,11 +96,11 @@ bool saveItem(TMasterDataItem &item, db::Statement &insQ, db::Statement &updQ, d
               const QString &userId, db::Statement *idoQ, const ParamFill &fillParams, const ParamFill &fillLookup,
               const ParamFill &fillUpdateParams = {})
 {
+    if (!silent && !ConfirmSave(item))
+        return false;
     int rows = 0;
     const QDateTime now = appclock::now();
     if (item.IntId() == 0) {
-        if (!silent && !confirmed(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + item.Name))
-            return false;
         insQ.close();
         fillParams(insQ);
         insQ.param(QStringLiteral("USERID")).setAsString(userId);
@@ -118,10 +118,6 @@ bool saveItem(TMasterDataItem &item, db::Statement &insQ, db::Statement &updQ, d
             item.Id = QString::number(id.asInteger());
         item.Ido = idoOf(azonQ);
     } else {
-        if (!silent
-            && !confirmed(QStringLiteral("Frissít"),
-                          QStringLiteral("Felülírja az eredetit erre \"") + item.Name + QStringLiteral("\"?")))
-            return false;
         if (idoQ)
             lockUnchangedRow(item, *idoQ);
         updQ.close();
@@ -287,6 +283,14 @@ QString FormatRate(double value)
 
 // ---------------------------------------------------------------------------
 // TMasterDataItem
+
+bool ConfirmSave(const TMasterDataItem &item)
+{
+    if (item.IntId() == 0)
+        return confirmed(QStringLiteral("Ment"), QStringLiteral("Menti a következőt: ") + item.Name);
+    return confirmed(QStringLiteral("Frissít"),
+                     QStringLiteral("Felülírja az eredetit erre \"") + item.Name + QStringLiteral("\"?"));
+}
 
 void TMasterDataItem::AssignTo(TAbstractId &dest) const
 {

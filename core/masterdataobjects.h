@@ -80,6 +80,10 @@ public:
     QDateTime Ido;   // invalid: the row has no time stamp (or the item is new)
 };
 
+// The question a save asks unless Silent: "Ment" for a new item, "Frissít"
+// for a stored one. False when the user declined.
+bool ConfirmSave(const TMasterDataItem &item);
+
 // ---------------------------------------------------------------------------
 
 class TAltKtgh : public TMasterDataItem {

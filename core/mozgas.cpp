@@ -15,6 +15,10 @@
 
 namespace {
 
+// What a movement refused for master data changed meanwhile adds.
+const QString kStaleChoiceTail =
+    QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QStringLiteral("\"!");
@@ -321,7 +325,8 @@ void TRaktariAnyagMozgasAkcio::LockStockRows()
 
 void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
 {
-    const QString tail = QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!");
+    if (m_partOfCollector)   // the collector's run checked its places
+        return;
     // The places written (the stock rows') and the places asked for; a work
     // sheet (cost centre 0) or a place the window's list did not know has
     // nothing to compare.
@@ -338,10 +343,10 @@ void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
     }
     for (const TAltKtgh *ktgh : places)
         if (const QString problem = ktgh->KindProblem(*m_s.qKtghTipus, ktgh->Tipus); !problem.isEmpty())
-            throw EStaleChoiceError(problem + tail);
+            throw EStaleChoiceError(problem + kStaleChoiceTail);
     if (MozgasKod == rmkBeerkezes && Partner && Partner->IntId() != 0)
         if (const QString problem = Partner->SupplierProblem(*m_s.qPartnerTipus); !problem.isEmpty())
-            throw EStaleChoiceError(problem + tail);
+            throw EStaleChoiceError(problem + kStaleChoiceTail);
 }
 
 void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ,
@@ -351,8 +356,6 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
         fail(QStringLiteral("Üres \"Anyag\" objektum!"));
     if (const QString problem = figureProblem(MozgasKod, Anyag->DefBeszar, Flag); !problem.isEmpty())
         fail(problem);
-    if (!m_partOfCollector)
-        RefuseStaleMasterData();
     if (Anyag->CsoportFunkcio() == cfEgysegGyujto && MozgasKod != rmkBeerkezes) {
         RunCollector(GyujtoQ, ItemQ, ValQ, UserId, Flag, Konyvelve);
         return;
@@ -362,11 +365,13 @@ void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ,
     switch (MozgasKod) {
     case rmkBeerkezes:
         Ids.push_back(InsertMovement(UserId, Konyvelve));
+        RefuseStaleMasterData();
         break;
     case rmkBeerkKonyveles:
     case rmkTobblet: {
         TKeszlet &target = RequireTarget();
         LockStockRows();
+        RefuseStaleMasterData();
         target.Increase(UserId, Mennyiseg, Anyag->DefBeszar * Mennyiseg);
         Ids.push_back(InsertMovement(UserId, Konyvelve));
         break;
@@ -421,11 +426,11 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
                 wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
     auto held = TakeStockRows(wanted, QString(), m_s);
     // Taking the stock rows was this movement's first write to them: a change
-    // of the make-up committed before it is read now, and one begun after it
-    // waits until this movement ends (core/useguard.h).
+    // of a place or of the make-up committed before it is read now, and one
+    // begun after it waits until this movement ends (core/useguard.h).
+    RefuseStaleMasterData();
     if (const QString problem = gyujto::ElavultOsszetetel(*m_s.qGyujtoOsszetetel, *Anyag); !problem.isEmpty())
-        throw EStaleChoiceError(problem +
-                                QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!"));
+        throw EStaleChoiceError(problem + kStaleChoiceTail);
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.
@@ -485,6 +490,7 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
     TKeszlet &source = RequireSource();
     TKeszlet *target = KeszletRe.get();
     LockStockRows();
+    RefuseStaleMasterData();
 
     // Codes 3 and 5: the caller's percentage (Flag) or unit value.
     const double figure = Anyag->DefBeszar;
@@ -538,6 +544,7 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
 {
     if (Konyvelve == 0) {
         Ids.push_back(InsertMovement(UserId, 0));
+        RefuseStaleMasterData();
         return;
     }
     if (Konyvelve != 1)
@@ -545,6 +552,7 @@ void TRaktariAnyagMozgasAkcio::RunOpening(const QString &UserId, int Konyvelve, 
 
     TKeszlet &stock = RequireTarget();
     LockStockRows();
+    RefuseStaleMasterData();
     const QString code = stock.Code();
     const int line = Azonosito;
     const double counted = Mennyiseg;

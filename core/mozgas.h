@@ -136,7 +136,11 @@ private:
     // Refuses (EStaleChoiceError) a place of the movement that another user
     // deleted or gave another kind since the window loaded it, and a goods
     // receipt's supplier that is gone or a customer by now; read as they
-    // stand inside the movement's transaction.
+    // stand inside the movement's transaction. Runs right after the
+    // movement's first write (its stock rows taken, or its row inserted),
+    // never before: a guarded change of the place or the partner (see
+    // core/useguard.h) committed before that write is seen here, and one
+    // begun after it waits until this transaction ends.
     void RefuseStaleMasterData() const;
     void RunCollector(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ, const QString &UserId,
                       bool Flag, int Konyvelve);

@@ -485,18 +485,19 @@ bool TTorzsElem::SaveToDB(db::Statement &InsQ, db::Statement &UpdQ, db::Statemen
         return false;
     int rows = 0;
     if (!exists) {
-        if (Check && Check->PartnerTipusQ)
-            refuseStalePartners(*Check->PartnerTipusQ);
         SetItemParams(InsQ, Image, UserId);
         rows = InsQ.execute();
     } else {
         if (loaded && Check->IdoQ)
             lockUnchangedRow(*Check->IdoQ, *Check->LoadedIdo);
-        if (Check && Check->PartnerTipusQ)
-            refuseStalePartners(*Check->PartnerTipusQ);
         SetItemParams(UpdQ, Image, UserId);
         rows = UpdQ.execute();
     }
+    // Read after the row is written: a partner's guarded retype committed
+    // before this write is seen, one begun after it waits for this save (see
+    // core/useguard.h).
+    if (Check && Check->PartnerTipusQ)
+        refuseStalePartners(*Check->PartnerTipusQ);
     for (int i = 0; i < Ertekek.Count(); ++i) {
         const auto ertek = Ertekek.Items(i);
         if (Check && Check->TulajdonsagQ && ertek->Tulajdonsag && !definitionExists(*Check->TulajdonsagQ, *ertek)) {

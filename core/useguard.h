@@ -4,9 +4,8 @@
 // settings name it, a partner's kind while items or receipts name it, a
 // collector's make-up while its boxes hold kits or a work sheet its
 // components, an item's group function while it is a component) have two
-// sides that may
-// break them: the master-data change, and the work that creates the use. The
-// two can never both commit, in either order:
+// sides that may break them: the master-data change, and the work that
+// creates the use. The two can never both commit, in either order:
 //  - the change asks its question first, holding nothing; then it checks the
 //    rule and writes in one short UseGuardTransaction, which reserves the
 //    tables the use is written to for protected read. It starts only once
@@ -32,6 +31,20 @@ inline const QString kMovements = QStringLiteral("TANYAGMOZGAS");
 inline const QString kItems = QStringLiteral("TTORZS");
 inline const QString kSettings = QStringLiteral("TBEALLIT");
 inline const QString kMakeUps = QStringLiteral("TRAKTGYUJTO");
+
+// What a place's kind (and its being there at all) is relied on by: the
+// stock rows and movements at its positions, the settings' defaults.
+inline QStringList PlaceUses()
+{
+    return {kStockRows, kMovements, kSettings};
+}
+
+// What a partner's kind is relied on by: the items naming it as supplier or
+// manufacturer, the goods receipts (and other movements) naming it.
+inline QStringList PartnerUses()
+{
+    return {kMovements, kItems};
+}
 
 } // namespace useguard
 

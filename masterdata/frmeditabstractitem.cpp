@@ -314,6 +314,28 @@ bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, 
     }
 }
 
+bool TfrmEditAbstractItem::SaveAfterQuestion(const QStringList &usedIn, const std::function<void()> &check,
+                                             const std::function<bool()> &write)
+{
+    if (!SaveInTransaction([&] {
+            check();
+            return true;
+        }))
+        return false;
+    const auto item = ItemAs<TMasterDataItem>();
+    if (item && !ConfirmSave(*item)) {
+        m_saveOutcome = SaveOutcome::Declined;
+        return false;
+    }
+    // A new item has no uses yet: nothing to reserve.
+    return SaveInTransaction(
+        [&] {
+            check();
+            return write();
+        },
+        item && item->IntId() == 0 ? QStringList() : usedIn);
+}
+
 // A drop-down still open over its cell hands its choice over as leaving it does.
 void TfrmEditAbstractItem::finishCellEditing()
 {

@@ -68,9 +68,20 @@ protected:
     // committed when save returns; on any error the transaction is rolled
     // back, a "Hiba" box shows the message and the result is false. After an
     // error the editor stays open with its values; after a stale row it closes
-    // with StaleResult. The tables in usedIn are reserved for the check of a
-    // rule about the item's use that save runs (core/useguard.h).
+    // with StaleResult.
+    //
+    // usedIn: the tables whose rows rely on what the save changes; the
+    // transaction reserves them (UseGuardTransaction), so that the check in
+    // `save` and the work that creates a use never both commit.
     bool SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn = {});
+
+    // The save of an item others' work relies on: `check` refuses a change
+    // that breaks a use. It runs once before the question (an early refusal,
+    // nothing asked) and again after it, with `write` (which must not ask),
+    // in one SaveInTransaction reserving usedIn. The question holds no
+    // transaction.
+    bool SaveAfterQuestion(const QStringList &usedIn, const std::function<void()> &check,
+                           const std::function<bool()> &write);
 
     // The value of row goes into a text column of columnLength characters:
     // its cell editor takes no more, and "Ment" refuses a longer text that

@@ -4,7 +4,7 @@
 #include "core/dbrefusal.h"
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
-#include "core/masterdatalock.h"
+#include "core/useguard.h"
 #include "masterdata/frmeditabstractitem.h"
 #include "masterdata/listexport.h"
 #include "platform/database.h"
@@ -321,11 +321,11 @@ void TfrmEditAbstractItemList::btn_TorolClick()
 
 // A refused delete leaves the list (in selection mode the caller's) as it was.
 void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbstractId &)> &del,
-                                                   bool doubledClassName)
+                                                   bool doubledClassName, const QStringList &usedIn)
 {
     const TAbstractIdPtr item = FCurrentItem;
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        UseGuardTransaction transaction(*DM, usedIn);
         del(*item);
         transaction.commit();
     } catch (const EInUseError &e) {   // names what uses the item

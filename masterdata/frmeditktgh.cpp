@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
+#include "core/useguard.h"
 
 #include <QComboBox>
 
@@ -36,11 +37,15 @@ void TfrmEditKtgh::ItemToGrid()
 bool TfrmEditKtgh::SaveItem()
 {
     const auto ktgh = ItemAs<TAltKtgh>();
-    return SaveInTransaction([&] {
-        ktgh->CheckTypeChange(DM->stmt(QStringLiteral("qKtghTipus")), DM->stmt(QStringLiteral("qKtghKeszletDb")),
-                              DM->stmt(QStringLiteral("qKtghMozgasDb")), DM->stmt(QStringLiteral("qKtghBeallit")));
-        return ktgh->SaveToDB(DM->stmt(QStringLiteral("iKoltseghely")), DM->stmt(QStringLiteral("uKoltseghely")),
-                              DM->stmt(QStringLiteral("qKtghAzon")), false, CurrentUser,
-                              &DM->stmt(QStringLiteral("qKtghIdo")));
-    });
+    return SaveAfterQuestion(
+        useguard::PlaceUses(),
+        [&] {
+            ktgh->CheckTypeChange(DM->stmt(QStringLiteral("qKtghTipus")), DM->stmt(QStringLiteral("qKtghKeszletDb")),
+                                  DM->stmt(QStringLiteral("qKtghMozgasDb")), DM->stmt(QStringLiteral("qKtghBeallit")));
+        },
+        [&] {
+            return ktgh->SaveToDB(DM->stmt(QStringLiteral("iKoltseghely")), DM->stmt(QStringLiteral("uKoltseghely")),
+                                  DM->stmt(QStringLiteral("qKtghAzon")), true, CurrentUser,
+                                  &DM->stmt(QStringLiteral("qKtghIdo")));
+        });
 }

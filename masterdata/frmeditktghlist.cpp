@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
+#include "core/useguard.h"
 #include "masterdata/frmeditktgh.h"
 
 TfrmEditKtghList::TfrmEditKtghList(QWidget *owner) : TfrmEditAbstractItemList(owner)
@@ -31,12 +32,14 @@ void TfrmEditKtghList::DeleteItem()
 {
     // Nothing refers to a cost centre by a foreign key: stock rows, movements
     // and the settings' defaults are checked here.
-    DeleteInTransaction([](TAbstractId &item) {
-        auto &ktgh = dynamic_cast<TAltKtgh &>(item);
-        ktgh.CheckNotInUse(DM->stmt(QStringLiteral("qKtghKeszletDb")), DM->stmt(QStringLiteral("qKtghMozgasDb")),
-                           DM->stmt(QStringLiteral("qKtghBeallit")));
-        ktgh.DeleteFromDB(DM->stmt(QStringLiteral("dKoltseghelyek")));
-    });
+    DeleteInTransaction(
+        [](TAbstractId &item) {
+            auto &ktgh = dynamic_cast<TAltKtgh &>(item);
+            ktgh.CheckNotInUse(DM->stmt(QStringLiteral("qKtghKeszletDb")), DM->stmt(QStringLiteral("qKtghMozgasDb")),
+                               DM->stmt(QStringLiteral("qKtghBeallit")));
+            ktgh.DeleteFromDB(DM->stmt(QStringLiteral("dKoltseghelyek")));
+        },
+        false, useguard::PlaceUses());
 }
 
 TAbstractIdPtr TfrmEditKtghList::NewItem()

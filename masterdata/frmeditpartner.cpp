@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
+#include "core/useguard.h"
 
 #include <QComboBox>
 
@@ -77,10 +78,15 @@ void TfrmEditPartner::GridToItem()
 bool TfrmEditPartner::SaveItem()
 {
     const auto partner = ItemAs<TPartner>();
-    return SaveInTransaction([&] {
-        partner->CheckTypeChange(DM->stmt(QStringLiteral("qPartnerTipus")), DM->stmt(QStringLiteral("qPartnerTorzsDb")));
-        return partner->SaveToDB(DM->stmt(QStringLiteral("iPartnerek")), DM->stmt(QStringLiteral("uPartnerek")),
-                                 DM->stmt(QStringLiteral("qPartnerekAzon")), false, CurrentUser,
-                                 &DM->stmt(QStringLiteral("qPartnerIdo")));
-    });
+    return SaveAfterQuestion(
+        useguard::PartnerUses(),
+        [&] {
+            partner->CheckTypeChange(DM->stmt(QStringLiteral("qPartnerTipus")),
+                                     DM->stmt(QStringLiteral("qPartnerTorzsDb")));
+        },
+        [&] {
+            return partner->SaveToDB(DM->stmt(QStringLiteral("iPartnerek")), DM->stmt(QStringLiteral("uPartnerek")),
+                                     DM->stmt(QStringLiteral("qPartnerekAzon")), true, CurrentUser,
+                                     &DM->stmt(QStringLiteral("qPartnerIdo")));
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
+#include "core/useguard.h"
 #include "masterdata/frmeditpartner.h"
 
 TfrmEditPartnerList::TfrmEditPartnerList(QWidget *owner) : TfrmEditAbstractItemList(owner)
@@ -34,11 +35,14 @@ void TfrmEditPartnerList::DeleteItem()
 {
     // Movements name their partner without a foreign key; the items' references
     // are refused by the server too, but named here first.
-    DeleteInTransaction([](TAbstractId &item) {
-        auto &partner = dynamic_cast<TPartner &>(item);
-        partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")), DM->stmt(QStringLiteral("qPartnerTorzsDb")));
-        partner.DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
-    });
+    DeleteInTransaction(
+        [](TAbstractId &item) {
+            auto &partner = dynamic_cast<TPartner &>(item);
+            partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")),
+                                  DM->stmt(QStringLiteral("qPartnerTorzsDb")));
+            partner.DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
+        },
+        false, useguard::PartnerUses());
 }
 
 TAbstractIdPtr TfrmEditPartnerList::NewItem()

@@ -587,8 +587,6 @@ void TfrmBeallit::btnMentesClick()
         const std::optional<QDateTime> stored = lockSettingsRow();
         if (stored)
             CheckRowUnchanged(stored, FBeallitasok->Ido);
-        RefuseStaleDefault(edited.DefRaktar, FBeallitasok->DefRaktar, khRaktar);
-        RefuseStaleDefault(edited.DefKtgh, FBeallitasok->DefKtgh, khKoltseghely);
         db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
         const QDateTime now = appclock::now();
         edited.SaveToParams(update, CurrentUser, now);
@@ -598,6 +596,11 @@ void TfrmBeallit::btnMentesClick()
             edited.SaveToParams(insert, CurrentUser, now);
             insert.execute();
         }
+        // Read after the row is written: a guarded retype of the place
+        // committed before this write is seen, one begun after it waits for
+        // this save (see core/useguard.h).
+        RefuseStaleDefault(edited.DefRaktar, FBeallitasok->DefRaktar, khRaktar);
+        RefuseStaleDefault(edited.DefKtgh, FBeallitasok->DefKtgh, khKoltseghely);
         edited.Ido = lockSettingsRow().value_or(QDateTime());
         transaction.commit();
     } catch (const EStaleChoiceError &e) {   // rolled back

@@ -2,6 +2,7 @@
 // runs in a thread of its own and must wait for the first one's row lock.
 
 #include "support/stock/engine_support.h"
+#include "support/stock/secondstorekeeper.h"
 
 #include "core/gyujtoszabaly.h"
 #include "core/masterdatalock.h"
@@ -23,59 +24,6 @@
 namespace {
 
 const QString P1 = QStringLiteral("0001000100010001");
-
-// True once another attachment has a statement with `fragment` in its text
-// running (waiting on a lock). Gives up after a bounded number of looks.
-bool seenWaiting(const TestDatabase &tdb, const QString &fragment)
-{
-    db::Connection monitor;
-    tdb.connect(monitor);
-    db::Statement q(monitor, QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                            "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT "
-                                            "CONTAINING :T"));
-    for (int look = 0; look < 3000; ++look) {
-        q.param("T").setAsString(fragment);
-        q.open();
-        const int n = q.field("N").asInteger();
-        q.close();
-        if (n > 0)
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
-// The second storekeeper: its own data module, lists and engine binding,
-// driven from its own thread. join() is always reached.
-class SecondStorekeeper {
-public:
-    explicit SecondStorekeeper(StockWorld &w) : m_dm(w.openSecond()), m_statements(engine::StatementsOf(*m_dm))
-    {
-        m_lists.load(*m_dm);
-    }
-    ~SecondStorekeeper() { join(); }
-
-    template <class F> void start(F body)
-    {
-        m_thread = std::thread([this, body] {
-            engine::ScopedThreadBinding binding(m_statements);
-            m_error = errorOf([&] { body(*m_dm, m_lists); });
-        });
-    }
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    QString error() const { return m_error; }
-
-private:
-    std::unique_ptr<TDM> m_dm;
-    MasterLists m_lists;
-    engine::Statements m_statements;
-    std::thread m_thread;
-    QString m_error;
-};
 
 TEST(EngineConcurrency, SecondIssueWaitsAndComputesFromTheFirstOnesResult)
 {
@@ -99,7 +47,7 @@ TEST(EngineConcurrency, SecondIssueWaitsAndComputesFromTheFirstOnesResult)
             TMozgasokArray ids2;
             runInTransaction(dm, *m, false, 1, ids2);
         });
-        EXPECT_TRUE(seenWaiting(w.tdb, "WITH LOCK"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
         tr.commit();
     }
     second.join();
@@ -153,7 +101,7 @@ TEST(EngineConcurrency, OnlyOneOfTwoPostingsOfTheSameReceiptSucceeds)
                    "masodik", false, 1, ids2);
             tr2.commit();
         });
-        EXPECT_TRUE(seenWaiting(w.tdb, "WITH LOCK"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
         tr.commit();
     }
     second.join();
@@ -214,7 +162,7 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
             const TRaktariHely to(lists.ktghk.FindItem("1"), "1", "1", "1", "");
             moveInTransaction(dm, w.item("A1", &dm, &lists), rmkKiadas, &from, &to, 1);
         });
-        EXPECT_TRUE(seenWaiting(w.tdb, "INSERT INTO tKeszlet"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
         firstError = errorOf([&] {
             TKeszlet rowB(b, *item, QString());
             auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, item, &a, &b, 1, nullptr,
@@ -257,7 +205,7 @@ TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
             const TRaktariHely at(lists.ktghk.FindItem("1"), "1", "1", "1", "");
             moveInTransaction(dm, other, rmkTobblet, nullptr, &at, 3);
         });
-        EXPECT_TRUE(seenWaiting(w.tdb, "INSERT INTO tKeszlet"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
         tr.commit();
     }
     second.join();

@@ -729,6 +729,82 @@ TEST_F(MasterDataWindows, ATypeChangeOfWhatIsInUseIsRefused)
     exec("DELETE FROM TBEALLIT");
 }
 
+// The type change is asked ("Frissít") holding no transaction; meanwhile
+// another program's work starts to rely on the old type and commits. The
+// check runs again after the question, in the transaction that writes: the
+// change is refused naming the new use, the type stays.
+TEST_F(MasterDataWindows, ATypeChangeAskedWhileAUseBeginsIsRefusedAfterTheQuestion)
+{
+    addDataInUse();
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Kérdezett raktár', 1)");
+    exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Kérdezett szállító', 1)");
+    const QString place = QStringLiteral("(SELECT FAZONOSITO FROM TKOLTSEGHELYEK WHERE FNEV = 'Kérdezett raktár')");
+    db::Connection other;
+    s_db->connect(other);
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> open;
+        QString name;
+        QString table;
+        QString use;       // what the other program commits while the question shows
+        QString undo;
+        QString refusal;
+    } cases[] = {
+        {"a warehouse that gets stock", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }, "Kérdezett raktár",
+         "TKOLTSEGHELYEK",
+         "INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG) SELECT LPAD(FAZONOSITO, 4, '0') || '000100010001', "
+         "'MOZGO-1', 2 FROM TKOLTSEGHELYEK WHERE FNEV = 'Kérdezett raktár'",
+         "DELETE FROM TKESZLET WHERE FKTGH STARTING WITH (SELECT LPAD(FAZONOSITO, 4, '0') FROM TKOLTSEGHELYEK "
+         "WHERE FNEV = 'Kérdezett raktár')",
+         "A(z) \"Kérdezett raktár\" típusa nem változtatható meg, mert használatban van: 1 készletsor."},
+        {"a warehouse that becomes the settings' default", [] { return NewListWindow<TfrmEditKtghList>(nullptr); },
+         "Kérdezett raktár", "TKOLTSEGHELYEK", "UPDATE TBEALLIT SET FDEFRAKTAR = " + place,
+         "UPDATE TBEALLIT SET FDEFRAKTAR = NULL",
+         "A(z) \"Kérdezett raktár\" típusa nem változtatható meg, mert használatban van: a beállítások "
+         "alapértelmezett raktára."},
+        {"a supplier an item comes to name", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); },
+         "Kérdezett szállító", "TPARTNEREK",
+         "UPDATE TTORZS SET FBESZALLITO = (SELECT FAZONOSITO FROM TPARTNEREK WHERE FNEV = 'Kérdezett szállító') "
+         "WHERE FRAKTKOD = 'MOZGO-1'",
+         "UPDATE TTORZS SET FBESZALLITO = (SELECT FAZONOSITO FROM TPARTNEREK WHERE FNEV = 'Gyártó Zrt.') "
+         "WHERE FRAKTKOD = 'MOZGO-1'",
+         "A(z) \"Kérdezett szállító\" típusa nem változtatható meg, mert használatban van: 1 törzstétel "
+         "szállítóként vagy gyártóként."},
+    };
+    exec("DELETE FROM TBEALLIT");
+    exec("INSERT INTO TBEALLIT (FCEGNEV) VALUES ('Cég')");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString typeOf = QStringLiteral("SELECT FTIPUS FROM %1 WHERE FNEV = '%2'").arg(c.table, c.name);
+        ASSERT_EQ(count(typeOf), 1);
+        DialogRecorder rec;
+        rec.whileShown([&](const dialogs::MessageRequest &m) {
+            if (m.caption != "Frissít")
+                return;
+            EXPECT_FALSE(DM->conDB.inTransaction());   // the question holds nothing
+            other.executeImmediate(c.use);
+        });
+        ListPtr w(c.open());
+        select(*w, rowOfName(*w, c.name));
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            choose(ed.findChildren<GridCellCombo *>().value(0), c.table == "TPARTNEREK" ? 2 : 0);
+            ment(ed);
+            EXPECT_TRUE(ed.isVisible());
+            ASSERT_EQ(rec.messages().size(), 2u) << rec.texts().join("|").toStdString();
+            EXPECT_EQ(rec.messages()[0].caption, "Frissít");
+            EXPECT_EQ(rec.messages()[1].caption, "Hiba");
+            EXPECT_EQ(rec.messages()[1].text, c.refusal);
+            ed.btn_BezarClick();
+        });
+        w->btn_SzerkClick();
+        EXPECT_EQ(count(typeOf), 1);
+        EXPECT_FALSE(DM->conDB.inTransaction());
+        exec(c.undo);
+    }
+    exec("DELETE FROM TBEALLIT");
+}
+
 // A save that meets a row another user's transaction holds gives up at the
 // lock timeout with a message; nothing is written and the editor stays open.
 TEST_F(MasterDataWindows, ASaveMeetingAHeldRowEndsAtTheTimeoutWithTheMessage)

@@ -4,6 +4,7 @@
 #include "core/masterdatalock.h"
 #include "core/masterdataobjects.h"
 #include "core/usercheck.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/passwordhash.h"
@@ -11,6 +12,7 @@
 #include "shell/frmbeallit.h"
 #include "support/recordingdialogs.h"
 #include "support/testdb.h"
+#include "support/waitingstatement.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -562,6 +566,36 @@ TEST_F(SettingsTest, ADefaultWarehouseRetypedMeanwhileIsRefusedAndMayBeRetypedBa
         EXPECT_EQ(e.message(), "A(z) \"Műhely\" típusa nem változtatható meg, mert használatban van: a beállítások "
                                "alapértelmezett költséghelye.");
     }
+}
+
+// "Raktár:" set to a place whose retype to a cost centre another user has
+// written but not committed: the save waits for it, then reads the place as
+// it stands and is refused; nothing is written.
+TEST_F(SettingsTest, ADefaultWarehouseWhoseRetypeIsInFlightWaitsAndIsRefused)
+{
+    DM->conDB.executeImmediate("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Raktar5', 1)");
+    DM->conDB.executeImmediate("INSERT INTO TBEALLIT (FCEGNEV) VALUES ('Cég')");
+    TfrmBeallit w(nullptr);
+    TDM clerk;
+    clerk.conDB.open(s_db->params());
+    UseGuardTransaction retype(clerk, useguard::PlaceUses());
+    clerk.conDB.executeImmediate("UPDATE TKOLTSEGHELYEK SET FTIPUS = 0 WHERE FNEV = 'Raktar5'");
+    std::thread committer([&] {
+        EXPECT_TRUE(SeenWaiting(*s_db, "TBEALLIT"));
+        retype.commit();
+    });
+
+    w.cbo_Rakt->setCurrentIndex(w.cbo_Rakt->findText("Raktar5"));
+    QTest::mouseClick(w.btnMentes, Qt::LeftButton);
+    committer.join();
+
+    ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              "A(z) \"Raktar5\" típusát időközben valaki más megváltoztatta: már nem raktár, hanem költséghely. A "
+              "beállítások nem lettek mentve; a lista újratöltődik.");
+    EXPECT_EQ(value("SELECT COALESCE(FDEFRAKTAR, 0) FROM TBEALLIT"), "0");
+    EXPECT_EQ(w.cbo_Rakt->findText("Raktar5"), -1);
+    EXPECT_FALSE(DM->conDB.inTransaction());
 }
 
 // Another administrator changed (or deleted) a user while the tab showed it:
