@@ -559,7 +559,7 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
                     TMozgasokArray ids;
                     runInTransaction(dm, *kit(c.loose, w, dm, lists), false, 1, ids);
                 });
-                EXPECT_TRUE(seenWaiting(w.tdb, "KESZLET"));
+                EXPECT_TRUE(SeenWaiting(w.tdb, "KESZLET"));
                 change.commit();
                 second.join();
                 EXPECT_EQ(makeUp(w), changed);
