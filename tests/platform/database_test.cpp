@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -668,6 +669,44 @@ TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileWaitingForARow)
         upd.param("NEV").setAsString(name);
         EXPECT_EQ(upd.execute(), 1);
     }
+}
+
+// Stopped from another thread again and again while the owning thread
+// attaches, reads, is stopped, closes and attaches again: each read either
+// runs or fails as stopped, and the connection opens afresh every time. (A
+// ThreadSanitizer build runs it for the sharing of the attachment's handle.)
+TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileClosingAndOpening)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> stops{0};
+    std::thread stopper([&] {
+        while (!done.load()) {
+            conn.stopWork(stops.fetch_add(1) % 4 == 3);   // now and then the link cut too
+            std::this_thread::yield();
+        }
+    });
+    int ran = 0, stopped = 0;
+    for (int round = 0; round < 60; ++round) {
+        db::Statement q(conn, QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS"));
+        try {
+            q.open();
+            EXPECT_GT(q.field("N").asInteger(), 0);
+            q.close();
+            ++ran;
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.gdsCode() == long(isc_cancelled) || e.connectionLost()) << e.message().toStdString();
+            ++stopped;
+        }
+        conn.rollback();
+        conn.close();
+        EXPECT_FALSE(conn.isOpen());
+        s_db->connect(conn);
+        EXPECT_TRUE(conn.isOpen());
+    }
+    done = true;
+    stopper.join();
+    EXPECT_EQ(ran + stopped, 60);
+    EXPECT_GT(stops.load(), 0);
 }
 
 TEST_F(LostConnectionTest, ClosedOnPurposeDoesNotReconnect)
