@@ -38,8 +38,9 @@ void Connection::dropDatabase()
     if (!m_impl->db)
         throwNotConnected();
     m_impl->rollbackTr(m_impl->tr);
-    ISC_STATUS_ARRAY status;
     isc_db_handle handle = m_impl->db;
+    m_impl->workStop.withdraw();   // a cancel must not meet the drop
+    ISC_STATUS_ARRAY status;
     isc_drop_database(status, &handle);
     // A cancel that came after the statement it was meant for had ended
     // waits for the next request: this one. The drop is asked again.

@@ -105,18 +105,22 @@ void Connection::Impl::create(const ConnectionParams &p, int pageSize)
 
 void Connection::Impl::setAttachment(isc_db_handle handle) noexcept
 {
+    if (handle)
+        workStop.publish(handle);
+    else
+        workStop.withdraw();
     db = handle;
-    workStop.publish(handle);
     ++generation;
 }
 
 void Connection::Impl::detach() noexcept
 {
-    rollbackTr(tr);
-    ISC_STATUS_ARRAY status;
-    isc_db_handle handle = db;
-    isc_detach_database(status, &handle);
+    rollbackTr(tr);   // the stop path may still cut it short
+    const isc_db_handle handle = db;
     setAttachment(0);
+    ISC_STATUS_ARRAY status;
+    isc_db_handle detached = handle;
+    isc_detach_database(status, &detached);
 }
 
 void Connection::Impl::fail(const ISC_STATUS *status)

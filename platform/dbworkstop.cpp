@@ -2,6 +2,17 @@
 
 namespace db {
 
+void WorkStop::publish(isc_db_handle handle) noexcept
+{
+    const std::lock_guard lock(m_mutex);
+    m_handle = handle;
+}
+
+void WorkStop::withdraw() noexcept
+{
+    publish(0);
+}
+
 void WorkStop::stop(bool dropLink) noexcept
 {
     m_stopped.store(true);
@@ -13,14 +24,15 @@ void WorkStop::cancel() noexcept
     cancelWith(fb_cancel_raise);
 }
 
-void WorkStop::cancelWith(int option) noexcept
+void WorkStop::cancelWith(ISC_USHORT option) noexcept
 {
-    // A copy: the client library may write into the handle it is given.
-    isc_db_handle handle = m_handle.load();
-    if (!handle)
+    const std::lock_guard lock(m_mutex);
+    if (!m_handle)
         return;
+    // A copy: the client library may write into the handle it is given.
+    isc_db_handle handle = m_handle;
     ISC_STATUS_ARRAY status;
-    fb_cancel_operation(status, &handle, static_cast<ISC_USHORT>(option));
+    fb_cancel_operation(status, &handle, option);
 }
 
 } // namespace db

@@ -5,23 +5,28 @@
 //
 // Everything else of a connection belongs to the thread that uses it. The
 // stop path (the watcher of a termination signal) reads only what lives
-// here, through atomics: the owning thread publishes the handle after an
-// attach and withdraws it once the detach has returned, so the link can
-// still be cut while a rollback or a detach waits for a silent server. A
-// handle read just before its withdrawal names an attachment that is gone:
-// the client library looks every handle up in its own table (handles are not
-// reused) and answers such a one with an error, which is dropped here.
+// here. A cancel is the one call of the client library made for another
+// thread's attachment, and the library allows it only while that attachment
+// lives: it must not overlap the detach, which frees what the cancel uses.
+// So the owning thread withdraws the handle before it detaches, and the
+// withdrawal waits for a cancel under way to return. Until then the handle
+// stays published, so a rollback waiting for a silent server can still have
+// its link cut.
 
 #include <ibase.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace db {
 
 class WorkStop {
 public:
-    // The owning thread: the attachment it now uses, 0 once there is none.
-    void publish(isc_db_handle handle) noexcept { m_handle.store(handle); }
+    // The owning thread: the attachment it now uses.
+    void publish(isc_db_handle handle) noexcept;
+    // The owning thread, before it detaches: no cancel reaches the handle
+    // any more (one under way has returned).
+    void withdraw() noexcept;
     // The owning thread, opening again: work may start once more.
     void reset() noexcept { m_stopped.store(false); }
 
@@ -36,9 +41,10 @@ public:
     bool stopped() const noexcept { return m_stopped.load(); }
 
 private:
-    void cancelWith(int option) noexcept;
+    void cancelWith(ISC_USHORT option) noexcept;
 
-    std::atomic<isc_db_handle> m_handle{0};
+    std::mutex m_mutex;               // held by a cancel and by a change of the handle
+    isc_db_handle m_handle = 0;       // under m_mutex
     std::atomic<bool> m_stopped{false};
 };
 
