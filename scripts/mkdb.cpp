@@ -138,25 +138,6 @@ bool throughServer(const QString &database)
     return colon > 1 && !database.startsWith(QLatin1Char('/')) && !database.startsWith(QLatin1Char('.'));
 }
 
-// A creation in progress marks its database with this description, taken
-// off as the last step: a database that still has it was left unfinished.
-// (ASCII: the server keeps descriptions in its metadata character set.)
-const QString kUnfinishedMark = QStringLiteral("korvel-mkdb: befejezetlen");
-
-void markUnfinished(db::Connection &c, bool on)
-{
-    c.executeImmediate(on ? QStringLiteral("COMMENT ON DATABASE IS '%1'").arg(kUnfinishedMark)
-                          : QStringLiteral("COMMENT ON DATABASE IS NULL"));
-}
-
-bool isUnfinished(db::Connection &c)
-{
-    db::Statement q(c, QStringLiteral("SELECT RDB$DESCRIPTION AS D FROM RDB$DATABASE"));
-    const db::StatementCloser closer(q);
-    q.open();
-    return !q.eof() && latin2::decode(q.field("D").asBlob()) == kUnfinishedMark;
-}
-
 // The operating system's reason for a failed file operation: its number when
 // the embedded engine gives it, else its text (through a server, in the
 // server's words).
@@ -219,9 +200,24 @@ const QString kExists = QStringLiteral(
     "Az adatbázis már létezik: %1. A korvel-mkdb nem írja felül; egy régebbi elrendezésű adatbázist a "
     "--upgrade hoz rendbe.");
 
-// A database an earlier, unfinished run of the same command left is dropped,
-// so that this run makes it again; any other stays as it is and is reported
-// as existing. False when none can be attached there.
+// Whether a database holds nothing of its own: no table, no generator, no
+// function (a run killed right after creating it, before it was marked).
+bool holdsNothing(db::Connection &c)
+{
+    db::Statement q(c, QStringLiteral(
+                           "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) "
+                           "+ (SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) "
+                           "+ (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) AS N "
+                           "FROM RDB$DATABASE"));
+    const db::StatementCloser closer(q);
+    q.open();
+    return q.field("N").asInteger() == 0;
+}
+
+// A database an earlier, unfinished run of the same command left (marked,
+// or holding nothing at all) is dropped, so that this run makes it again;
+// any other stays as it is and is reported as existing. False when none can
+// be attached there.
 bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName)
 {
     db::Connection old;
@@ -232,7 +228,7 @@ bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName
             throw;
         return false;
     }
-    if (!isUnfinished(old))
+    if (!dblayout::CreationUnfinished(old) && !holdsNothing(old))
         throw db::Error(kExists.arg(shownName));
     old.dropDatabase();
     QTextStream(stdout) << QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(shownName)
@@ -262,7 +258,7 @@ bool discard(db::Connection &c, const QString &file)
 void fill(db::Connection &c, const CreationInputs &in, const QString &grantTo)
 {
     const auto stop = [] { return g_stop.load(); };
-    markUnfinished(c, true);
+    dblayout::MarkCreationUnfinished(c, true);
     sqlscript::run(c, in.schema, stop);
     db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
                                           "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
@@ -278,7 +274,7 @@ void fill(db::Connection &c, const CreationInputs &in, const QString &grantTo)
         granted = dbrights::GrantProgramRights(c, grantTo);
     if (stop())
         throw db::Error(QString(), 0, long(isc_cancelled));
-    markUnfinished(c, false);
+    dblayout::MarkCreationUnfinished(c, false);
     if (!granted.isEmpty())
         QTextStream(stdout) << granted << '\n';
 }
@@ -340,10 +336,8 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
     const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     db::Connection c;
     c.open(params);
-    if (isUnfinished(c))
-        throw db::Error(QStringLiteral("Az adatbázis létrehozása nem fejeződött be: %1. Futtassa újra a "
-                                       "létrehozó parancsot (korvel-mkdb ADATBÁZIS --schema ...): az elölről létrehozza.")
-                            .arg(params.database));
+    if (dblayout::CreationUnfinished(c))
+        throw db::Error(dblayout::CreationUnfinishedMessage(params.database));
     Cancellable cancellable(c);
     // Each step's line as soon as it is done, so that a later failure leaves
     // the lines of what was done above its message.
