@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -669,6 +671,53 @@ TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileWaitingForARow)
         upd.param("NEV").setAsString(name);
         EXPECT_EQ(upd.execute(), 1);
     }
+}
+
+// Stopped from another thread while it reads a long result: the read fails
+// as stopped at once, the statement is gone from the server (not merely
+// left between fetches), and the rollback and the close work.
+TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileFetching)
+{
+    db::Statement q(conn, QStringLiteral("SELECT A.RDB$FIELD_NAME AS A, B.RDB$FIELD_NAME AS B FROM RDB$FIELDS A, "
+                                         "RDB$FIELDS B, RDB$FIELDS C"));
+    const qint64 reader = attachmentId(conn);
+    std::atomic<bool> reading{false};
+    std::atomic<qint64> stoppedAt{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread stopper([&] {
+        while (!reading.load())
+            QThread::msleep(1);
+        QThread::msleep(300);
+        stoppedAt = clock.elapsed();
+        conn.stopWork(false);
+    });
+    qint64 rows = 0;
+    try {
+        q.open();
+        reading = true;
+        for (; !q.eof(); q.next())
+            ++rows;
+        ADD_FAILURE() << "read to the end: " << rows;
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.gdsCode(), long(isc_cancelled)) << e.message().toStdString();
+    }
+    q.close();
+    const qint64 failedAt = clock.elapsed();
+    reading = true;
+    stopper.join();
+    std::cout << "fetch stopped " << (failedAt - stoppedAt.load()) << " ms after the stop, " << rows << " rows" << std::endl;
+    EXPECT_LT(failedAt - stoppedAt.load(), 500);
+    db::Connection monitor;
+    s_db->connect(monitor);
+    db::Statement active(monitor, QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE > 0 "
+                                                 "AND MON$ATTACHMENT_ID = :A"));
+    active.param("A").setAsInteger(reader);
+    active.open();
+    EXPECT_EQ(active.field("N").asInteger(), 0);
+    active.close();
+    conn.rollback();
+    conn.close();
 }
 
 // Stopped from another thread again and again while the owning thread
