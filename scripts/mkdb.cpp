@@ -291,7 +291,8 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
     const bool embedded = !throughServer(target);
     db::ConnectionParams working = params;
     if (embedded) {
-        if (QFileInfo::exists(target))
+        // One left unfinished or empty by an earlier run is made anew.
+        if (QFileInfo::exists(target) && !dropUnfinished(params, target))
             throw db::Error(kExists.arg(target));
         working.database = target + QStringLiteral(".unfinished");
         // Left by a run that was killed; refused while another run holds it.
