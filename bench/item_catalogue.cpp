@@ -180,7 +180,9 @@ void printRatio(const char *what, const bench::PairResult &r, const char *a, con
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int runBenchmark(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("KORVEL_TEST_SERVER"))
@@ -298,4 +300,11 @@ int main(int argc, char **argv)
     w.reset();
     DM = nullptr;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::reportingFailures([&] { return runBenchmark(argc, argv); });
 }

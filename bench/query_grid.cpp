@@ -231,7 +231,9 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int runBenchmark(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     appclock::readTimeZoneOnce();   // as the program does
@@ -397,4 +399,11 @@ int main(int argc, char **argv)
     window.reset();
     DM = nullptr;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::reportingFailures([&] { return runBenchmark(argc, argv); });
 }

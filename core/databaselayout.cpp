@@ -3,6 +3,7 @@
 #include "core/databaserights.h"
 
 #include "platform/database.h"
+#include "platform/latin2.h"
 #include "platform/dialogservice.h"
 #include "platform/errordisplay.h"
 #include "platform/sqlscript.h"
@@ -330,11 +331,40 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database, 
         .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database, programUser));
 }
 
+namespace {
+// ASCII: the server keeps descriptions in its metadata character set.
+const QString kCreationUnfinished = QStringLiteral("korvel-mkdb: befejezetlen");
+} // namespace
+
+void MarkCreationUnfinished(db::Connection &connection, bool unfinished)
+{
+    connection.executeImmediate(unfinished ? QStringLiteral("COMMENT ON DATABASE IS '%1'").arg(kCreationUnfinished)
+                                           : QStringLiteral("COMMENT ON DATABASE IS NULL"));
+}
+
+bool CreationUnfinished(db::Connection &connection)
+{
+    db::Statement q(connection, QStringLiteral("SELECT RDB$DESCRIPTION AS D FROM RDB$DATABASE"));
+    const db::StatementCloser closer(q);
+    q.open();
+    return !q.eof() && latin2::decode(q.field("D").asBlob()) == kCreationUnfinished;
+}
+
+QString CreationUnfinishedMessage(const QString &database)
+{
+    return QStringLiteral("Az adatbázis létrehozása nem fejeződött be: %1. Futtassa újra a létrehozó parancsot "
+                          "(korvel-mkdb ADATBÁZIS --schema ...): az elölről létrehozza.")
+        .arg(database);
+}
+
 bool CheckAfterConnect(db::Connection &connection, const QString &database)
 {
     QString problem;
     try {
-        problem = UpgradeNeededMessage(Inspect(connection), database, connection.params().userName);
+        if (CreationUnfinished(connection))
+            problem = CreationUnfinishedMessage(database);
+        else
+            problem = UpgradeNeededMessage(Inspect(connection), database, connection.params().userName);
     } catch (const std::exception &e) {
         problem = errorText(e);
     }

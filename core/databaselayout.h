@@ -55,7 +55,16 @@ QString UpgradeCommand(const QString &database, const QString &programUser = QSt
 QString UpgradeNeededMessage(const Findings &findings, const QString &database,
                              const QString &programUser = QString());
 
-// Run right after connecting: when the database needs the upgrade (or cannot
+// korvel-mkdb marks a database it creates until its last step is done: a
+// database that still has the mark was left unfinished (the creation was
+// killed or could not drop it), and the same creation command, run again,
+// drops it and makes it anew. The mark is the database's description.
+void MarkCreationUnfinished(db::Connection &connection, bool unfinished);
+bool CreationUnfinished(db::Connection &connection);
+// Says so, and what to run.
+QString CreationUnfinishedMessage(const QString &database);
+
+// Run right after connecting (an unfinished creation is refused as well): when the database needs the upgrade (or cannot
 // be inspected) the reason is shown in a warning box captioned with the
 // application's title and the result is false: the program must not go on.
 bool CheckAfterConnect(db::Connection &connection, const QString &database);

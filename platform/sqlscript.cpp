@@ -2,6 +2,8 @@
 
 #include "platform/latin2.h"
 
+#include <ibase.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -48,7 +50,7 @@ QStringList splitStatements(const QString &script)
     return out;
 }
 
-void run(db::Connection &connection, const QString &script)
+void run(db::Connection &connection, const QString &script, const StopCheck &stopRequested)
 {
     static const QRegularExpression skip(
         QStringLiteral("^(SET\\s+SQL\\s+DIALECT|SET\\s+NAMES|SET\\s+AUTODDL|COMMIT)\\b"),
@@ -56,9 +58,13 @@ void run(db::Connection &connection, const QString &script)
     for (const QString &stmt : splitStatements(script)) {
         if (skip.match(stmt).hasMatch())
             continue;
+        if (stopRequested && stopRequested())
+            throw db::Error(QStringLiteral("A parancsfájl futását leállították."), 0, long(isc_cancelled));
         try {
             connection.executeImmediate(stmt);
         } catch (const db::Error &e) {
+            if (e.cancelled())   // the statement was sound: its text tells nothing
+                throw db::Error(e.message(), e.sqlCode(), long(isc_cancelled));
             throw db::Error(e.message() + QStringLiteral("\n--- ") + stmt.left(200), e.sqlCode(), e.gdsCode());
         }
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Runs an isql-style SQL script: statements end with the current terminator
 // (";" until "SET TERM"), comments and quoted texts are respected, "SET SQL
 // DIALECT", "SET NAMES" and "COMMIT" lines are handled here. Each statement
@@ -12,7 +14,10 @@
 namespace sqlscript {
 
 QStringList splitStatements(const QString &script);
-void run(db::Connection &connection, const QString &script);
+// Asked before each statement: true stops the script there, with a
+// db::Error whose code says cancelled (isc_cancelled).
+using StopCheck = std::function<bool()>;
+void run(db::Connection &connection, const QString &script, const StopCheck &stopRequested = {});
 // Reads a script file stored as ISO-8859-2 and runs it.
 void runFile(db::Connection &connection, const QString &path);
 

@@ -33,18 +33,23 @@ fi
 database="$progdir/demo.fdb"
 config="$progdir/korvel.ini"
 
+# korvel-mkdb builds the database beside its place and renames it into place
+# only when complete: a database there is a complete one. A run that was
+# interrupted left none, and this one makes it (what the interrupted one
+# left beside it, korvel-mkdb clears away).
 if [ ! -f "$database" ]; then
   password="${KORVEL_ADMIN_PASSWORD:-}"
   if [ -z "$password" ] && [ -r /etc/korvel/admin-password ]; then
     password=$(head -n 1 /etc/korvel/admin-password)
   fi
-  if [ -z "$password" ]; then
-    if [ ! -t 0 ]; then
-      echo "Adja meg az adminisztrátor jelszavát a KORVEL_ADMIN_PASSWORD változóban." >&2
-      exit 1
-    fi
-    read -r -s -p "Az adminisztrátor (tellam) jelszava a demó adatbázisban: " password; echo
+  if [ -z "$password" ] && [ ! -t 0 ]; then
+    echo "Adja meg az adminisztrátor jelszavát a KORVEL_ADMIN_PASSWORD változóban." >&2
+    exit 1
   fi
+  while [ -z "$password" ]; do
+    read -r -s -p "Az adminisztrátor (tellam) jelszava a demó adatbázisban: " password; echo
+    [ -n "$password" ] || echo "A jelszó nem lehet üres; adja meg újra." >&2
+  done
   secret=$(mktemp); chmod 600 "$secret"
   trap 'rm -f "$secret"' EXIT
   printf '%s\n' "$password" > "$secret"
@@ -74,7 +79,9 @@ INI
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Nincs grafikus kijelző (DISPLAY): a program így indítható: xvfb-run $top/scripts/demo.sh" >&2
+  echo "A demó adatbázis és a beállítások készen állnak, de a program ablakos, és itt nincs grafikus kijelző" \
+       "(DISPLAY). Indítsa el újra ezt a parancsot egy grafikus munkamenet termináljában (vagy ssh -X" \
+       "kapcsolaton át): $top/scripts/demo.sh" >&2
   exit 0
 fi
 export LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8

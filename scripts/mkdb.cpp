@@ -20,15 +20,22 @@
 #include "platform/passwordhash.h"
 #include "platform/sqlscript.h"
 
+#include <ibase.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <thread>
 
 namespace {
@@ -99,11 +106,239 @@ QString latin2File(const QString &path)
     return latin2::decode(f.readAll());
 }
 
+
+// What a creation runs, every file read before anything is created.
+struct CreationInputs {
+    QString schema;          // the schema script's text
+    QString demo;            // the demo data's, empty when none is asked for
+    QString adminPassword;
+};
+
+CreationInputs readCreationInputs(const QString &schema, const QString &adminFile, const QString &demo)
+{
+    CreationInputs in;
+    in.adminPassword = firstLineOf(adminFile);
+    if (in.adminPassword.isEmpty())
+        throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
+    in.schema = latin2File(schema);
+    if (sqlscript::splitStatements(in.schema).isEmpty())
+        throw db::Error(QStringLiteral("A sémafájlban nincs egyetlen utasítás sem: %1").arg(schema));
+    if (!demo.isEmpty()) {
+        in.demo = latin2File(demo);
+        if (sqlscript::splitStatements(in.demo).isEmpty())
+            throw db::Error(QStringLiteral("A demóadatok fájljában nincs egyetlen utasítás sem: %1").arg(demo));
+    }
+    return in;
+}
+
+// The database path without a host goes to the embedded engine.
+bool throughServer(const QString &database)
+{
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    return colon > 1 && !database.startsWith(QLatin1Char('/')) && !database.startsWith(QLatin1Char('.'));
+}
+
+// The operating system's reason for a failed file operation: its number when
+// the embedded engine gives it, else its text (through a server, in the
+// server's words).
+int systemErrorIn(const db::Error &e)
+{
+    if (e.systemError() != 0)
+        return e.systemError();
+    const struct {
+        const char *text;
+        int number;
+    } known[] = {{"No such file or directory", ENOENT}, {"File exists", EEXIST}, {"Permission denied", EACCES}};
+    for (const auto &k : known)
+        if (e.message().contains(QLatin1String(k.text)))
+            return k.number;
+    return 0;
+}
+
+// The failure in Hungarian; the server's own text follows on a labelled line.
+QString creationFailure(const db::Error &e, const QString &database, const db::ConnectionParams &params)
+{
+    if (e.cancelled())
+        return QStringLiteral("A létrehozást megszakították.");
+    QString text;
+    switch (e.gdsCode()) {
+    case isc_login:
+        text = QStringLiteral("A kiszolgáló nem fogadta el a(z) %1 felhasználó nevét vagy jelszavát "
+                              "(--user, --password-file).")
+                   .arg(params.userName);
+        break;
+    case isc_io_error:
+        switch (systemErrorIn(e)) {
+        case ENOENT:
+            text = QStringLiteral("Az adatbázis mappája nem létezik: %1").arg(database);
+            break;
+        case EEXIST:
+            text = QStringLiteral("Az adatbázis már létezik: %1. A korvel-mkdb nem írja felül; egy régebbi "
+                                  "elrendezésű adatbázist a --upgrade hoz rendbe.")
+                       .arg(database);
+            break;
+        case EACCES:
+        case EPERM:
+            text = QStringLiteral("Az adatbázis mappájába nincs írási jog: %1").arg(database);
+            break;
+        default:
+            text = QStringLiteral("Az adatbázis fájlja nem hozható létre: %1").arg(database);
+        }
+        break;
+    default:
+        if (e.gdsCode() == 0)
+            return e.message();   // already ours
+        text = QStringLiteral("Az adatbázis nem hozható létre: %1").arg(database);
+    }
+    const QString server = e.message().simplified();
+    if (!server.isEmpty())
+        text += QStringLiteral("\nA kiszolgáló üzenete: ") + server;
+    return text;
+}
+
+const QString kExists = QStringLiteral(
+    "Az adatbázis már létezik: %1. A korvel-mkdb nem írja felül; egy régebbi elrendezésű adatbázist a "
+    "--upgrade hoz rendbe.");
+
+// Whether a database holds nothing of its own: no table, no generator, no
+// function (a run killed right after creating it, before it was marked).
+bool holdsNothing(db::Connection &c)
+{
+    db::Statement q(c, QStringLiteral(
+                           "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) "
+                           "+ (SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) "
+                           "+ (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0) AS N "
+                           "FROM RDB$DATABASE"));
+    const db::StatementCloser closer(q);
+    q.open();
+    return q.field("N").asInteger() == 0;
+}
+
+// A database an earlier, unfinished run of the same command left (marked,
+// or holding nothing at all) is dropped, so that this run makes it again;
+// any other stays as it is and is reported as existing. False when none can
+// be attached there.
+bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName)
+{
+    db::Connection old;
+    try {
+        old.open(params);
+    } catch (const db::Error &e) {
+        if (e.gdsCode() == isc_already_opened)
+            throw;
+        return false;
+    }
+    if (!dblayout::CreationUnfinished(old) && !holdsNothing(old))
+        throw db::Error(kExists.arg(shownName));
+    old.dropDatabase();
+    QTextStream(stdout) << QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(shownName)
+                        << Qt::endl;
+    return true;
+}
+
+// Removes what this run created: the database is dropped; a file the
+// embedded engine left goes too. Returns false when a database through the
+// server could not be dropped (it stays marked unfinished).
+bool discard(db::Connection &c, const QString &file)
+{
+    bool dropped = !c.isOpen();
+    if (c.isOpen()) {
+        try {
+            c.dropDatabase();
+            dropped = true;
+        } catch (const db::Error &) {
+        }
+    }
+    c.close();
+    if (!file.isEmpty())
+        dropped = !QFile::exists(file) || QFile::remove(file);
+    return dropped;
+}
+
+void fill(db::Connection &c, const CreationInputs &in, const QString &grantTo)
+{
+    const auto stop = [] { return g_stop.load(); };
+    dblayout::MarkCreationUnfinished(c, true);
+    sqlscript::run(c, in.schema, stop);
+    db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
+                                          "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
+    admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));
+    admin.param(QStringLiteral("PASSWORD")).setAsString(passwordhash::hash(in.adminPassword));
+    admin.param(QStringLiteral("TIPUS")).setAsString(QStringLiteral("Administrator"));
+    admin.param(QStringLiteral("IDO")).setAsDateTime(QDateTime(QDate(2003, 1, 1), QTime(20, 0)));
+    admin.execute();
+    if (!in.demo.isEmpty())
+        sqlscript::run(c, in.demo, stop);
+    QString granted;
+    if (!grantTo.isEmpty())
+        granted = dbrights::GrantProgramRights(c, grantTo);
+    if (stop())
+        throw db::Error(QString(), 0, long(isc_cancelled));
+    dblayout::MarkCreationUnfinished(c, false);
+    if (!granted.isEmpty())
+        QTextStream(stdout) << granted << '\n';
+}
+
+// Through the embedded engine the database is built in a working file beside
+// its place and renamed into place only when complete, so the place holds a
+// complete database or none; through a server it is made in place, marked
+// unfinished until its last step, and dropped when a step fails.
+void create(const db::ConnectionParams &params, const QString &schema, const QString &adminFile, const QString &demo,
+            const QString &grantTo)
+{
+    const CreationInputs inputs = readCreationInputs(schema, adminFile, demo);
+    const QString target = params.database;
+    const bool embedded = !throughServer(target);
+    db::ConnectionParams working = params;
+    if (embedded) {
+        // One left unfinished or empty by an earlier run is made anew.
+        if (QFileInfo::exists(target) && !dropUnfinished(params, target))
+            throw db::Error(kExists.arg(target));
+        working.database = target + QStringLiteral(".unfinished");
+        // Left by a run that was killed; refused while another run holds it.
+        if (QFileInfo::exists(working.database) && !dropUnfinished(working, working.database))
+            QFile::remove(working.database);
+    }
+
+    db::Connection c;
+    Cancellable cancellable(c);
+    try {
+        try {
+            c.createDatabase(working);
+        } catch (const db::Error &e) {
+            // Through a server: a database may be there already.
+            if (embedded || e.gdsCode() != isc_io_error || !dropUnfinished(params, target))
+                throw;
+            c.createDatabase(working);
+        }
+        try {
+            fill(c, inputs, grantTo);
+            c.close();
+            if (embedded && ::renameat2(AT_FDCWD, QFile::encodeName(working.database).constData(), AT_FDCWD,
+                                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) != 0)
+                throw db::Error(QStringLiteral("A kész adatbázis nem került a helyére (%1): %2")
+                                    .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        } catch (const db::Error &e) {
+            const QString outcome = discard(c, embedded ? working.database : QString())
+                ? QStringLiteral("Az adatbázis nem jött létre.")
+                : QStringLiteral("A félkész adatbázis megmaradt, mert nem sikerült törölni; ugyanez a parancs "
+                                 "újra futtatva törli és elölről létrehozza.");
+            throw db::Error(creationFailure(e, target, params) + QLatin1Char('\n') + outcome);
+        }
+    } catch (const db::Error &e) {
+        if (e.gdsCode() == 0)
+            throw;   // said already
+        throw db::Error(creationFailure(e, target, params) + QStringLiteral("\nAz adatbázis nem jött létre."));
+    }
+}
+
 void upgrade(const db::ConnectionParams &params, const QString &schema, bool widenFloats, const QString &grantTo)
 {
     const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     db::Connection c;
     c.open(params);
+    if (dblayout::CreationUnfinished(c))
+        throw db::Error(dblayout::CreationUnfinishedMessage(params.database));
     Cancellable cancellable(c);
     // Each step's line as soon as it is done, so that a later failure leaves
     // the lines of what was done above its message.
@@ -111,30 +346,6 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
     dblayout::Upgrade(c, pieces, widenFloats, [] { return g_stop.load(); }, print);
     if (!grantTo.isEmpty())
         print(dbrights::GrantProgramRights(c, grantTo));
-    c.close();
-}
-
-void create(const db::ConnectionParams &params, const QString &schema, const QString &adminFile, const QString &demo,
-            const QString &grantTo)
-{
-    const QString adminPassword = firstLineOf(adminFile);
-    if (adminPassword.isEmpty())
-        throw db::Error(QStringLiteral("Az adminisztrátor jelszava üres: %1").arg(adminFile));
-    db::Connection c;
-    Cancellable cancellable(c);
-    c.createDatabase(params);
-    sqlscript::runFile(c, schema);
-    db::Statement admin(c, QStringLiteral("INSERT INTO TUSERS (FUSERID, FPASSWORD, FTIPUS, FIDO) "
-                                          "VALUES (:USERID, :PASSWORD, :TIPUS, :IDO)"));
-    admin.param(QStringLiteral("USERID")).setAsString(QStringLiteral("tellam"));
-    admin.param(QStringLiteral("PASSWORD")).setAsString(passwordhash::hash(adminPassword));
-    admin.param(QStringLiteral("TIPUS")).setAsString(QStringLiteral("Administrator"));
-    admin.param(QStringLiteral("IDO")).setAsDateTime(QDateTime(QDate(2003, 1, 1), QTime(20, 0)));
-    admin.execute();
-    if (!demo.isEmpty())
-        sqlscript::runFile(c, demo);
-    if (!grantTo.isEmpty())
-        QTextStream(stdout) << dbrights::GrantProgramRights(c, grantTo) << '\n';
     c.close();
 }
 
@@ -197,3 +408,4 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+

@@ -78,34 +78,37 @@ void endOnSignal()
     std::_Exit(128 + signo);
 }
 
+// After the first signal, in a thread of its own: every call into the
+// database client library that ending needs. The statement running is
+// cancelled; one that only reaches the server after this finds nothing to
+// cancel, but nothing new starts meanwhile, and the link is cut when the
+// clean-up has not come within kServerAnswerTime.
+void stopWorkInTime(std::chrono::steady_clock::time_point signalled)
+{
+    stopTargetWork(false);
+    std::this_thread::sleep_until(signalled + std::chrono::milliseconds(kServerAnswerTime));
+    if (g_phase != Phase::CleanedUp)
+        stopTargetWork(true);
+}
+
 // The watcher thread: waits for the first signal, then sees the program to
-// its end.
+// its end. It never calls the client library itself, so the deadline holds
+// even when a call there does not return.
 void watchSignals()
 {
     const sigset_t set = terminationSignals();
     int signo = 0;
     while (::sigwait(&set, &signo) != 0) {
     }
-    g_phase = Phase::Signalled;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &endOnSignal, Qt::QueuedConnection);
-
-    // The statement running is cancelled. One that only reaches the server
-    // after this finds nothing to cancel, but nothing new starts meanwhile,
-    // and the link is cut below when the clean-up does not come.
-    stopTargetWork(false);
-
     using namespace std::chrono;
     const auto start = steady_clock::now();
-    bool linkCut = false;
+    g_phase = Phase::Signalled;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &endOnSignal, Qt::QueuedConnection);
+    std::thread(stopWorkInTime, start).detach();
+
     for (;;) {
-        const auto elapsed = steady_clock::now() - start;
-        const Phase phase = g_phase;
-        if (elapsed >= milliseconds(kGiveUpTime))
-            std::_Exit(phase == Phase::CleanedUp ? 0 : 1);
-        if (phase != Phase::CleanedUp && !linkCut && elapsed >= milliseconds(kServerAnswerTime)) {
-            stopTargetWork(true);
-            linkCut = true;
-        }
+        if (steady_clock::now() - start >= milliseconds(kGiveUpTime))
+            std::_Exit(g_phase == Phase::CleanedUp ? 0 : 1);
         const timespec tick{0, 50 * 1000 * 1000};
         const int again = ::sigtimedwait(&set, nullptr, &tick);
         if (again > 0)

@@ -35,9 +35,12 @@ void resetApplicationEnd();   // for tests
 //    every running event loop, a modal box's as well, and the program ends
 //    with exit code 0.
 // When the clean-up has not finished within kServerAnswerTime (the server
-// does not answer), the connection's network link is cut; a program still
-// running kGiveUpTime after the signal ends at once, with exit code 1 unless
-// the clean-up was done. A second signal ends the process at once.
+// does not answer, or goes on computing a query the cancel did not reach),
+// the connection's network link is cut; a program still running kGiveUpTime
+// after the signal ends at once, with exit code 1 unless the clean-up was
+// done. The calls into the database client run in a thread of their own, so
+// that deadline holds even when one of them does not return. A second
+// signal ends the process at once.
 // Writing to a socket the other side has closed fails with an error instead
 // of killing the process with SIGPIPE (set here as well).
 void blockTerminationSignals();

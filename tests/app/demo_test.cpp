@@ -3,6 +3,8 @@
 // bar's clock, the date picker of a stock window), and it builds only the
 // program and the database creator.
 
+#include "platform/database.h"
+
 #include <QDate>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -112,6 +116,62 @@ TEST(DemoScript, StartsTheProgramWithHungarianDatesFromAPlainLocale)
                     .contains(QRegularExpression(QStringLiteral("^hu_HU\\.utf-?8$"),
                                                  QRegularExpression::MultilineOption
                                                      | QRegularExpression::CaseInsensitiveOption)));
+}
+
+// Ctrl+C during the first run's creation of the demo database: the next run
+// ends with a complete demo database (and, without a display, says how to
+// start the program instead of starting it where nobody sees it).
+TEST(DemoScript, TheRunAfterAnInterruptedFirstOneMakesACompleteDatabase)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString database = home.filePath(QStringLiteral(".korvel/demo.fdb"));
+    const QString working = database + QStringLiteral(".unfinished");
+
+    // The first run, in a process group of its own as a terminal's job is:
+    // Ctrl+C reaches the script and the database creator alike.
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral("setsid"), {QStringLiteral("bash"), sourceDir() + QStringLiteral("/scripts/demo.sh")});
+    ASSERT_TRUE(first.waitForStarted());
+    for (int i = 0; i < 30000 && !QFile::exists(working) && first.state() == QProcess::Running; ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(working)) << "the creation never started:\n" << first.readAll().toStdString();
+    ::kill(-pid_t(first.processId()), SIGINT);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_NE(first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(database)) << first.readAll().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/demo.sh")});
+    ASSERT_TRUE(second.waitForFinished(600000));
+    const QString output = QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Demó adatbázis: ") + database)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("grafikus munkamenet termináljában"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("xvfb-run"))) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(working));
+
+    db::ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    db::Connection c;
+    c.open(params);
+    db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "
+                                      "(SELECT COUNT(*) FROM TPARTNEREK) AS PARTNERS FROM RDB$DATABASE"));
+    q.open();
+    EXPECT_EQ(q.field("ADMINS").asInteger(), 1);
+    EXPECT_EQ(q.field("PARTNERS").asInteger(), 3);
+    q.close();
 }
 
 // The demo builds what it runs: the program and the database creator, not

@@ -26,6 +26,7 @@
 #include <cctype>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -249,9 +250,11 @@ TEST_P(SignalTest, EndsAtTheConnectionFailureBox)
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, SignalTest, ::testing::Values(SIGTERM, SIGINT));
 
-// A storekeeper at work when the signal comes: the statement running is
-// cancelled (or, when the server does not answer, the link is cut), the
-// program ends within 5 seconds with exit code 0, and nothing is written.
+// A storekeeper at work when the signal comes: a wait for another user's row
+// is cancelled on the server at once; a long query the server is computing
+// ends at the latest when the link is cut, 1.5 s after the signal (as when
+// the server does not answer); the program ends within 5 seconds with exit
+// code 0, and nothing is written.
 enum class Work {
     LongQuery,      // "Mozgások" over 300,000 movement rows
     LockWait,       // an issue to a work sheet waiting for the lot another user holds
@@ -387,6 +390,14 @@ TEST_P(SignalDuringWorkTest, EndsWithinFiveSecondsWritingNothing)
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     ::kill(pid_t(pid), c.signo);
+    // How long the statement stays on the server after the signal.
+    qint64 statementGone = -1;
+    if (!relay) {
+        const QString text = query ? QStringLiteral("tAnyagMozgas AM") : QStringLiteral("SET fFifo");
+        while (runs(pid, text) && sinceSignal.elapsed() < 5000)
+            QThread::msleep(20);
+        statementGone = sinceSignal.elapsed();
+    }
     const bool ended = program.waitForFinished(5000);
     const qint64 took = sinceSignal.elapsed();
     if (!ended) {
@@ -396,6 +407,15 @@ TEST_P(SignalDuringWorkTest, EndsWithinFiveSecondsWritingNothing)
     ASSERT_TRUE(ended) << c.name << ": still running 5 seconds after the signal";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
     EXPECT_EQ(program.exitCode(), 0) << c.name << " (ended " << took << " ms after the signal)";
+    // A wait for a row is cancelled on the server at once; a statement the
+    // server is computing ends at the latest with the link, cut 1.5 s after
+    // the signal (the margin: a busy machine).
+    if (c.work == Work::LockWait)
+        EXPECT_LT(statementGone, 1000) << c.name;
+    if (query)
+        EXPECT_LT(statementGone, 1500 + 1000) << c.name;
+    std::cout << c.name << ": the statement left the server " << statementGone << " ms, the program ended " << took
+              << " ms after the signal" << std::endl;
 
     if (holding)
         holding->rollback();

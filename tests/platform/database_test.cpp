@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,7 +18,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -728,6 +731,91 @@ TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileWaitingForARow)
         upd.param("NEV").setAsString(name);
         EXPECT_EQ(upd.execute(), 1);
     }
+}
+
+// Stopped from another thread while it reads a long result: the read fails
+// as stopped at once, the statement is gone from the server (not merely
+// left between fetches), and the rollback and the close work.
+TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileFetching)
+{
+    db::Statement q(conn, QStringLiteral("SELECT A.RDB$FIELD_NAME AS A, B.RDB$FIELD_NAME AS B FROM RDB$FIELDS A, "
+                                         "RDB$FIELDS B, RDB$FIELDS C"));
+    const qint64 reader = attachmentId(conn);
+    std::atomic<bool> reading{false};
+    std::atomic<qint64> stoppedAt{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread stopper([&] {
+        while (!reading.load())
+            QThread::msleep(1);
+        QThread::msleep(300);
+        stoppedAt = clock.elapsed();
+        conn.stopWork(false);
+    });
+    qint64 rows = 0;
+    try {
+        q.open();
+        reading = true;
+        for (; !q.eof(); q.next())
+            ++rows;
+        ADD_FAILURE() << "read to the end: " << rows;
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.gdsCode(), long(isc_cancelled)) << e.message().toStdString();
+    }
+    q.close();
+    const qint64 failedAt = clock.elapsed();
+    reading = true;
+    stopper.join();
+    std::cout << "fetch stopped " << (failedAt - stoppedAt.load()) << " ms after the stop, " << rows << " rows" << std::endl;
+    EXPECT_LT(failedAt - stoppedAt.load(), 500);
+    db::Connection monitor;
+    s_db->connect(monitor);
+    db::Statement active(monitor, QStringLiteral("SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE > 0 "
+                                                 "AND MON$ATTACHMENT_ID = :A"));
+    active.param("A").setAsInteger(reader);
+    active.open();
+    EXPECT_EQ(active.field("N").asInteger(), 0);
+    active.close();
+    conn.rollback();
+    conn.close();
+}
+
+// Stopped from another thread again and again while the owning thread
+// attaches, reads, is stopped, closes and attaches again: each read either
+// runs or fails as stopped, and the connection opens afresh every time. (A
+// ThreadSanitizer build runs it for the sharing of the attachment's handle.)
+TEST_F(LostConnectionTest, StoppedFromAnotherThreadWhileClosingAndOpening)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> stops{0};
+    std::thread stopper([&] {
+        while (!done.load()) {
+            conn.stopWork(stops.fetch_add(1) % 4 == 3);   // now and then the link cut too
+            std::this_thread::yield();
+        }
+    });
+    int ran = 0, stopped = 0;
+    for (int round = 0; round < 60; ++round) {
+        db::Statement q(conn, QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS"));
+        try {
+            q.open();
+            EXPECT_GT(q.field("N").asInteger(), 0);
+            q.close();
+            ++ran;
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.gdsCode() == long(isc_cancelled) || e.connectionLost()) << e.message().toStdString();
+            ++stopped;
+        }
+        conn.rollback();
+        conn.close();
+        EXPECT_FALSE(conn.isOpen());
+        s_db->connect(conn);
+        EXPECT_TRUE(conn.isOpen());
+    }
+    done = true;
+    stopper.join();
+    EXPECT_EQ(ran + stopped, 60);
+    EXPECT_GT(stops.load(), 0);
 }
 
 TEST_F(LostConnectionTest, ClosedOnPurposeDoesNotReconnect)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace db {
+
+class Connection;
+
+// RAII guard for the connection's explicit transaction.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0,
+                         const QStringList &protectedReads = {});
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    void rollback();
+    bool isActive() const { return m_active; }
+private:
+    Connection &m_connection;
+    bool m_active = false;
+};
+
+} // namespace db
