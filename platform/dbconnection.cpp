@@ -4,6 +4,8 @@
 #include "platform/dbstatus.h"
 #include "platform/latin2.h"
 
+#include <QScopedValueRollback>
+
 namespace db {
 
 using namespace status;
@@ -106,7 +108,7 @@ void Connection::commit()
     if (m_impl->workStop.stopped())
         throwStopped();
     if (m_impl->trLost)
-        throw Error(kConnectionLost, 0, 0, true);   // the server has rolled it back
+        throw Error(m_impl->lostText(), 0, 0, true);   // the server has rolled it back
     if (!m_impl->tr)
         throw Error(QStringLiteral("Nincs folyamatban tranzakció."));
     m_impl->commitTr(m_impl->tr, true);
@@ -135,6 +137,7 @@ int Connection::executeImmediate(const QString &sql)
     if (!text)
         throw Error(QStringLiteral("Az SQL-szöveg nem írható le ISO-8859-2 karakterekkel."));
     const bool own = !m_impl->tr;
+    const QScopedValueRollback writing(m_impl->ownWrite, true);
     isc_tr_handle tr = m_impl->tr;
     if (own)
         m_impl->startTr(tr);

@@ -123,11 +123,16 @@ void Connection::Impl::detach() noexcept
     isc_detach_database(status, &detached);
 }
 
+const QString &Connection::Impl::lostText() const
+{
+    return tr || trLost || ownWrite ? kConnectionLost : kConnectionLostReading;
+}
+
 void Connection::Impl::fail(const ISC_STATUS *status)
 {
     if (db && (isConnectionLoss(status) || !alive())) {
         dropLost();
-        throw Error(kConnectionLost, int(isc_sqlcode(status)), long(status[1]), true);
+        throw Error(lostText(), int(isc_sqlcode(status)), long(status[1]), true);
     }
     throwStatus(status);
 }
@@ -165,7 +170,7 @@ void Connection::Impl::ensureAttached()
     if (workStop.stopped())
         throwStopped();
     if (trLost)
-        throw Error(kConnectionLost, 0, 0, true);
+        throw Error(lostText(), 0, 0, true);
     if (db)
         return;
     if (!lost)

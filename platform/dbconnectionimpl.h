@@ -26,6 +26,12 @@ struct Connection::Impl {
     bool trLost = false;
     // Connection::stopWork (from any thread) and the handle it cancels on.
     WorkStop workStop;
+    // A statement that writes runs in a transaction of its own. Work in the
+    // explicit transaction, or such a statement, is work that was to write:
+    // a lost connection says it did not happen; any other read says that the
+    // data could not be read and nothing changed.
+    bool ownWrite = false;
+    const QString &lostText() const;
 
     void attach(const ConnectionParams &p);
     void create(const ConnectionParams &p, int pageSize);

@@ -6,6 +6,8 @@
 #include "platform/latin2.h"
 #include "platform/singleprecision.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -683,8 +685,10 @@ void Statement::open()
     if (m_open)
         close();
     m_rowNo = 0;
-    beginRun();
+    ensurePrepared();
     auto &ci = m_connection.impl();
+    const QScopedValueRollback writing(ci.ownWrite, ci.ownWrite || !hasCursor());
+    beginRun();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {
@@ -729,7 +733,7 @@ void Statement::next()
         m_ownTransaction = false;
         m_impl->ownTr = 0;
         m_impl->tr = nullptr;
-        throw Error(kConnectionLost, 0, 0, true);
+        throw Error(ci.lostText(), 0, 0, true);
     }
     if (m_impl->singleton) {
         if (m_impl->singletonRead || m_impl->out->sqld == 0) {
@@ -794,8 +798,9 @@ void Statement::run(bool countRows)
 {
     if (m_open)
         close();
-    beginRun();
     auto &ci = m_connection.impl();
+    const QScopedValueRollback writing(ci.ownWrite, true);
+    beginRun();
     try {
         ISC_STATUS_ARRAY status;
         if (hasCursor()) {

@@ -108,6 +108,11 @@ const QString kConnectionLost = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el). A művelet nem történt "
     "meg, semmi sem került félig az adatbázisba. A következő művelet újra kapcsolódik.");
 
+// The same when the work that went with the connection was a read of its own.
+const QString kConnectionLostReading = QStringLiteral(
+    "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el): az adatokat nem sikerült "
+    "beolvasni. Ez semmit sem változtatott az adatbázisban. A következő művelet újra kapcsolódik.");
+
 // The connection went while the server was committing: it may have committed.
 const QString kCommitOutcomeUnknown = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el) a művelet véglegesítése "

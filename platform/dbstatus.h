@@ -36,6 +36,8 @@ void check(const ISC_STATUS *status);
 bool isConnectionLoss(const ISC_STATUS *status);
 
 extern const QString kConnectionLost;
+// The same when the work that went with the connection was a read of its own.
+extern const QString kConnectionLostReading;
 // The connection went while the server was committing: it may have committed.
 extern const QString kCommitOutcomeUnknown;
 // Attaching again failed (the server is still down): our words first, the
