@@ -24,14 +24,14 @@ struct Connection::Impl {
     // The attachment went inside the explicit transaction: nothing runs on
     // this connection until that transaction is rolled back.
     bool trLost = false;
+    // Connection::stopWork (from any thread) and the handle it cancels on.
+    WorkStop workStop;
     // A statement that writes runs in a transaction of its own. Work in the
     // explicit transaction, or such a statement, is work that was to write:
     // a lost connection says it did not happen; any other read says that the
     // data could not be read and nothing changed.
     bool ownWrite = false;
     const QString &lostText() const;
-    // Connection::stopWork (from any thread) and the handle it cancels on.
-    WorkStop workStop;
 
     void attach(const ConnectionParams &p);
     void create(const ConnectionParams &p, int pageSize);

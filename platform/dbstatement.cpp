@@ -7,6 +7,7 @@
 #include "platform/singleprecision.h"
 
 #include <QScopedValueRollback>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -29,6 +29,7 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -230,7 +231,22 @@ bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName
     }
     if (!dblayout::CreationUnfinished(old) && !holdsNothing(old))
         throw db::Error(kExists.arg(shownName));
-    old.dropDatabase();
+    // The run that left it may still be attached while the server has not
+    // yet noticed that it is gone: the drop is tried again for a while.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            old.dropDatabase();
+            break;
+        } catch (const db::Error &e) {
+            if (attempt == 40 || g_stop.load())
+                throw db::Error(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványát (%1) még egy másik "
+                                               "kapcsolat használja, ezért nem törölhető; próbálja újra később.\n"
+                                               "A kiszolgáló üzenete: %2")
+                                    .arg(shownName, e.message().simplified()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        old.open(params);
+    }
     QTextStream(stdout) << QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(shownName)
                         << Qt::endl;
     return true;
