@@ -365,6 +365,10 @@ bool CheckAfterConnect(db::Connection &connection, const QString &database)
             problem = CreationUnfinishedMessage(database);
         else
             problem = UpgradeNeededMessage(Inspect(connection), database, connection.params().userName);
+    } catch (const db::Error &e) {
+        if (e.cancelled())
+            throw;   // the program is being stopped: there is nothing to tell
+        problem = errorText(e);
     } catch (const std::exception &e) {
         problem = errorText(e);
     }

@@ -39,6 +39,14 @@
 
 namespace {
 
+// A termination signal stopped the work on the connection: the program ends,
+// and there is nothing to tell.
+bool stoppedBySignal(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const db::Error *>(&e);
+    return error && error->cancelled() && shell::terminationSignalled();
+}
+
 const QString kDatabase = QStringLiteral("Database");
 const QString kDefaults = QStringLiteral("Defaults");
 const QString kSkin = QStringLiteral("SKIN");
@@ -179,8 +187,17 @@ int TmdiMain::FormCreate()
     if (!checkStartup() || !readConfiguration())
         return 1;
     m_appearance->build();
-    if (!connectDatabase() || !dblayout::CheckAfterConnect(DM->conDB, m_connection.database))
-        return 1;
+    try {
+        if (!connectDatabase() || !dblayout::CheckAfterConnect(DM->conDB, m_connection.database))
+            return 1;
+    } catch (const std::exception &e) {
+        // A termination signal stopped the start: the program ends as a
+        // signal ends it anywhere, with nothing shown and exit code 0.
+        if (!stoppedBySignal(e))
+            throw;
+        shell::requestApplicationEnd();
+        return 0;
+    }
     m_created = true;   // from here on SKIN is written back at close
 
     runLogin();
@@ -269,6 +286,8 @@ bool TmdiMain::connectDatabase()
         DM->conDB.open(m_connection);
         return true;
     } catch (const std::exception &e) {
+        if (stoppedBySignal(e))
+            throw;   // not a failure to tell
         // Every parameter but the password.
         const QStringList params = {
             QStringLiteral("DATABASE=") + m_connection.database,
