@@ -441,6 +441,15 @@ void Statement::bindParams()
             continue;
         }
         buf.ind = 0;
+        // A value of fixed size, copied into the parameter's own buffer (nullable type).
+        const auto bindFixed = [&buf, &v](const auto &value, short sqlType) {
+            buf.data = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+            v.sqltype = short(sqlType + 1);
+            v.sqlscale = 0;
+            v.sqlsubtype = 0;
+            v.sqllen = short(sizeof value);
+            v.sqldata = buf.data.data();
+        };
         switch (p.type()) {
         case ParamType::Text: {
             const QByteArray bytes = textOf(p);
@@ -462,37 +471,16 @@ void Statement::bindParams()
             v.sqldata = buf.data.data();
             break;
         }
-        case ParamType::Integer: {
-            const qint32 value = integerOf(p);
-            buf.data = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
-            v.sqltype = SQL_LONG + 1;
-            v.sqlscale = 0;
-            v.sqlsubtype = 0;
-            v.sqllen = sizeof(qint32);
-            v.sqldata = buf.data.data();
+        case ParamType::Integer:
+            bindFixed(integerOf(p), SQL_LONG);
             break;
-        }
-        case ParamType::Float: {
-            const double value = floatOf(p);
-            buf.data = QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
-            v.sqltype = SQL_DOUBLE + 1;
-            v.sqlscale = 0;
-            v.sqlsubtype = 0;
-            v.sqllen = sizeof(double);
-            v.sqldata = buf.data.data();
+        case ParamType::Float:
+            bindFixed(floatOf(p), SQL_DOUBLE);
             break;
-        }
         case ParamType::Date:
-        case ParamType::Timestamp: {
-            const ISC_TIMESTAMP ts = toIscTimestamp(dateTimeOf(p));
-            buf.data = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
-            v.sqltype = SQL_TIMESTAMP + 1;
-            v.sqlscale = 0;
-            v.sqlsubtype = 0;
-            v.sqllen = sizeof(ISC_TIMESTAMP);
-            v.sqldata = buf.data.data();
+        case ParamType::Timestamp:
+            bindFixed(toIscTimestamp(dateTimeOf(p)), SQL_TIMESTAMP);
             break;
-        }
         case ParamType::Blob: {
             const QByteArray bytes = textOf(p);
             ISC_STATUS_ARRAY status;
