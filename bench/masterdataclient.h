@@ -32,6 +32,8 @@
 #include <QThread>
 
 #include <functional>
+#include <stdexcept>
+#include <type_traits>
 
 namespace bench {
 
@@ -173,7 +175,7 @@ private:
             }))
             m_tartalekIsWarehouse = !m_tartalekIsWarehouse;
         if (storedKind(3) != (m_tartalekIsWarehouse ? khRaktar : khKoltseghely))
-            throw std::runtime_error("the place editor did not save the kind it was given");
+            throw std::runtime_error("A hely szerkesztője nem a megadott típust mentette.");
     }
 
     static int storedKind(int place)

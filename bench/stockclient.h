@@ -155,8 +155,7 @@ private:
                                                           m_lists.partners.FindItem("7"),
                                                           QDateTime(appclock::today(), QTime(0, 0)), "SZ");
                 TMozgasokArray ids;
-                m->Run(m_dm->stmt("qRaktGyujtoRaktkod"), m_dm->stmt("qTorzsRaktKod"),
-                       m_dm->stmt("qTulajErtekekRaktKod"), user(), false, 0, ids);
+                runMovement(*m, 0, ids);
                 key = ids.at(0);
             });
         });
