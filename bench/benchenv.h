@@ -9,6 +9,8 @@
 
 #include <ibase.h>
 
+#include <exception>
+
 namespace bench {
 
 // A size from the environment: a positive whole number, else the default.
@@ -20,7 +22,8 @@ inline int envInt(const char *name, int fallback)
 }
 
 // Runs a benchmark: a database failure (no server, a login it refuses) ends
-// it with its message and exit code 1, the server's text on a labelled line.
+// it with its message and exit code 1, the server's text on a labelled line;
+// any other failure ends it with its message and exit code 1 too.
 template <typename Body>
 int reportingFailures(Body body)
 {
@@ -35,6 +38,10 @@ int reportingFailures(Body body)
                 << e.message().simplified() << Qt::endl;
         else
             err << e.message() << Qt::endl;
+        return 1;
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << QStringLiteral("A mérés nem futhatott le: ") << QString::fromUtf8(e.what())
+                            << Qt::endl;
         return 1;
     }
 }
