@@ -140,8 +140,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
-            m_follower->setFixedHeight(static_cast<QWidget *>(watched)->height());
+        if (event->type() != QEvent::Resize)
+            return false;
+        if (auto *leader = qobject_cast<QWidget *>(watched))   // none once its destruction is past QWidget
+            m_follower->setFixedHeight(leader->height());
         return false;
     }
 

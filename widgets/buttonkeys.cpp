@@ -26,9 +26,13 @@ QPushButton *windowDefault(QPushButton *except)
     return nullptr;
 }
 
+// The button is watched as an object, and taken as a button only while it is
+// one: a button being destroyed still gets the focus loss of QWidget's
+// destructor, when it is a QPushButton no more. qobject_cast asks the object's
+// own meta-object, which is already QWidget's by then.
 class EnterPressesButton final : public QObject {
 public:
-    explicit EnterPressesButton(QPushButton *button) : QObject(button), m_button(button)
+    explicit EnterPressesButton(QPushButton *button) : QObject(button), m_watched(button)
     {
         setObjectName(QStringLiteral("pressOnEnter"));
         button->installEventFilter(this);
@@ -37,29 +41,33 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_button)
+        if (watched != m_watched)
             return false;
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (!button) {
+            if (event->type() == QEvent::FocusOut)
+                givePreviousBack();
+            return false;
+        }
         switch (event->type()) {
         case QEvent::KeyPress:
             if (isEnter(static_cast<QKeyEvent *>(event))) {
                 event->accept();
-                if (m_button->isEnabled() && m_button->isVisible())
-                    m_button->click();
+                if (button->isEnabled() && button->isVisible())
+                    button->click();
                 return true;
             }
             break;
         case QEvent::FocusIn:
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !m_button->isDefault()) {
-                m_previous = windowDefault(m_button);
-                m_button->setDefault(true);
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && !button->isDefault()) {
+                m_previous = windowDefault(button);
+                button->setDefault(true);
             }
             break;
         case QEvent::FocusOut:
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && m_button->isDefault()) {
-                m_button->setDefault(false);
-                if (m_previous)
-                    m_previous->setDefault(true);
-                m_previous = nullptr;
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && button->isDefault()) {
+                button->setDefault(false);
+                givePreviousBack();
             }
             break;
         default:
@@ -69,8 +77,16 @@ protected:
     }
 
 private:
-    QPushButton *m_button;
-    QPointer<QPushButton> m_previous;
+    // The window's own default button, while it is still one, gets its look back.
+    void givePreviousBack()
+    {
+        if (auto *previous = qobject_cast<QPushButton *>(m_previous.data()))
+            previous->setDefault(true);
+        m_previous = nullptr;
+    }
+
+    QObject *const m_watched;
+    QPointer<QObject> m_previous;
 };
 
 } // namespace

@@ -69,23 +69,25 @@ int focusedWidth(const QPushButton *button)
 
 class RoomKeeper final : public QObject {
 public:
-    explicit RoomKeeper(QPushButton *button) : QObject(button), m_button(button)
+    explicit RoomKeeper(QPushButton *button) : QObject(button), m_watched(button)
     {
         setObjectName(QString::fromLatin1(kRoomKeeper));
         button->installEventFilter(this);
         if (button->testAttribute(Qt::WA_WState_Polished))
-            fit();
+            fit(button);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_button) {
+        // A button being destroyed is a QPushButton no more: qobject_cast says so.
+        auto *button = watched == m_watched ? qobject_cast<QPushButton *>(watched) : nullptr;
+        if (button) {
             switch (event->type()) {
             case QEvent::Polish:
             case QEvent::StyleChange:
             case QEvent::FontChange:
-                fit();
+                fit(button);
                 break;
             default:
                 break;
@@ -97,9 +99,9 @@ protected:
 private:
     // Measured from the font and the look as they are now: the button's own
     // size hint may still be the one of the font before the change.
-    void fit() { m_button->setMinimumWidth(focusedWidth(m_button)); }
+    static void fit(QPushButton *button) { button->setMinimumWidth(focusedWidth(button)); }
 
-    QPushButton *m_button;
+    QObject *const m_watched;
 };
 
 } // namespace

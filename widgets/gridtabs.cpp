@@ -34,12 +34,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (!isTab(key))
             return false;
-        QAbstractItemView *view = gridEditedBy(static_cast<QWidget *>(watched));
+        QAbstractItemView *view = gridEditedBy(qobject_cast<QWidget *>(watched));
         if (!view)
             return false;
         view->setFocus(Qt::TabFocusReason);

@@ -51,7 +51,8 @@ bool TKavPopupForm::Contains(QObject *object) const
 {
     if (object->isWindowType())
         return object == static_cast<QObject *>(windowHandle());
-    return static_cast<QWidget *>(object)->window() == this;
+    const auto *widget = qobject_cast<const QWidget *>(object);   // none once its destruction is past QWidget
+    return widget && widget->window() == this;
 }
 
 void TKavPopupForm::MoveOnScreen(QPoint wanted, int aboveBottom)

@@ -4,6 +4,7 @@
 // program and the database creator.
 
 #include "platform/database.h"
+#include "preload_support.h"
 
 #include <QDate>
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ TEST(DemoScript, StartsTheProgramWithHungarianDatesFromAPlainLocale)
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));   // the offscreen platform draws
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A storekeeper who logs in and opens a goods receipt, then reports the screen.
-    env.insert(QStringLiteral("LD_PRELOAD"), binaryDir() + QStringLiteral("/tests/app/libkorvel_scripted_user.so"));
+    env.insert(QStringLiteral("LD_PRELOAD"), ScriptedUserPreload(binaryDir()));
     env.insert(QStringLiteral("KORVEL_SCRIPT_DIR"), markers.path());
     env.insert(QStringLiteral("KORVEL_SCRIPT_USER"), QStringLiteral("tellam"));
     env.insert(QStringLiteral("KORVEL_SCRIPT_PASSWORD"), QStringLiteral("demo"));

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "support/stock/engine_support.h"
 #include "support/testdb.h"
+#include "preload_support.h"
 #include "tcprelay_support.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,7 @@ QProcessEnvironment environment(const QTemporaryDir &home)
 QProcessEnvironment scriptedEnvironment(const QTemporaryDir &home, const QTemporaryDir &markers, const QString &menu)
 {
     QProcessEnvironment env = environment(home);
-    env.insert(QStringLiteral("LD_PRELOAD"),
-               qEnvironmentVariable("KORVEL_BINARY_DIR") + QStringLiteral("/tests/app/libkorvel_scripted_user.so"));
+    env.insert(QStringLiteral("LD_PRELOAD"), ScriptedUserPreload(qEnvironmentVariable("KORVEL_BINARY_DIR")));
     env.insert(QStringLiteral("KORVEL_SCRIPT_DIR"), markers.path());
     env.insert(QStringLiteral("KORVEL_SCRIPT_USER"), QStringLiteral("tellam"));
     env.insert(QStringLiteral("KORVEL_SCRIPT_PASSWORD"), TestDatabase::adminPassword());

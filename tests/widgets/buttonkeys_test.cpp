@@ -80,6 +80,57 @@ TEST(PressOnEnter, EnterPressesOnlyTheFocusedButton)
     }
 }
 
+// A window's part destroyed while its button has the focus (an editor
+// torn down with its "Bezár" focused): the button loses the focus only as it
+// is being destroyed, which is no focus change of a button any more. A
+// focused button destroyed alone in a dialog gives the dialog's own default
+// button its look back.
+TEST(PressOnEnter, AButtonDestroyedWithTheFocusIsLeftAlone)
+{
+    QWidget window;
+    auto *windowLayout = new QVBoxLayout(&window);
+    auto *editor = new QWidget(&window);
+    auto *other = new QPushButton(QStringLiteral("Új"), &window);
+    windowLayout->addWidget(editor);
+    windowLayout->addWidget(other);
+    auto *editorLayout = new QVBoxLayout(editor);
+    auto *name = new QLineEdit(editor);
+    auto *close = new QPushButton(QStringLiteral("Bezár"), editor);
+    editorLayout->addWidget(name);
+    editorLayout->addWidget(close);
+    PressOnEnter(close);
+    PressOnEnter(other);
+    activate(window);
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), close);
+    ASSERT_TRUE(close->isDefault());
+    delete editor;
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(other->isDefault());
+    window.hide();
+
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto *remove = new QPushButton(QStringLiteral("Töröl"), &dialog);
+    layout->addWidget(ok);
+    layout->addWidget(remove);
+    PressOnEnter(remove);
+    ok->setDefault(true);
+    activate(dialog);
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(remove->isDefault());
+    ASSERT_FALSE(ok->isDefault());
+    delete remove;
+    EXPECT_TRUE(ok->isDefault());
+    QSignalSpy oked(ok, &QPushButton::clicked);
+    auto *field = new QLineEdit(&dialog);
+    layout->addWidget(field);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(oked.count(), 1);
+}
+
 struct EscapeForm {
     QWidget window;
     QComboBox *combo = new QComboBox(&window);
