@@ -95,8 +95,23 @@ QString reasonOf(const db::Error &e, bool rerunAdvice = true)
                               "a lépésnek szüksége van)")
             + (rerunAdvice ? QStringLiteral("; zárja be a Korvel programokat, és futtassa újra ugyanezt a parancsot")
                            : QString());
-    return e.message();
+    if (e.gdsCode() == 0)
+        return e.message();   // in our words already
+    return QStringLiteral("a kiszolgáló hibát jelzett");
 }
+
+// A failure's text with the server's own words, when its reason was theirs,
+// on the lines after it.
+QString withServerText(const QString &text, const db::Error &e)
+{
+    return e.gdsCode() == isc_cancelled || inUse(e) ? text : text + sqlscript::serverLines(e);
+}
+
+// A step's failure, said in full by the step itself.
+class StepFailure : public db::Error {
+public:
+    using db::Error::Error;
+};
 
 // Runs work in a transaction of its own (unless a stop was asked for).
 void runInTransaction(db::Connection &c, const std::function<void()> &work, const StopCheck &stopRequested = {})
@@ -115,8 +130,9 @@ void inTransaction(db::Connection &c, const QString &step, const std::function<v
     try {
         runInTransaction(c, work, stopRequested);
     } catch (const db::Error &e) {
-        throw db::Error(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott benne: %2")
-                            .arg(step, reasonOf(e)),
+        throw StepFailure(withServerText(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott benne: %2")
+                                           .arg(step, reasonOf(e)),
+                                       e),
                         e.sqlCode(), e.gdsCode());
     }
 }
@@ -204,10 +220,11 @@ QString widenColumns(db::Connection &c, const SchemaPieces &schema, const Findin
     auto halfDone = [&](const QString &what, const db::Error &e) {
         const QString rerun = inUse(e) ? QStringLiteral("Zárja be a Korvel programokat, és futtassa újra ugyanezt a parancsot")
                                        : QStringLiteral("Futtassa újra ugyanezt a parancsot");
-        return db::Error(QStringLiteral("A(z) \"%1\" lépés félbemaradt: %2 Oka: %3. %4: a félbemaradt szélesítést "
-                                        "megtalálja és befejezi (addig a program nem indul, és a %5 segédfüggvény "
-                                        "jelzi a félbemaradást).")
-                             .arg(step, what, reasonOf(e, false), rerun, kCleanFunction),
+        return StepFailure(withServerText(QStringLiteral("A(z) \"%1\" lépés félbemaradt: %2 Oka: %3. %4: a félbemaradt "
+                                                       "szélesítést megtalálja és befejezi (addig a program nem "
+                                                       "indul, és a %5 segédfüggvény jelzi a félbemaradást).")
+                                            .arg(step, what, reasonOf(e, false), rerun, kCleanFunction),
+                                        e),
                          e.sqlCode(), e.gdsCode());
     };
     if (!stillNarrow.isEmpty()) {
@@ -226,8 +243,10 @@ QString widenColumns(db::Connection &c, const SchemaPieces &schema, const Findin
             } catch (const db::Error &) {
                 throw halfDone(QStringLiteral("az oszlopok típusa nem változott, a segédfüggvény megmaradt."), e);
             }
-            throw db::Error(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott benne: %2")
-                                .arg(step, reasonOf(e)),
+            throw StepFailure(withServerText(QStringLiteral("A(z) \"%1\" lépés nem sikerült, semmi sem változott "
+                                                          "benne: %2")
+                                               .arg(step, reasonOf(e)),
+                                           e),
                             e.sqlCode(), e.gdsCode());
         }
     }
@@ -334,6 +353,18 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database, 
 namespace {
 // ASCII: the server keeps descriptions in its metadata character set.
 const QString kCreationUnfinished = QStringLiteral("korvel-mkdb: befejezetlen");
+
+// The tables of a finished database.
+const QStringList &FinishedTables()
+{
+    static const QStringList names = {
+        QStringLiteral("TBEALLIT"),   QStringLiteral("TKOLTSEGHELYEK"), QStringLiteral("TFIZMOD"),
+        QStringLiteral("TUSERS"),     QStringLiteral("TTULAJDONSAGOK"), QStringLiteral("TCSOPORTOK"),
+        QStringLiteral("TTIPUSOK"),   QStringLiteral("TAFATIPUSOK"),    QStringLiteral("TPARTNEREK"),
+        QStringLiteral("TTORZS"),     QStringLiteral("TTULAJERTEK"),    QStringLiteral("TANYAGMOZGAS"),
+        QStringLiteral("TKESZLET"),   QStringLiteral("TMOZGASTIPUSOK"), QStringLiteral("TRAKTGYUJTO")};
+    return names;
+}
 } // namespace
 
 void MarkCreationUnfinished(db::Connection &connection, bool unfinished)
@@ -344,10 +375,23 @@ void MarkCreationUnfinished(db::Connection &connection, bool unfinished)
 
 bool CreationUnfinished(db::Connection &connection)
 {
-    db::Statement q(connection, QStringLiteral("SELECT RDB$DESCRIPTION AS D FROM RDB$DATABASE"));
-    const db::StatementCloser closer(q);
-    q.open();
-    return !q.eof() && latin2::decode(q.field("D").asBlob()) == kCreationUnfinished;
+    {
+        db::Statement q(connection,
+                        QStringLiteral("SELECT RDB$DESCRIPTION AS D, (SELECT COUNT(*) FROM RDB$RELATIONS "
+                                       "WHERE RDB$RELATION_NAME IN ('%1')) AS T FROM RDB$DATABASE")
+                            .arg(FinishedTables().join(QStringLiteral("', '"))));
+        const db::StatementCloser closer(q);
+        q.open();
+        if (q.eof() || latin2::decode(q.field("D").asBlob()) == kCreationUnfinished
+            || q.field("T").asInteger() < FinishedTables().size())
+            return true;
+    }
+    // Every finished database has its administrator (the program never
+    // deletes the last one).
+    db::Statement users(connection, QStringLiteral("SELECT FIRST 1 FUSERID FROM TUSERS"));
+    const db::StatementCloser closer(users);
+    users.open();
+    return users.eof();
 }
 
 QString CreationUnfinishedMessage(const QString &database)
@@ -415,8 +459,10 @@ SchemaPieces PiecesOf(const QString &schemaScript)
     return pieces;
 }
 
-QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
-                    const StopCheck &stopRequested, const StepDone &stepDone)
+namespace {
+
+QStringList upgradeSteps(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
+                         const StopCheck &stopRequested, const StepDone &stepDone)
 {
     // Each step's line is handed on as soon as the step is done: a later
     // step's failure does not hide what was done before it.
@@ -506,6 +552,26 @@ QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool
     report(made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(catalogueStep)
                           : QStringLiteral("%1: elkészült (%2).").arg(catalogueStep, made.join(QStringLiteral(", "))));
     return lines;
+}
+
+} // namespace
+
+QStringList Upgrade(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
+                    const StopCheck &stopRequested, const StepDone &stepDone)
+{
+    try {
+        return upgradeSteps(connection, schema, widenFloats, stopRequested, stepDone);
+    } catch (const StepFailure &) {
+        throw;
+    } catch (const db::Error &e) {
+        // Between the steps (looking at what the database has): the step
+        // about to start changed nothing.
+        throw db::Error(withServerText(QStringLiteral("A frissítés a lépések között megállt, a további lépések "
+                                                      "nem futottak: %1.")
+                                           .arg(reasonOf(e)),
+                                       e),
+                        e.sqlCode(), e.gdsCode());
+    }
 }
 
 } // namespace dblayout

@@ -60,6 +60,9 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database,
 // killed or could not drop it), and the same creation command, run again,
 // drops it and makes it anew. The mark is the database's description.
 void MarkCreationUnfinished(db::Connection &connection, bool unfinished);
+// Unfinished: marked, or lacking what every finished database has (one of
+// its tables, or any user row): an empty database a creation killed before
+// it could mark it, or one an earlier version left half-made.
 bool CreationUnfinished(db::Connection &connection);
 // Says so, and what to run.
 QString CreationUnfinishedMessage(const QString &database);

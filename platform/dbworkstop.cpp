@@ -16,7 +16,15 @@ void WorkStop::withdraw() noexcept
 void WorkStop::stop(bool dropLink) noexcept
 {
     m_stopped.store(true);
-    cancelWith(dropLink ? fb_cancel_abort : fb_cancel_raise);
+    if (dropLink)
+        cutLink();
+    else
+        cancelWith(fb_cancel_raise);
+}
+
+void WorkStop::cutLink() noexcept
+{
+    cancelWith(fb_cancel_abort);
 }
 
 void WorkStop::cancel() noexcept

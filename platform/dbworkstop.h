@@ -42,6 +42,12 @@ public:
 
 private:
     void cancelWith(ISC_USHORT option) noexcept;
+    // The network link cut: the client library closes the socket the owning
+    // thread's call may be waiting on, its own way of cutting a call short.
+    // A function of its own (never inlined), so that the one report of the
+    // thread sanitizer this causes on purpose, and only that one, can be
+    // named (tests/platform/tsan.supp).
+    [[gnu::noinline]] void cutLink() noexcept;
 
     std::mutex m_mutex;               // held by a cancel and by a change of the handle
     isc_db_handle m_handle = 0;       // under m_mutex

@@ -50,6 +50,11 @@ QStringList splitStatements(const QString &script)
     return out;
 }
 
+namespace {
+// Between a server's text and the statement that failed.
+const QString kStatementApart = QStringLiteral("\n--- ");
+} // namespace
+
 void run(db::Connection &connection, const QString &script, const StopCheck &stopRequested)
 {
     static const QRegularExpression skip(
@@ -65,7 +70,7 @@ void run(db::Connection &connection, const QString &script, const StopCheck &sto
         } catch (const db::Error &e) {
             if (e.cancelled())   // the statement was sound: its text tells nothing
                 throw db::Error(e.message(), e.sqlCode(), long(isc_cancelled));
-            throw db::Error(e.message() + QStringLiteral("\n--- ") + stmt.left(200), e.sqlCode(), e.gdsCode());
+            throw db::Error(e.message() + kStatementApart + stmt.left(200), e.sqlCode(), e.gdsCode());
         }
     }
 }
@@ -76,6 +81,20 @@ void runFile(db::Connection &connection, const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QStringLiteral("A fájl nem nyitható meg: %1").arg(path));
     run(connection, latin2::decode(f.readAll()));
+}
+
+QString serverLines(const db::Error &e)
+{
+    if (e.gdsCode() == 0)
+        return QString();
+    const qsizetype apart = e.message().indexOf(kStatementApart);
+    QString lines;
+    const QString server = e.message().left(apart).simplified();
+    if (!server.isEmpty())
+        lines += QStringLiteral("\nA kiszolgáló üzenete: ") + server;
+    if (apart >= 0)
+        lines += QStringLiteral("\nA hibás utasítás: ") + e.message().mid(apart + kStatementApart.size()).simplified();
+    return lines;
 }
 
 } // namespace sqlscript

@@ -21,4 +21,10 @@ void run(db::Connection &connection, const QString &script, const StopCheck &sto
 // Reads a script file stored as ISO-8859-2 and runs it.
 void runFile(db::Connection &connection, const QString &path);
 
+// What follows our own words about a server's failure, each on a line of its
+// own: the server's text labelled "A kiszolgáló üzenete:" and, apart from it,
+// the statement of a script that failed ("A hibás utasítás:"). Empty for a
+// failure already in our words (no server code).
+QString serverLines(const db::Error &e);
+
 } // namespace sqlscript

@@ -36,7 +36,21 @@ config="$progdir/korvel.ini"
 # korvel-mkdb builds the database beside its place and renames it into place
 # only when complete: a database there is a complete one. A run that was
 # interrupted left none, and this one makes it (what the interrupted one
-# left beside it, korvel-mkdb clears away).
+# left beside it, korvel-mkdb clears away). One that an earlier version left
+# half-made in place (no users, or tables missing) is moved aside, never
+# deleted, and a new one is made.
+if [ -f "$database" ]; then
+  checked=0
+  "$build"/scripts/korvel-mkdb --check "$database" >/dev/null 2>&1 || checked=$?
+  if [ "$checked" -eq 3 ]; then
+    aside="$database.old"
+    n=2
+    while [ -e "$aside" ]; do aside="$database.old.$n"; n=$((n + 1)); done
+    mv "$database" "$aside"
+    echo "A demó adatbázis félkész volt (egy korábbi, megszakított létrehozás maradványa): félretéve $aside" \
+         "néven, és most újat készítünk."
+  fi
+fi
 if [ ! -f "$database" ]; then
   password="${KORVEL_ADMIN_PASSWORD:-}"
   if [ -z "$password" ] && [ -r /etc/korvel/admin-password ]; then

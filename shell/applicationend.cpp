@@ -1,6 +1,7 @@
 #include "shell/applicationend.h"
 
 #include "platform/database.h"
+#include "platform/dbstoptarget.h"
 #include "platform/dialogservice.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -27,10 +27,6 @@ enum class Phase { Running, Signalled, CleanedUp };
 std::atomic<Phase> g_phase{Phase::Running};
 std::function<void()> g_cleanUp;
 
-// The connection whose work a signal stops, while a SignalStopsWork names it.
-std::mutex g_targetMutex;
-db::Connection *g_target = nullptr;
-
 sigset_t terminationSignals()
 {
     sigset_t set;
@@ -38,13 +34,6 @@ sigset_t terminationSignals()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     return set;
-}
-
-void stopTargetWork(bool dropLink)
-{
-    const std::lock_guard lock(g_targetMutex);
-    if (g_target)
-        g_target->stopWork(dropLink);
 }
 
 // In the event loop, whichever is running: the statement that was running
@@ -66,16 +55,11 @@ void endOnSignal()
     QCoreApplication::exit(0);
 }
 
-// A second signal: the default action, at once.
-[[noreturn]] void endAtOnce(int signo)
+// Past the deadline, or at a second signal: at once, with exit code 0 only
+// when the clean-up was done (the server holds nothing of the program).
+[[noreturn]] void endAtOnce()
 {
-    ::signal(signo, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signo);
-    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    ::raise(signo);
-    std::_Exit(128 + signo);
+    std::_Exit(g_phase == Phase::CleanedUp ? 0 : 1);
 }
 
 // After the first signal, in a thread of its own: every call into the
@@ -85,10 +69,10 @@ void endOnSignal()
 // clean-up has not come within kServerAnswerTime.
 void stopWorkInTime(std::chrono::steady_clock::time_point signalled)
 {
-    stopTargetWork(false);
+    db::StopTarget::stop(false);
     std::this_thread::sleep_until(signalled + std::chrono::milliseconds(kServerAnswerTime));
     if (g_phase != Phase::CleanedUp)
-        stopTargetWork(true);
+        db::StopTarget::stop(true);
 }
 
 // The watcher thread: waits for the first signal, then sees the program to
@@ -108,11 +92,10 @@ void watchSignals()
 
     for (;;) {
         if (steady_clock::now() - start >= milliseconds(kGiveUpTime))
-            std::_Exit(g_phase == Phase::CleanedUp ? 0 : 1);
+            endAtOnce();
         const timespec tick{0, 50 * 1000 * 1000};
-        const int again = ::sigtimedwait(&set, nullptr, &tick);
-        if (again > 0)
-            endAtOnce(again);
+        if (::sigtimedwait(&set, nullptr, &tick) > 0)
+            endAtOnce();
     }
 }
 
@@ -180,17 +163,11 @@ std::unique_ptr<dialogs::DialogService> quietAfterSignal(std::unique_ptr<dialogs
     return std::make_unique<QuietAfterSignal>(std::move(service));
 }
 
-SignalStopsWork::SignalStopsWork(db::Connection &connection)
+SignalStopsWork::SignalStopsWork(db::Connection &connection) : m_target(std::make_unique<db::StopTarget>(connection))
 {
-    const std::lock_guard lock(g_targetMutex);
-    g_target = &connection;
 }
 
-SignalStopsWork::~SignalStopsWork()
-{
-    const std::lock_guard lock(g_targetMutex);
-    g_target = nullptr;
-}
+SignalStopsWork::~SignalStopsWork() = default;
 
 void leaveProgram(int exitCode)
 {

@@ -8,6 +8,7 @@
 
 namespace db {
 class Connection;
+class StopTarget;
 }
 namespace dialogs {
 class DialogService;
@@ -40,7 +41,8 @@ void resetApplicationEnd();   // for tests
 // after the signal ends at once, with exit code 1 unless the clean-up was
 // done. The calls into the database client run in a thread of their own, so
 // that deadline holds even when one of them does not return. A second
-// signal ends the process at once.
+// signal ends the process at once in the same way (exit code 1 unless the
+// clean-up was done), not by the signal's default action.
 // Writing to a socket the other side has closed fails with an error instead
 // of killing the process with SIGPIPE (set here as well).
 void blockTerminationSignals();
@@ -63,6 +65,9 @@ public:
     ~SignalStopsWork();
     SignalStopsWork(const SignalStopsWork &) = delete;
     SignalStopsWork &operator=(const SignalStopsWork &) = delete;
+
+private:
+    std::unique_ptr<db::StopTarget> m_target;
 };
 
 // Ends the process after start-up has returned (every connection detached)

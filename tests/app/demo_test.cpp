@@ -5,6 +5,7 @@
 
 #include "platform/database.h"
 #include "preload_support.h"
+#include "platform/sqlscript.h"
 
 #include <QDate>
 #include <QCoreApplication>
@@ -165,6 +166,49 @@ TEST(DemoScript, TheRunAfterAnInterruptedFirstOneMakesACompleteDatabase)
     db::ConnectionParams params;
     params.database = database;
     params.userName = QStringLiteral("SYSDBA");
+    db::Connection c;
+    c.open(params);
+    db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "
+                                      "(SELECT COUNT(*) FROM TPARTNEREK) AS PARTNERS FROM RDB$DATABASE"));
+    q.open();
+    EXPECT_EQ(q.field("ADMINS").asInteger(), 1);
+    EXPECT_EQ(q.field("PARTNERS").asInteger(), 3);
+    q.close();
+}
+
+// A demo database an earlier version left half-made in place (its tables,
+// no user): the run moves it aside, says so, and makes a complete one.
+TEST(DemoScript, AHalfMadeDatabaseIsMovedAsideAndMadeAnew)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString database = home.filePath(QStringLiteral(".korvel/demo.fdb"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".korvel"))));
+    db::ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    {
+        db::Connection c;
+        c.createDatabase(params);
+        sqlscript::runFile(c, sourceDir() + QStringLiteral("/sql/schema.sql"));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess demo;
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/demo.sh")});
+    ASSERT_TRUE(demo.waitForFinished(600000));
+    const QString output = QString::fromUtf8(demo.readAll());
+    EXPECT_EQ(demo.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("félretéve %1.old").arg(database))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Demó adatbázis: ") + database)) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(database + QStringLiteral(".old")));
+
     db::Connection c;
     c.open(params);
     db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "

@@ -5,6 +5,7 @@
 // query, during a movement that waits for another user's row and while the
 // network to the server is silent, each within 5 seconds of the signal with
 // nothing written; and at the message box of a failed connection at start.
+// A second signal ends it at once, with exit code 1, never by the signal.
 
 #include "platform/database.h"
 #include "support/stock/engine_support.h"
@@ -265,6 +266,9 @@ struct WorkCase {
     Work work;
     int signo;
     const char *name;
+    // A second signal soon after the first: the program ends at once, with
+    // exit code 1 (the clean-up was not done), not by the signal itself.
+    bool secondSignal = false;
 };
 
 const QString kLotPosition = QStringLiteral("0001000100010001");
@@ -390,6 +394,10 @@ TEST_P(SignalDuringWorkTest, EndsWithinFiveSecondsWritingNothing)
     QElapsedTimer sinceSignal;
     sinceSignal.start();
     ::kill(pid_t(pid), c.signo);
+    if (c.secondSignal) {
+        QThread::msleep(300);
+        ::kill(pid_t(pid), c.signo);
+    }
     // How long the statement stays on the server after the signal.
     qint64 statementGone = -1;
     if (!relay) {
@@ -406,7 +414,9 @@ TEST_P(SignalDuringWorkTest, EndsWithinFiveSecondsWritingNothing)
     }
     ASSERT_TRUE(ended) << c.name << ": still running 5 seconds after the signal";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.name;
-    EXPECT_EQ(program.exitCode(), 0) << c.name << " (ended " << took << " ms after the signal)";
+    EXPECT_EQ(program.exitCode(), c.secondSignal ? 1 : 0) << c.name << " (ended " << took << " ms after the signal)";
+    if (c.secondSignal)
+        EXPECT_LT(took, 1500) << c.name;   // before the link would have been cut
     // A wait for a row is cancelled on the server at once; a statement the
     // server is computing ends at the latest with the link, cut 1.5 s after
     // the signal (the margin: a busy machine).
@@ -437,7 +447,9 @@ INSTANTIATE_TEST_SUITE_P(Work, SignalDuringWorkTest,
                          ::testing::Values(WorkCase{Work::LongQuery, SIGTERM, "long query"},
                                            WorkCase{Work::LockWait, SIGTERM, "lock wait"},
                                            WorkCase{Work::LockWait, SIGINT, "lock wait, SIGINT"},
-                                           WorkCase{Work::SilentNetwork, SIGTERM, "silent network"}),
+                                           WorkCase{Work::SilentNetwork, SIGTERM, "silent network"},
+                                           WorkCase{Work::SilentNetwork, SIGTERM, "silent network, second signal",
+                                                    true}),
                          [](const auto &info) {
                              std::string n = info.param.name;
                              for (char &ch : n)

@@ -2,145 +2,18 @@
 // .server test) through the server: it reads every input before it creates
 // anything, a failure or Ctrl+C at any moment leaves no database or one the
 // same command finishes, and its failures are said in Hungarian with the
-// server's own text at most on a labelled line.
+// server's own text at most on a labelled line, the upgrade's as well.
 
-#include "core/databaselayout.h"
-#include "platform/database.h"
-#include "platform/latin2.h"
-#include "support/recordingdialogs.h"
-#include "support/testdb.h"
+
+#include "sql/mkdb_support.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 namespace {
-
-struct MkdbRun {
-    int exitCode = -1;   // -1: ended by a signal
-    QString err;
-};
-
-class MkdbTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        // Through the server its own user writes here.
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                | QFileDevice::ExeOther);
-        writeFile(QStringLiteral("admin"), "demo\n");
-        writeFile(QStringLiteral("password"), qEnvironmentVariable("KORVEL_TEST_PASSWORD", "masterkey").toUtf8() + '\n');
-        writeFile(QStringLiteral("wrong"), "nem-ez-a-jelszo\n");
-    }
-
-    void writeFile(const QString &name, const QByteArray &text)
-    {
-        QFile f(m_dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-
-    // The database as korvel-mkdb is given it, and as the test opens it.
-    QString file(const QString &name = QStringLiteral("uj.fdb")) const { return m_dir.filePath(name); }
-    QString database(const QString &name = QStringLiteral("uj.fdb")) const
-    {
-        return TestDatabase::throughServer() ? qEnvironmentVariable("KORVEL_TEST_SERVER") + QLatin1Char(':') + file(name)
-                                             : file(name);
-    }
-    db::ConnectionParams params(const QString &name = QStringLiteral("uj.fdb")) const
-    {
-        db::ConnectionParams p;
-        p.database = database(name);
-        p.userName = qEnvironmentVariable("KORVEL_TEST_USER", "SYSDBA");
-        p.password = qEnvironmentVariable("KORVEL_TEST_PASSWORD", "masterkey");
-        return p;
-    }
-
-    QStringList arguments(const QString &schema = QString(), const QString &demo = QString(),
-                          const QString &passwordFile = QStringLiteral("password")) const
-    {
-        const QString source = qEnvironmentVariable("KORVEL_SOURCE_DIR");
-        return {database(),
-                QStringLiteral("--schema"),
-                schema.isEmpty() ? source + QStringLiteral("/sql/schema.sql") : schema,
-                QStringLiteral("--admin-password-file"),
-                m_dir.filePath(QStringLiteral("admin")),
-                QStringLiteral("--demo"),
-                demo.isEmpty() ? source + QStringLiteral("/sql/demo.sql") : demo,
-                QStringLiteral("--user"),
-                params().userName,
-                QStringLiteral("--password-file"),
-                m_dir.filePath(passwordFile)};
-    }
-
-    static void start(QProcess &mkdb, const QStringList &args)
-    {
-        mkdb.start(qEnvironmentVariable("KORVEL_BINARY_DIR") + QStringLiteral("/scripts/korvel-mkdb"), args);
-        ASSERT_TRUE(mkdb.waitForStarted());
-    }
-    static MkdbRun finished(QProcess &mkdb)
-    {
-        MkdbRun run;
-        EXPECT_TRUE(mkdb.waitForFinished(120000));
-        run.exitCode = mkdb.exitStatus() == QProcess::NormalExit ? mkdb.exitCode() : -1;
-        run.err = QString::fromUtf8(mkdb.readAllStandardError());
-        return run;
-    }
-    MkdbRun run(const QStringList &args) const
-    {
-        QProcess mkdb;
-        start(mkdb, args);
-        return finished(mkdb);
-    }
-
-    // Whether a database is at the place, and whether it is complete: the
-    // administrator row and the demo data in it.
-    enum class State { None, Incomplete, Complete };
-    State state() const
-    {
-        if (!TestDatabase::throughServer() && !QFile::exists(file()))
-            return State::None;
-        db::Connection c;
-        try {
-            c.open(params());
-        } catch (const db::Error &) {
-            return State::None;
-        }
-        try {
-            db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') * 100 "
-                                              "+ (SELECT COUNT(*) FROM TPARTNEREK) AS N, RDB$DESCRIPTION AS D "
-                                              "FROM RDB$DATABASE"));
-            q.open();
-            const bool complete = q.field("N").asInteger() == 103 && q.field("D").isNull();
-            q.close();
-            return complete ? State::Complete : State::Incomplete;
-        } catch (const db::Error &) {
-            return State::Incomplete;
-        }
-    }
-
-    // Leaves the place empty for the next case.
-    void removeDatabase() const
-    {
-        if (state() == State::None)
-            return;
-        db::Connection c;
-        c.open(params());
-        c.dropDatabase();
-    }
-
-    QTemporaryDir m_dir;
-};
 
 // A file that cannot be read, or an empty password: said before anything is
 // created, and nothing is.
@@ -166,7 +39,8 @@ TEST_F(MkdbTest, ReadsEveryInputBeforeCreatingAnything)
         SCOPED_TRACE(c.name);
         const MkdbRun r = run(c.args);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.trimmed(), c.message);
+        EXPECT_EQ(r.err.trimmed(), c.message + QStringLiteral("\nAz adatbázis nem jött létre, semmi sem változott: ")
+                                       + database());
         EXPECT_EQ(state(), State::None);
         EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.fdb*")}, QDir::Files), QStringList());
     }
@@ -242,6 +116,14 @@ TEST_F(MkdbTest, SaysItsFailuresInHungarian)
          }(),
          QStringLiteral("Az adatbázis mappája nem létezik: ") + database(QStringLiteral("nincs/uj.fdb")), true},
     };
+    writeFile(QStringLiteral("twice.sql"), "CREATE TABLE TKETSZER (F INTEGER);\nCREATE TABLE TKETSZER (F INTEGER);\n");
+    {
+        QStringList a = arguments(m_dir.filePath(QStringLiteral("twice.sql")));
+        a[0] = database(QStringLiteral("ketszer.fdb"));
+        cases.push_back({"failing statement", a,
+                         QStringLiteral("Az adatbázis nem hozható létre: ") + database(QStringLiteral("ketszer.fdb")),
+                         true});
+    }
     if (TestDatabase::throughServer()) {
         QStringList a = arguments(QString(), QString(), QStringLiteral("wrong"));
         a[0] = database(QStringLiteral("masik.fdb"));
@@ -263,47 +145,59 @@ TEST_F(MkdbTest, SaysItsFailuresInHungarian)
             EXPECT_TRUE(line.startsWith(QStringLiteral("A kiszolgáló üzenete: ")) || line.startsWith(QStringLiteral("Az "))
                         || line.startsWith(QStringLiteral("A ")))
                 << line.toStdString();
+        // The statement that failed stands apart from the server's words.
+        for (const QString &line : lines) {
+            if (line.startsWith(QStringLiteral("A kiszolgáló üzenete: "))) {
+                EXPECT_FALSE(line.contains(QStringLiteral("(F INTEGER)"))) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(lines.contains(QStringLiteral("A hibás utasítás: CREATE TABLE TKETSZER (F INTEGER)")),
+                  QString::fromLatin1(c.name) == QLatin1String("failing statement"))
+            << r.err.toStdString();
+        // No folder is said to be missing that is there.
+        if (QString::fromLatin1(c.name) != QLatin1String("folder missing")) {
+            EXPECT_FALSE(r.err.contains(QStringLiteral("mappája nem létezik"))) << r.err.toStdString();
+        }
     }
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("ketszer.fdb"))));
     EXPECT_EQ(state(), State::Complete);   // the existing one is left as it was
     removeDatabase();
 }
 
-// A database left marked unfinished (the creation killed, or unable to drop
-// it): the program refuses it with a box that says what to run, so does the
-// upgrade, and the creation command run again makes it anew.
-TEST_F(MkdbTest, AnUnfinishedDatabaseIsRefusedUntilTheCreationRunsAgain)
+// The upgrade's failures to reach the database: our words first, naming it,
+// the server's on a labelled line, and what became of it.
+TEST_F(MkdbTest, TheUpgradeSaysInHungarianWhyItCannotReachTheDatabase)
 {
+    ASSERT_EQ(run(arguments()).exitCode, 0);
+    const QStringList before = objects();
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString first;
+    };
+    std::vector<Case> cases;
     {
-        db::Connection c;
-        c.createDatabase(params());
-        dblayout::MarkCreationUnfinished(c, true);
-        c.executeImmediate(QStringLiteral("CREATE TABLE TFELKESZ (F INTEGER)"));
+        QStringList a = upgradeArguments();
+        a[1] = database(QStringLiteral("nincs.fdb"));
+        cases.push_back({"missing database", a, QStringLiteral("Az adatbázis nem létezik: ") + a[1]});
     }
-    const QString message = dblayout::CreationUnfinishedMessage(database());
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Az adatbázis létrehozása nem fejeződött be: ") + database()));
-    {
-        DialogRecorder dialogs;
-        db::Connection c;
-        c.open(params());
-        EXPECT_FALSE(dblayout::CheckAfterConnect(c, database()));
-        ASSERT_EQ(dialogs.messages().size(), 1u);
-        EXPECT_EQ(dialogs.messages()[0].text, message);
+    if (TestDatabase::throughServer())
+        cases.push_back({"wrong login", upgradeArguments(QStringLiteral("wrong")),
+                         QStringLiteral("A kiszolgáló nem fogadta el a(z) %1 felhasználó nevét vagy jelszavát "
+                                        "(--user, --password-file), ezért nem érhető el az adatbázis: %2")
+                             .arg(params().userName, database())});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MkdbRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        const QStringList lines = r.err.trimmed().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+        EXPECT_EQ(lines[0], c.first);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("A kiszolgáló üzenete: "))) << r.err.toStdString();
+        EXPECT_EQ(lines[2], QStringLiteral("Az adatbázis nem változott: ") + c.args[1]);
     }
-    const MkdbRun upgrade = run({QStringLiteral("--upgrade"), database(), QStringLiteral("--schema"),
-                                 qEnvironmentVariable("KORVEL_SOURCE_DIR") + QStringLiteral("/sql/schema.sql"),
-                                 QStringLiteral("--user"), params().userName, QStringLiteral("--password-file"),
-                                 m_dir.filePath(QStringLiteral("password"))});
-    EXPECT_EQ(upgrade.exitCode, 1);
-    EXPECT_EQ(upgrade.err.trimmed(), message);
-
-    const MkdbRun again = run(arguments());
-    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(objects(), before);
     EXPECT_EQ(state(), State::Complete);
-    {
-        db::Connection c;
-        c.open(params());
-        EXPECT_TRUE(dblayout::CheckAfterConnect(c, database()));
-    }
     removeDatabase();
 }
 
@@ -315,3 +209,4 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
