@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,48 @@ TEST(MarkFocus, TheChosenRowStaysInSightWithoutTheFocus)
                 << colourOfRow(1).name().toStdString() << " " << colourOfRow(0).name().toStdString();
             EXPECT_EQ(colourOfRow(0), colourOfRow(2));
         }
+    }
+    appstyles::apply(appstyles::SystemDefault);
+}
+
+// A grid marked in one look and shown on in another wears the new look's
+// colours, focused or not, just as a grid marked in the new look does.
+TEST(MarkFocus, AChangeOfLookIsFollowed)
+{
+    struct Shown {
+        QColor windowText, highlight, highlightedText;
+    };
+    const auto marked = [](bool focused, const std::function<void()> &between) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableWidget(3, 2, &window);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->selectRow(1);
+        MarkFocus(grid);
+        activate(window);
+        (focused ? static_cast<QWidget *>(grid) : ok)->setFocus();
+        QCoreApplication::processEvents();
+        between();
+        QCoreApplication::processEvents();
+        const QPalette p = grid->palette();
+        return Shown{p.color(QPalette::Active, QPalette::WindowText), p.color(QPalette::Active, QPalette::Highlight),
+                     p.color(QPalette::Active, QPalette::HighlightedText)};
+    };
+    for (const auto &[from, to] : {std::pair{0, 4}, {4, 0}, {2, appstyles::SystemDefault}})
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + (focused ? " focused" : ""));
+        appstyles::apply(from);
+        const Shown before = marked(focused, [] {});
+        const Shown changed = marked(focused, [to = to] { appstyles::apply(to); });
+        const Shown fresh = marked(focused, [] {});
+        EXPECT_EQ(changed.highlight, fresh.highlight);
+        EXPECT_EQ(changed.highlightedText, fresh.highlightedText);
+        EXPECT_EQ(changed.windowText, fresh.windowText);
+        EXPECT_NE(changed.highlight, before.highlight);
+        appstyles::apply(from);   // back for the next
     }
     appstyles::apply(appstyles::SystemDefault);
 }
