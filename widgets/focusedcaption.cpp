@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -83,9 +84,12 @@ protected:
         if (watched == m_button) {
             switch (event->type()) {
             case QEvent::Polish:
+                fit();
+                break;
             case QEvent::StyleChange:
             case QEvent::FontChange:
                 fit();
+                fitAgainLater();
                 break;
             default:
                 break;
@@ -99,7 +103,22 @@ private:
     // size hint may still be the one of the font before the change.
     void fit() { m_button->setMinimumWidth(focusedWidth(m_button)); }
 
+    // A change of look reaches the widgets one by one (a theme's rules for the
+    // focused caption among the last): measured again once all have it.
+    void fitAgainLater()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_button->style()->polish(m_button);   // rules met before the change are dropped
+            fit();
+            m_fitPending = false;
+        });
+    }
+
     QPushButton *m_button;
+    bool m_fitPending = false;
 };
 
 } // namespace
