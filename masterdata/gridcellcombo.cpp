@@ -2,10 +2,10 @@
 
 #include "platform/errordisplay.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
-#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QTableWidget>
 

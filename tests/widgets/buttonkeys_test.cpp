@@ -214,6 +214,23 @@ TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
     EXPECT_EQ(save->minimumWidth(), 0);
 }
 
+// A shown window with a marked grid above an OK button.
+struct MarkedGridWindow {
+    QWidget window;
+    QTableWidget *grid = new QTableWidget(3, 2, &window);
+    QPushButton *ok = new QPushButton(QStringLiteral("OK"), &window);
+
+    MarkedGridWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        MarkFocus(grid);
+        activate(window);
+    }
+};
+
 // The chosen row of a grid stays in sight when the focus leaves it, in every
 // look, and while the window is inactive: its colour stands clearly apart
 // from the rows around it.
@@ -225,15 +242,9 @@ TEST(MarkFocus, TheChosenRowStaysInSightWithoutTheFocus)
     for (int style = 0; style <= appstyles::SystemDefault; ++style) {
         SCOPED_TRACE(style);
         appstyles::apply(style);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableWidget(3, 2, &window);
-        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
-        layout->addWidget(grid);
-        layout->addWidget(ok);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        MarkFocus(grid);
-        activate(window);
+        MarkedGridWindow shown;
+        QTableWidget *grid = shown.grid;
+        QPushButton *ok = shown.ok;
         grid->setFocus();
         grid->selectRow(1);
         ok->setFocus();   // Tab on to OK
@@ -265,21 +276,13 @@ TEST(MarkFocus, AChangeOfLookIsFollowed)
         QColor windowText, highlight, highlightedText;
     };
     const auto marked = [](bool focused, const std::function<void()> &between) {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableWidget(3, 2, &window);
-        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
-        layout->addWidget(grid);
-        layout->addWidget(ok);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->selectRow(1);
-        MarkFocus(grid);
-        activate(window);
-        (focused ? static_cast<QWidget *>(grid) : ok)->setFocus();
+        MarkedGridWindow shown;
+        shown.grid->selectRow(1);
+        (focused ? static_cast<QWidget *>(shown.grid) : shown.ok)->setFocus();
         QCoreApplication::processEvents();
         between();
         QCoreApplication::processEvents();
-        const QPalette p = grid->palette();
+        const QPalette p = shown.grid->palette();
         return Shown{p.color(QPalette::Active, QPalette::WindowText), p.color(QPalette::Active, QPalette::Highlight),
                      p.color(QPalette::Active, QPalette::HighlightedText)};
     };
