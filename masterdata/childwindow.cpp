@@ -93,8 +93,17 @@ void ShowChildWindow(QWidget *window, QWidget *beside)
         QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->deleteLater(); });
         frame->show();
         window->show();
-        if (sized)
+        if (sized) {
+            // Beside a maximized window the frame opens maximized: it keeps
+            // filling the work area, and its own size is the one it gets back
+            // when restored.
+            const bool maximized = frame->isMaximized();
+            if (maximized)
+                frame->showNormal();
             fitFrame(frame, area, wanted);
+            if (maximized)
+                frame->showMaximized();
+        }
         return;
     }
     window->setParent(nullptr, Qt::Window);

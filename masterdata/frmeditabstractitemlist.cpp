@@ -95,13 +95,11 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
     buttons->addStretch();
     buttons->addWidget(btn_Bezar);
     btn_Kivalaszt->setEnabled(false);
-    // 101 pixels wide, or as wide as the style needs for the longest caption
-    // (focused, too).
-    int widest = 0;
-    for (const QPushButton *b : PanelButtons->findChildren<QPushButton *>())
-        widest = std::max({widest, b->sizeHint().width(), b->minimumWidth()});
-    const QMargins margins = buttons->contentsMargins();
-    PanelButtons->setFixedWidth(std::max(101, widest + margins.left() + margins.right()));
+    // 101 pixels wide, or as wide as the look needs for the longest caption
+    // (focused, too): the layout measures it again after every change of
+    // style or font.
+    PanelButtons->setMinimumWidth(101);
+    PanelButtons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -100,12 +100,20 @@ QString UntypedValueProblem(const TAbstractIdPtr &property, const QString &text)
 class DisabledWhile {
 public:
     explicit DisabledWhile(QWidget *w) : m_w(w) { m_w->setEnabled(false); }
-    ~DisabledWhile() { m_w->setEnabled(true); }
+    ~DisabledWhile()
+    {
+        m_w->setEnabled(true);
+        if (m_focus)
+            m_focus->setFocus();   // a disabled field cannot take it before
+    }
     DisabledWhile(const DisabledWhile &) = delete;
     DisabledWhile &operator=(const DisabledWhile &) = delete;
+    // The field that has the focus once the widget is enabled again.
+    void focusAfterwards(QWidget *field) { m_focus = field; }
 
 private:
     QWidget *m_w;
+    QWidget *m_focus = nullptr;
 };
 
 QString ErrorClassName(const std::exception &e)
@@ -281,6 +289,7 @@ TfrmTorzsTetelek::TfrmTorzsTetelek(QWidget *owner)
     connectHandlers();
     FillCombos();
     OnWindowActivated(this, [this] { FormActivate(); });
+    disabled.focusAfterwards(ed_Raktkod);   // the storekeeper types the stock code first
 }
 
 TfrmTorzsTetelek::~TfrmTorzsTetelek()

@@ -2,6 +2,7 @@
 
 #include "platform/errordisplay.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -10,11 +11,23 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isTab(const QKeyEvent &press)
+{
+    return (press.key() == Qt::Key_Tab || press.key() == Qt::Key_Backtab)
+           && !(press.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
 GridCellCombo::GridCellCombo(QComboBox *combo, QTableWidget *grid, int gridRow, Handlers handlers)
     : QObject(combo), m_combo(combo), m_grid(grid), m_row(gridRow), m_handlers(std::move(handlers))
 {
     m_combo->setEditable(false);
     m_combo->hide();
+    m_list = m_combo->view();
+    m_list->installEventFilter(this);   // the dropped-down list, before the combo's own handling
     m_combo->installEventFilter(this);
     auto maybeOpen = [this](int row, int col) {
         if (row == m_row - 1 && col == 1)
@@ -66,6 +79,17 @@ void GridCellCombo::leave()
     m_leaving = false;
 }
 
+void GridCellCombo::cancel()
+{
+    if (!m_combo || m_combo->isHidden() || m_leaving)
+        return;
+    m_leaving = true;   // losing the focus hands nothing over
+    m_combo->hide();
+    if (m_grid)
+        m_grid->setFocus();
+    m_leaving = false;
+}
+
 void GridCellCombo::leaveByKey(const QKeyEvent &press)
 {
     const QPointer<GridCellCombo> self(this);   // the commit may run a dialog
@@ -79,6 +103,18 @@ void GridCellCombo::leaveByKey(const QKeyEvent &press)
 
 bool GridCellCombo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_list && watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (isTab(*press) && m_combo && m_grid) {   // the highlighted entry is taken, as Enter takes it
+            const QModelIndex highlighted = m_list->currentIndex();
+            if (highlighted.isValid())
+                m_combo->setCurrentIndex(highlighted.row());
+            m_combo->hidePopup();
+            leaveByKey(*press);
+            return true;
+        }
+        return false;
+    }
     if (watched == m_combo) {
         if (event->type() == QEvent::KeyPress) {
             const auto *press = static_cast<QKeyEvent *>(event);
@@ -87,14 +123,18 @@ bool GridCellCombo::eventFilter(QObject *watched, QEvent *event)
                 m_grid->setFocus();
                 return true;
             }
-            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
-                && !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_grid) {
+            if (isTab(*press) && m_grid) {
                 leaveByKey(*press);
+                return true;
+            }
+            if (key == Qt::Key_Escape && (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                cancel();   // as a text cell's edit: the cell keeps its value, the window stays
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            const bool toOwnList = m_list && m_list->isVisible();   // dropped down: still choosing
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !toOwnList)
                 leave();
         }
     }

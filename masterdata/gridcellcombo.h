@@ -2,8 +2,10 @@
 
 // A drop-down list that edits one value cell of an editor grid: it is laid
 // over the cell when the cell is about to be edited, Enter returns to the
-// grid, Tab and Shift+Tab go on to the control after or before the grid, and
-// when it loses the focus its choice is handed to the editor.
+// grid, Tab and Shift+Tab go on to the control after or before the grid (from
+// the dropped-down list too, taking its highlighted entry), Escape cancels the
+// cell's edit as in a text cell, and when it loses the focus its choice is
+// handed to the editor.
 // The combo is a hidden child of the grid's panel until it is needed.
 
 #include <QObject>
@@ -11,6 +13,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QComboBox;
 class QKeyEvent;
 class QTableWidget;
@@ -34,6 +37,8 @@ public:
     void open();
     // The combo's exit: hands the choice over; hides the combo unless refused.
     void leave();
+    // The edit given up: hides the combo, hands nothing over; the grid takes the focus.
+    void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +48,7 @@ private:
     void leaveByKey(const QKeyEvent &press);
 
     QPointer<QComboBox> m_combo;
+    QPointer<QAbstractItemView> m_list;   // the combo's drop-down list
     QPointer<QTableWidget> m_grid;
     int m_row;
     Handlers m_handlers;

@@ -6,6 +6,7 @@
 #include "core/dialoghelpers.h"
 #include "core/formmessage.h"
 #include "core/gyujtoszabaly.h"
+#include "core/idlist.h"
 #include "core/keszlet.h"
 #include "core/mennyiseg.h"
 #include "core/mozgas.h"
@@ -436,6 +437,12 @@ void TfrmRaktariMozgas::FillPositionsGrid(QComboBox *combo, QTableWidget *grid)
 
 void TfrmRaktariMozgas::KtghComboExit(QComboBox *combo)
 {
+    const QString typed = TrimText(combo->currentText());
+    if (combo->isEditable() && combo->currentIndex() < 0 && !typed.isEmpty()) {
+        // A typed name that is no place of the list: said, rather than an empty grid.
+        ShowWarning(QStringLiteral("Nincs \"%1\" nevű raktár vagy költséghely.").arg(typed));
+        return;
+    }
     if (combo->currentIndex() < 0 || StockCode().isEmpty())
         return;
     runGuarded([&] {

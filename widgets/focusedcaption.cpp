@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -69,25 +70,27 @@ int focusedWidth(const QPushButton *button)
 
 class RoomKeeper final : public QObject {
 public:
-    explicit RoomKeeper(QPushButton *button) : QObject(button), m_watched(button)
+    explicit RoomKeeper(QPushButton *button) : QObject(button), m_button(button)
     {
         setObjectName(QString::fromLatin1(kRoomKeeper));
         button->installEventFilter(this);
         if (button->testAttribute(Qt::WA_WState_Polished))
-            fit(button);
+            fit();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A button being destroyed is a QPushButton no more: qobject_cast says so.
-        auto *button = watched == m_watched ? qobject_cast<QPushButton *>(watched) : nullptr;
-        if (button) {
+        if (watched == m_button && qobject_cast<QPushButton *>(watched)) {
             switch (event->type()) {
             case QEvent::Polish:
+                fit();
+                break;
             case QEvent::StyleChange:
             case QEvent::FontChange:
-                fit(button);
+                fit();
+                fitAgainLater();
                 break;
             default:
                 break;
@@ -99,9 +102,24 @@ protected:
 private:
     // Measured from the font and the look as they are now: the button's own
     // size hint may still be the one of the font before the change.
-    static void fit(QPushButton *button) { button->setMinimumWidth(focusedWidth(button)); }
+    void fit() { m_button->setMinimumWidth(focusedWidth(m_button)); }
 
-    QObject *const m_watched;
+    // A change of look reaches the widgets one by one (a theme's rules for the
+    // focused caption among the last): measured again once all have it.
+    void fitAgainLater()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_button->style()->polish(m_button);   // rules met before the change are dropped
+            fit();
+            m_fitPending = false;
+        });
+    }
+
+    QPushButton *m_button;
+    bool m_fitPending = false;
 };
 
 } // namespace

@@ -37,7 +37,10 @@ protected:
         auto *field = w.findChild<QLineEdit *>(QStringLiteral("ed_Raktkod"));
         ASSERT_NE(field, nullptr);
         field->setText(code);
-        w.ed_RaktkodExit();
+        if (field->hasFocus())   // the field the window opens in: left, as the user leaves it
+            field->clearFocus();
+        else
+            w.ed_RaktkodExit();
     }
 
     // The grid row of a property, by name (0 when there is none).

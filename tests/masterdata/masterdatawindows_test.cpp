@@ -22,6 +22,7 @@
 #include "widgets/idlistadapters.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -908,44 +909,110 @@ TEST_F(MasterDataWindows, AnOpenDropDownsChoiceIsSavedByMent)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TKOLTSEGHELYEK WHERE FNEV = 'Legördülős raktár' AND FTIPUS = 1"), 1);
 }
 
-// The drop-down laid over a cell is left by one Tab or Shift+Tab for the
-// control after or before the grid, its choice handed over as from a cell
-// editor, in every editor that has one.
-TEST_F(MasterDataWindows, OneTabLeavesACellDropDownWithItsChoice)
+// The editors that lay a drop-down over a value cell.
+const std::vector<std::pair<const char *, std::function<TfrmEditAbstractItemList *()>>> &listsWithCellDropDowns()
 {
-    const std::vector<std::pair<const char *, std::function<TfrmEditAbstractItemList *()>>> lists{
+    static const std::vector<std::pair<const char *, std::function<TfrmEditAbstractItemList *()>>> lists{
         {"partner", [] { return NewListWindow<TfrmEditPartnerList>(nullptr); }},
         {"csoport", [] { return NewListWindow<TfrmEditCsoportList>(nullptr); }},
         {"tipus", [] { return NewListWindow<TfrmEditTipusList>(nullptr); }},
         {"ktgh", [] { return NewListWindow<TfrmEditKtghList>(nullptr); }},
         {"tulajdonsag", [] { return NewListWindow<TfrmEditTulajdonsagList>(nullptr); }},
     };
-    for (const auto &[label, open] : lists)
+    return lists;
+}
+
+// Moves onto a drop-down's value cell by keyboard: the drop-down opens there.
+QComboBox *enterCellDropDown(TfrmEditAbstractItem &ed, GridCellCombo *cell)
+{
+    ed.grid()->setFocus();
+    ed.grid()->setCurrentCell(cell->gridRow() - 1, 0);
+    QTest::keyClick(ed.grid(), Qt::Key_Right);
+    return cell->combo();
+}
+
+// The drop-down laid over a cell is left by one Tab or Shift+Tab for the
+// control after or before the grid, its choice handed over as from a cell
+// editor, in every editor that has one; from its dropped-down list, too, the
+// entry highlighted there being the choice.
+TEST_F(MasterDataWindows, OneTabLeavesACellDropDownWithItsChoice)
+{
+    for (const auto &[label, open] : listsWithCellDropDowns())
+    for (const bool dropped : {false, true})
     for (const auto &[key, next] : {std::pair{Qt::Key_Tab, "btn_Ment"}, {Qt::Key_Backtab, "btn_Bezar"}}) {
-        SCOPED_TRACE(std::string(label) + " " + next);
+        SCOPED_TRACE(std::string(label) + " " + next + (dropped ? " from the list" : ""));
         DialogRecorder rec;
         ListPtr w(open());
         bool walked = false;
-        onEditor<TfrmEditAbstractItem>([&walked, key = key, next = next](TfrmEditAbstractItem &ed) {
+        onEditor<TfrmEditAbstractItem>([&walked, dropped, key = key, next = next](TfrmEditAbstractItem &ed) {
             QApplication::setActiveWindow(&ed);
             const QList<GridCellCombo *> cells = ed.findChildren<GridCellCombo *>();
             ASSERT_FALSE(cells.isEmpty());
             for (GridCellCombo *cell : cells) {
                 SCOPED_TRACE(cell->combo()->objectName().toStdString());
-                ed.grid()->setFocus();
-                ed.grid()->setCurrentCell(cell->gridRow() - 1, 0);
-                QTest::keyClick(ed.grid(), Qt::Key_Right);   // onto the value cell: the drop-down opens
-                QComboBox *combo = cell->combo();
+                QComboBox *combo = enterCellDropDown(ed, cell);
                 ASSERT_EQ(QApplication::focusWidget(), combo);
-                QTest::keyClick(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
-                const QString chosen = combo->currentText();
-                QTest::keyClick(combo, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                const Qt::Key step = combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up;
+                QString chosen;
+                if (dropped) {
+                    const int before = combo->currentIndex();
+                    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                    ASSERT_TRUE(combo->view()->isVisible());
+                    QTest::keyClick(combo->view(), step);
+                    chosen = combo->view()->currentIndex().data().toString();
+                    ASSERT_EQ(combo->currentIndex(), before);   // only highlighted so far
+                    QTest::keyClick(combo->view(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                    EXPECT_FALSE(combo->view()->isVisible());
+                } else {
+                    QTest::keyClick(combo, step);
+                    chosen = combo->currentText();
+                    QTest::keyClick(combo, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                }
                 EXPECT_EQ(QApplication::focusWidget(), ed.findChild<QWidget *>(next));
                 EXPECT_TRUE(combo->isHidden());
                 EXPECT_EQ(ed.cells().cell(1, cell->gridRow()).trimmed(), chosen.trimmed());
             }
             walked = true;
             ed.btn_BezarClick();
+        });
+        w->btn_UjClick();
+        EXPECT_TRUE(walked);
+        EXPECT_TRUE(rec.messages().empty());
+    }
+}
+
+// Escape in a drop-down laid over a cell gives up that cell's edit only, as
+// in a text cell: the editor stays open, the cell keeps its value and the
+// other cells what was typed in them; a second Escape closes the editor.
+TEST_F(MasterDataWindows, EscapeInACellDropDownCancelsOnlyThatCell)
+{
+    for (const auto &[label, open] : listsWithCellDropDowns()) {
+        SCOPED_TRACE(label);
+        DialogRecorder rec;
+        ListPtr w(open());
+        bool walked = false;
+        onEditor<TfrmEditAbstractItem>([&walked](TfrmEditAbstractItem &ed) {
+            QApplication::setActiveWindow(&ed);
+            const QString typed = QStringLiteral("Gépelt, nem mentett");   // the name, not yet saved
+            ed.cells().setCell(1, 1, typed);
+            const QList<GridCellCombo *> cells = ed.findChildren<GridCellCombo *>();
+            ASSERT_FALSE(cells.isEmpty());
+            for (GridCellCombo *cell : cells) {
+                SCOPED_TRACE(cell->combo()->objectName().toStdString());
+                const QString before = ed.cells().cell(1, cell->gridRow());
+                QComboBox *combo = enterCellDropDown(ed, cell);
+                ASSERT_EQ(QApplication::focusWidget(), combo);
+                QTest::keyClick(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+                QTest::keyClick(combo, Qt::Key_Escape);
+                ASSERT_TRUE(ed.isVisible());
+                EXPECT_TRUE(combo->isHidden());
+                EXPECT_EQ(QApplication::focusWidget(), ed.grid());
+                EXPECT_EQ(ed.cells().cell(1, cell->gridRow()), before);
+                EXPECT_EQ(ed.cells().cell(1, 1), typed);
+            }
+            QTest::keyClick(ed.grid(), Qt::Key_Escape);
+            EXPECT_FALSE(ed.isVisible());
+            walked = true;
         });
         w->btn_UjClick();
         EXPECT_TRUE(walked);

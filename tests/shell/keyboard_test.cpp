@@ -595,12 +595,13 @@ TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
     const auto restore = qScopeGuard(startLook);
     const std::vector<Look> looks = everyLook();
     ASSERT_GT(looks.size(), size_t(appstyles::SystemDefault + 1));   // a shipped theme among them
+    const char *const handlers[] = {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click",
+                                    "mnuPartnerekClick", "Trzselemektulajdonsgai1Click", "Tzs1Click",
+                                    "mnuAruBeerkezesClick", "mnuAthelyezesKtghKozottClick", "Mozgsok1Click",
+                                    "Kszlet1Click", "Munkalaplistalekrdezse1Click"};
     for (const Look &look : looks)   // the looks' margins and fonts differ
     for (const int fontSize : {0, 10, 14})   // 0: the font found at start
-    for (const char *handler : {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click",
-                                "mnuPartnerekClick", "Trzselemektulajdonsgai1Click", "Tzs1Click",
-                                "mnuAruBeerkezesClick", "mnuAthelyezesKtghKozottClick", "Mozgsok1Click",
-                                "Kszlet1Click", "Munkalaplistalekrdezse1Click"}) {
+    for (const char *handler : handlers) {
         SCOPED_TRACE(std::string(handler) + " " + look.name + " " + std::to_string(fontSize));
         look.apply();
         QFont font = startFont;
@@ -649,6 +650,46 @@ TEST_F(KeyboardTest, EveryLabelAndButtonShowsItsWholeText)
         }
         settings.close();
         activate();
+    }
+
+    // A change of look or font with every window open: each window follows
+    // it, its labels and buttons whole and inside it.
+    for (const int fontSize : {10, 14}) {
+        const auto applyFont = [&](int size) {
+            QFont font = startFont;
+            font.setPointSize(size);
+            QApplication::setFont(font);
+        };
+        looks.front().apply();   // opened in "Windows 95"
+        applyFont(fontSize);
+        std::vector<std::pair<std::string, QPointer<QMdiSubWindow>>> open;
+        for (const char *handler : handlers) {
+            open.emplace_back(handler, this->open(handler));
+            ASSERT_NE(open.back().second, nullptr) << handler;
+        }
+        const auto check = [&](const std::string &change) {
+            QCoreApplication::processEvents();
+            for (const auto &[handler, frame] : open) {
+                SCOPED_TRACE(handler + " after " + change);
+                ASSERT_FALSE(frame.isNull());
+                m_window->mdiArea()->setActiveSubWindow(frame);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(frame->rect().contains(frame->widget()->geometry()))
+                    << frame->size().width() << "x" << frame->size().height() << " holding "
+                    << frame->widget()->width() << "x" << frame->widget()->height();
+                EXPECT_EQ(cutTexts(frame->widget()), QStringList());
+                const QStringList cut = cutFocusedCaptions(frame->widget());
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+            }
+        };
+        for (const Look &look : looks) {
+            look.apply();
+            applyFont(fontSize);
+            check(look.name + " " + std::to_string(fontSize));
+        }
+        applyFont(fontSize == 10 ? 14 : 10);
+        check("font size " + std::to_string(fontSize == 10 ? 14 : 10));
+        closeAll();
     }
 
     startLook();
@@ -879,6 +920,63 @@ TEST_F(KeyboardTest, ChildWindowKeepsItsMinimumSizeInASmallMainWindow)
             QCoreApplication::processEvents();
             closeAll();
         }
+    }
+}
+
+// Every child window opens with the focus in it, on the field typed first
+// where the window has one, so that typing starts at once.
+TEST_F(KeyboardTest, EveryChildWindowOpensWithAFieldFocused)
+{
+    const std::pair<const char *, const char *> windows[] = {
+        {"Tpusok1Click", "grid_Items"}, {"mnuPartnerekClick", "grid_Items"}, {"Tzs1Click", "ed_Raktkod"},
+        {"mnuAruBeerkezesClick", "ed_Bizonylat"}, {"mnuKiadasMunkalapraClick", nullptr},
+        {"mnuAthelyezesKtghKozottClick", nullptr}, {"Selejtezs1Click", nullptr}, {"Mozgsok1Click", nullptr},
+        {"Kszlet1Click", nullptr}, {"Nyiteredmnyekrgztse1Click", nullptr}};
+    for (const auto &[handler, field] : windows) {
+        SCOPED_TRACE(handler);
+        QMdiSubWindow *frame = open(handler);
+        ASSERT_NE(frame, nullptr);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(frame->widget()->isAncestorOf(focused)) << focused->objectName().toStdString();
+        if (field)
+            EXPECT_EQ(fieldOf(focused)->objectName().toStdString(), field);
+        closeAll();
+    }
+}
+
+// A window opened while another child window is maximized opens maximized
+// too and fills the work area; restored, it has the size it opens at beside
+// windows that are not maximized.
+TEST_F(KeyboardTest, WindowOpenedBesideAMaximizedOneFillsTheWorkArea)
+{
+    for (const char *handler : {"Tpusok1Click", "Csoporttpusok1Click", "fakulcsok1Click", "Raktrak2Click",
+                                "mnuPartnerekClick", "Trzselemektulajdonsgai1Click", "Tzs1Click",
+                                "mnuAruBeerkezesClick", "mnuAruBeerkezesKonyveleseClick",
+                                "mnuKiadasMunkalapraClick", "mnuVisszavetMunkalaprolClick",
+                                "mnuAthelyezesKtghKozottClick", "Leltrhiny1Click", "leltrtbblet1Click",
+                                "LeltriegyeztetsNyit1Click", "Nyiteredmnyekrgztse1Click", "Mozgsok1Click",
+                                "Kszlet1Click", "Munkalaplistalekrdezse1Click"}) {
+        SCOPED_TRACE(handler);
+        QMdiSubWindow *frame = open(handler);
+        ASSERT_NE(frame, nullptr);
+        const QSize own = frame->size();
+        closeAll();
+
+        QMdiSubWindow *stock = open("Kszlet1Click");
+        ASSERT_NE(stock, nullptr);
+        stock->showMaximized();
+        QCoreApplication::processEvents();
+        frame = open(handler);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame, stock);
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), m_window->mdiArea()->viewport()->size()));
+        EXPECT_EQ(frame->widget()->geometry(), frame->contentsRect());
+        frame->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->size(), own);
+        closeAll();
     }
 }
 

@@ -415,6 +415,40 @@ TEST_F(AthelyezesTest, TypedSourceNameSelectsOnlyAnEntryOfTheList)
     EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol"), QStringList{"||||"});
 }
 
+// A typed source name that is no place of the list is said when the field is
+// left, in Hungarian, instead of an empty grid without a word; the text stays.
+TEST_F(AthelyezesTest, TypedSourceNameThatIsNoPlaceIsSaidOnLeaving)
+{
+    w().addLot("A1", P1, 5, 10);
+    auto window = open();
+    enter(*window, QStringLiteral("A1"), QString());
+    QComboBox *source = rol(window.get());
+    const auto type = [source](const QString &name) {   // over what the field holds, accents too
+        source->setFocus();
+        source->lineEdit()->selectAll();
+        for (const QChar ch : name) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(source->lineEdit(), &press);
+        }
+    };
+    QApplication::setActiveWindow(window.get());
+    type(QStringLiteral("Fő"));
+    ASSERT_EQ(source->currentIndex(), -1);
+    DialogRecorder rec;
+    get<QTableWidget>(window.get(), "grid_PoziciokRol")->setFocus();   // left by the keyboard
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Nincs \"Fő\" nevű raktár vagy költséghely.")});
+    EXPECT_EQ(source->currentText(), QStringLiteral("Fő"));
+    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol"), QStringList{"||||"});
+
+    // A whole name fills the grid without a word.
+    type(QStringLiteral("Főraktár"));
+    get<QTableWidget>(window.get(), "grid_PoziciokRol")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(gridRows(window.get(), "grid_PoziciokRol"), QStringList{"0001|0001|0001||5,00"});
+}
+
 TEST_F(AthelyezesTest, EnterFollowsTheChosenValueModeAndSkipsAFixedBox)
 {
     auto window = open();

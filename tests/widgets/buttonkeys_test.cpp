@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,23 @@ TEST(PressOnEnter, FocusedButtonKeepsRoomForItsFocusedCaption)
     EXPECT_EQ(save->minimumWidth(), 0);
 }
 
+// A shown window with a marked grid above an OK button.
+struct MarkedGridWindow {
+    QWidget window;
+    QTableWidget *grid = new QTableWidget(3, 2, &window);
+    QPushButton *ok = new QPushButton(QStringLiteral("OK"), &window);
+
+    MarkedGridWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(ok);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        MarkFocus(grid);
+        activate(window);
+    }
+};
+
 // The chosen row of a grid stays in sight when the focus leaves it, in every
 // look, and while the window is inactive: its colour stands clearly apart
 // from the rows around it.
@@ -275,15 +293,9 @@ TEST(MarkFocus, TheChosenRowStaysInSightWithoutTheFocus)
     for (int style = 0; style <= appstyles::SystemDefault; ++style) {
         SCOPED_TRACE(style);
         appstyles::apply(style);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableWidget(3, 2, &window);
-        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
-        layout->addWidget(grid);
-        layout->addWidget(ok);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        MarkFocus(grid);
-        activate(window);
+        MarkedGridWindow shown;
+        QTableWidget *grid = shown.grid;
+        QPushButton *ok = shown.ok;
         grid->setFocus();
         grid->selectRow(1);
         ok->setFocus();   // Tab on to OK
@@ -303,6 +315,40 @@ TEST(MarkFocus, TheChosenRowStaysInSightWithoutTheFocus)
                 << colourOfRow(1).name().toStdString() << " " << colourOfRow(0).name().toStdString();
             EXPECT_EQ(colourOfRow(0), colourOfRow(2));
         }
+    }
+    appstyles::apply(appstyles::SystemDefault);
+}
+
+// A grid marked in one look and shown on in another wears the new look's
+// colours, focused or not, just as a grid marked in the new look does.
+TEST(MarkFocus, AChangeOfLookIsFollowed)
+{
+    struct Shown {
+        QColor windowText, highlight, highlightedText;
+    };
+    const auto marked = [](bool focused, const std::function<void()> &between) {
+        MarkedGridWindow shown;
+        shown.grid->selectRow(1);
+        (focused ? static_cast<QWidget *>(shown.grid) : shown.ok)->setFocus();
+        QCoreApplication::processEvents();
+        between();
+        QCoreApplication::processEvents();
+        const QPalette p = shown.grid->palette();
+        return Shown{p.color(QPalette::Active, QPalette::WindowText), p.color(QPalette::Active, QPalette::Highlight),
+                     p.color(QPalette::Active, QPalette::HighlightedText)};
+    };
+    for (const auto &[from, to] : {std::pair{0, 4}, {4, 0}, {2, appstyles::SystemDefault}})
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + (focused ? " focused" : ""));
+        appstyles::apply(from);
+        const Shown before = marked(focused, [] {});
+        const Shown changed = marked(focused, [to = to] { appstyles::apply(to); });
+        const Shown fresh = marked(focused, [] {});
+        EXPECT_EQ(changed.highlight, fresh.highlight);
+        EXPECT_EQ(changed.highlightedText, fresh.highlightedText);
+        EXPECT_EQ(changed.windowText, fresh.windowText);
+        EXPECT_NE(changed.highlight, before.highlight);
+        appstyles::apply(from);   // back for the next
     }
     appstyles::apply(appstyles::SystemDefault);
 }
