@@ -738,6 +738,91 @@ TEST_F(TorzsTetelek, AConnectionEndingAfterACommitNeverReportsTheWorkAsNotDone)
     exec("DELETE FROM TTORZS");
 }
 
+// The item read again after a save fails (the connection ended while the
+// left-out value was told): the window keeps its property definitions, marked
+// as not current, and the next item loaded and saved keeps its stored values.
+TEST_F(TorzsTetelek, AReReadThatFailsAfterASaveLeavesTheNextItemsValuesAsStored)
+{
+    db::Connection other;
+    s_db->connect(other);
+    exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Törlendő 3', 1, '')");
+    insertItem("TORL3", "Csavar");
+    insertItem("CSM640", "Csavar M6");
+    insertValue("CSM640", 1, "acél", 0);   // Szín
+    insertValue("CSM640", 2, "40", 40);    // Hossz
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    const auto load = [&w](const char *code) {
+        child<QLineEdit>(w, "ed_Raktkod")->setText(QString::fromLatin1(code));
+        w.ed_RaktkodExit();
+    };
+
+    load("TORL3");
+    w.propCells().setCell(1, row(w.propCells(), "Törlendő 3"), "kék");
+    other.executeImmediate("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő 3'");
+    const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
+                                        "mentette a program: Törlendő 3");
+    EndConnectionWhileShown(rec, *s_db, DM->conDB, told);
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    rec.whileShown({});
+    ASSERT_EQ(rec.texts().size(), 3) << rec.texts().join("|").toStdString();
+    EXPECT_TRUE(rec.texts()[2].contains(QStringLiteral("a tétel újraolvasása nem sikerült")));
+    EXPECT_FALSE(w.PropertiesCurrent());
+
+    rec.clear();
+    load("CSM640");
+    EXPECT_TRUE(w.PropertiesCurrent());
+    EXPECT_EQ(w.propCells().cell(1, row(w.propCells(), "Szín")), "acél");
+    for (int r = 1; r < w.propCells().rowCount(); ++r)
+        EXPECT_NE(w.propCells().cell(0, r), "Törlendő 3");
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSM640' AND FTULAJDONSAG = 1 AND "
+                    "FSTRING = 'acél'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSM640' AND FTULAJDONSAG = 2 AND "
+                    "FDOUBLE = 40"),
+              1);
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// Reading a collector's components again fails after a change of them: the
+// grid keeps the collector's components, without the one taken out, and says
+// that it is not current; the next read brings it up to date.
+TEST_F(TorzsTetelek, AComponentsReadThatFailsKeepsTheCollectorsGrid)
+{
+    insertItem("ELEM1", "Csavar");
+    insertItem("ELEM2", "Anya");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+         "FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('DOBOZ3', 'DOBOZ3', 'Doboz', 1, 2, 2, 1, 10, 12, 5, 0, "
+         "'DB')");
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('DOBOZ3', 'ELEM1', 2)");
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('DOBOZ3', 'ELEM2', 4)");
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    child<QLineEdit>(w, "ed_Raktkod")->setText("DOBOZ3");
+    w.ed_RaktkodExit();
+    auto *grid = child<QTableWidget>(w, "DBGridGyujto");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(w.ComponentsCurrent());
+
+    s_db->killAttachment(TestDatabase::attachmentId(DM->conDB));
+    child<QPushButton>(w, "btn_GyujtoFrissit")->click();
+    EXPECT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_FALSE(w.ComponentsCurrent());
+
+    child<QPushButton>(w, "btn_GyujtoFrissit")->click();
+    EXPECT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(w.ComponentsCurrent());
+    exec("DELETE FROM TRAKTGYUJTO");
+    exec("DELETE FROM TTORZS");
+}
+
 // A partner or VAT key chosen in the window that another program made a
 // customer or deleted before "Ment": nothing is written, the message names the
 // choice as the user saw it, and a retyped partner is no longer offered.
