@@ -70,6 +70,16 @@ int rowOfName(TfrmEditAbstractItemList &w, const QString &name)
     return -1;
 }
 
+// A master-data list read whole, its names offered in the combo.
+template <class L> std::shared_ptr<L> listInCombo(const char *statement, QComboBox &combo)
+{
+    auto list = std::make_shared<L>();
+    list->LoadFromDB(DM->stmt(statement));
+    ComboIdAdapter adapter(&combo);
+    list->FillCombo(adapter);
+    return list;
+}
+
 struct Kind {
     const char *label;
     std::function<TfrmEditAbstractItemList *()> open;
@@ -503,11 +513,8 @@ TEST_F(MasterDataWindows, ARefusedDeleteInAPickerLeavesTheCallersComboAsItWas)
 {
     addDataInUse();
     DialogRecorder rec;
-    auto list = std::make_shared<TPartnerList>();
-    list->LoadFromDB(DM->stmt("tPartnerek"));
     QComboBox combo;
-    ComboIdAdapter adapter(&combo);
-    list->FillCombo(adapter);
+    const auto list = listInCombo<TPartnerList>("tPartnerek", combo);
     combo.setCurrentIndex(combo.findText("Mozgó Bt."));
     const int entries = combo.count();
     ASSERT_GT(entries, 1);
@@ -1048,11 +1055,8 @@ TEST_F(MasterDataWindows, ARefreshThatFailsKeepsTheListAndDeletesNothing)
     const auto groups = [] { return count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV STARTING WITH 'DELCS'"); };
     const auto endConnection = [] { s_db->killAttachment(TestDatabase::attachmentId(DM->conDB)); };
     DialogRecorder rec;
-    auto list = std::make_shared<TCsoportList>();
-    list->LoadFromDB(DM->stmt("tCsoportok"));
     QComboBox combo;
-    ComboIdAdapter adapter(&combo);
-    list->FillCombo(adapter);
+    const auto list = listInCombo<TCsoportList>("tCsoportok", combo);
     const int entries = combo.count();
     ASSERT_GE(entries, 3);
 

@@ -135,6 +135,23 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A value typed into the property, the property deleted by another
+// connection, and "Ment" answered "Igen": the connection ends while the
+// left-out value is told. Returns what was told.
+QString saveWithItsPropertyDeletedMeanwhile(TfrmTorzsTetelek &w, const TestDatabase &database, db::Connection &other,
+                                            DialogRecorder &rec, const QString &property)
+{
+    w.propCells().setCell(1, row(w.propCells(), property.toUtf8().constData()), "kék");
+    other.executeImmediate(QStringLiteral("DELETE FROM TTULAJDONSAGOK WHERE FNEV = '%1'").arg(property));
+    const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
+                                        "mentette a program: ") + property;
+    EndConnectionWhileShown(rec, database, DM->conDB, told);
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    rec.whileShown({});
+    return told;
+}
+
 TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
 {
     DialogRecorder rec;
@@ -687,18 +704,11 @@ TEST_F(TorzsTetelek, AConnectionEndingAfterACommitNeverReportsTheWorkAsNotDone)
 
     {   // the save: the connection ends while the left-out value is told
         load("CSAVAR2");
-        w.propCells().setCell(1, row(w.propCells(), "Törlendő 2"), "kék");
         w.propCells().setCell(1, row(w.propCells(), "Szín"), "zöld");
-        other.executeImmediate("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő 2'");
-        const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
-                                            "mentette a program: Törlendő 2");
-        EndConnectionWhileShown(rec, *s_db, DM->conDB, told);
-        rec.answer(dialogs::Yes);
-        w.btn_MentClick();
+        const QString told = saveWithItsPropertyDeletedMeanwhile(w, *s_db, other, rec, QStringLiteral("Törlendő 2"));
         EXPECT_EQ(rec.texts(), (QStringList{"A raktári kód már létezik! Felülírja?", told,
                                             saved + QStringLiteral("a tétel újraolvasása") + lost}));
         EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSAVAR2' AND FSTRING = 'zöld'"), 1);
-        rec.whileShown({});
         rec.clear();
     }
     {   // a component added: the connection ends as its fields are emptied
@@ -758,14 +768,7 @@ TEST_F(TorzsTetelek, AReReadThatFailsAfterASaveLeavesTheNextItemsValuesAsStored)
     };
 
     load("TORL3");
-    w.propCells().setCell(1, row(w.propCells(), "Törlendő 3"), "kék");
-    other.executeImmediate("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő 3'");
-    const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
-                                        "mentette a program: Törlendő 3");
-    EndConnectionWhileShown(rec, *s_db, DM->conDB, told);
-    rec.answer(dialogs::Yes);
-    w.btn_MentClick();
-    rec.whileShown({});
+    saveWithItsPropertyDeletedMeanwhile(w, *s_db, other, rec, QStringLiteral("Törlendő 3"));
     ASSERT_EQ(rec.texts().size(), 3) << rec.texts().join("|").toStdString();
     EXPECT_TRUE(rec.texts()[2].contains(QStringLiteral("a tétel újraolvasása nem sikerült")));
     EXPECT_FALSE(w.PropertiesCurrent());
