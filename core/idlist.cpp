@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -291,6 +292,14 @@ void TAbstractIdList::Clear()
     m_entries.clear();
 }
 
+void TAbstractIdList::TakeEntries(TAbstractIdList &fresh)
+{
+    if (&fresh == this)
+        return;
+    m_entries = std::move(fresh.m_entries);
+    fresh.m_entries.clear();
+}
+
 void TAbstractIdList::FillCombo(IdCombo &combo) const
 {
     for (const Entry &e : m_entries)
@@ -464,6 +473,14 @@ int TIntIDList::AddItem(const std::shared_ptr<TIntID> &item)
     if (id > m_maxId)
         m_maxId = id;
     return AppendEntry(QString::number(id), item);
+}
+
+// The largest id ever held stays: ids are not handed out twice.
+void TIntIDList::TakeEntries(TAbstractIdList &fresh)
+{
+    if (const auto *ints = dynamic_cast<const TIntIDList *>(&fresh))
+        m_maxId = std::max(m_maxId, ints->m_maxId);
+    TAbstractIdList::TakeEntries(fresh);
 }
 
 int TIntIDList::Add(const QString &)

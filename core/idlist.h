@@ -133,6 +133,9 @@ public:
     // Remove entries; the items themselves live on while anything else holds them.
     void Delete(int index);
     void Clear();
+    // Takes fresh's entries in place of its own; fresh is left empty. With
+    // ReadListAgain, how a list read again replaces what it held.
+    virtual void TakeEntries(TAbstractIdList &fresh);
 
     // Appends every item's Name, with the item, to the combo box (not cleared first).
     void FillCombo(IdCombo &combo) const;
@@ -195,6 +198,8 @@ public:
     // Integer-id lists take items only through AddItem: adds nothing, returns -1.
     int Add(const QString &S) override;
 
+    void TakeEntries(TAbstractIdList &fresh) override;
+
     int MaxId() const { return m_maxId; }
     // MaxId + 1; EIntOverflow at the largest integer.
     int NextId() const;
@@ -202,5 +207,15 @@ public:
 private:
     int m_maxId = 0;
 };
+
+// Reads a list again without ever emptying it: read fills a new, empty list of
+// the same kind, and list takes its entries only once read has returned. When
+// read throws, list keeps every entry it held and the error goes on.
+template <class L, class Read> void ReadListAgain(L &list, Read &&read)
+{
+    L fresh;
+    read(fresh);
+    list.TakeEntries(fresh);
+}
 
 Q_DECLARE_METATYPE(TAbstractIdPtr)

@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,7 +66,9 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
       btn_Ment(button("btn_Ment", QStringLiteral("Export..."), PanelButtons)),
       btn_Frissit(button("btn_Frissit", QStringLiteral("Frissít"), PanelButtons)),
       btn_Bezar(button("btn_Bezar", QStringLiteral("Bezár"), PanelButtons)),
-      m_cells(grid_Items)
+      m_cells(grid_Items),
+      lbl_NemFriss(ReadState::NewNote(PanelLista)),
+      m_readState(lbl_NemFriss)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Lista"));
@@ -75,6 +78,7 @@ TfrmEditAbstractItemList::TfrmEditAbstractItemList(QWidget *owner)
 
     auto *listLayout = new QVBoxLayout(PanelLista);
     listLayout->setContentsMargins(5, 5, 5, 5);
+    listLayout->addWidget(lbl_NemFriss);
     listLayout->addWidget(grid_Items);
     grid_Items->verticalHeader()->hide();
     grid_Items->horizontalHeader()->setDefaultSectionSize(150);
@@ -303,6 +307,18 @@ void TfrmEditAbstractItemList::btn_SzerkClick()
 
 void TfrmEditAbstractItemList::btn_TorolClick()
 {
+    // A list that a read failed to bring up to date is read first; the row
+    // chosen is then the stored one of that id, if it is still there.
+    if (FCurrentItem && !m_readState.Current()) {
+        const QString id = FCurrentItem->GetId();
+        ReloadList();
+        for (int row = 1; row < m_cells.rowCount(); ++row)
+            if (const TAbstractIdPtr item = m_cells.rowItem(row); item && item->GetId() == id) {
+                m_cells.setCurrentRow(row);
+                FCurrentItem = item;
+                break;
+            }
+    }
     if (!FCurrentItem) {
         dialogs::service().message({QStringLiteral("Figyelem"), QStringLiteral("Nem jelölt ki elemet!"),
                                     dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
@@ -314,7 +330,6 @@ void TfrmEditAbstractItemList::btn_TorolClick()
     if (answer != dialogs::Yes)
         return;
     DeleteItem();
-    FillGrid();
 }
 
 // A refused delete leaves the list (in selection mode the caller's) as it was.
@@ -344,24 +359,19 @@ void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbs
     }
     // The row is gone; reading the list again is a follow-up of the deletion.
     // Should that fail, the window shows the list it had without the deleted
-    // row, until the next action reads it again.
-    std::vector<TAbstractIdPtr> kept;
+    // row, marked as not current, until a read succeeds.
+    m_readState.MarkStale();   // until the list is read again
+    const QString failure = FollowUpFailure(true, QStringLiteral("a lista frissítése"), [this] { ReloadList(); });
     for (int i = 0; i < FList->Count(); ++i)
-        if (const TAbstractIdPtr other = FList->GetItem(i); other != item)
-            kept.push_back(other);
-    const QString failure = FollowUpFailure(true, QStringLiteral("a lista frissítése"), [this] {
-        FList->Clear();
-        LoadList();
-    });
-    if (failure.isEmpty())
-        return;
-    FList->Clear();
-    for (const TAbstractIdPtr &other : kept)
-        addToList(other);
-    InitGrid();
-    FillGrid();
+        if (FList->GetItem(i) == item) {
+            FList->Delete(i);
+            InitGrid();
+            FillGrid();
+            break;
+        }
     clearCurrentRow();
-    showError(failure);
+    if (!failure.isEmpty())
+        showError(failure);
 }
 
 void TfrmEditAbstractItemList::btn_KivalasztClick()
@@ -401,10 +411,28 @@ void TfrmEditAbstractItemList::ExportToHtml(const QString &fileName)
 void TfrmEditAbstractItemList::btn_FrissitClick()
 {
     WaitCursor wait;
-    InitGrid();
-    FList->Clear();
-    LoadList();
-    FillGrid();
+    ReloadList();
+}
+
+void TfrmEditAbstractItemList::ReloadList()
+{
+    const std::shared_ptr<TAbstractIdList> held = FList;
+    struct Shown {   // whatever the read did, the grid shows the held list
+        TfrmEditAbstractItemList *w;
+        std::shared_ptr<TAbstractIdList> held;
+        ~Shown()
+        {
+            w->FList = held;
+            w->InitGrid();
+            w->FillGrid();
+            w->clearCurrentRow();
+        }
+    } shown{this, held};
+    m_readState.Run([this, &held] {
+        CreateList();   // a new, empty list of the window's kind, read into
+        LoadList();
+        held->TakeEntries(*FList);
+    });
 }
 
 void TfrmEditAbstractItemList::btn_BezarClick()

@@ -11,6 +11,7 @@
 
 #include "core/idlist.h"
 #include "masterdata/tablegridview.h"
+#include "widgets/readstate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 class TfrmEditAbstractItemList : public QWidget {
@@ -50,6 +52,8 @@ public:
 
     StringGridTable *grid() const { return grid_Items; }
     StringGridCells &cells() { return m_cells; }
+    // False while the list is the one before a read that failed.
+    bool ListCurrent() const { return m_readState.Current(); }
 
 protected:
     virtual void CreateList() = 0;
@@ -102,7 +106,11 @@ private:
     void clearCurrentRow();
     void refillOwnerCombo();
     void addToList(const TAbstractIdPtr &item);
-
+    // Reads the list again into a new list of the window's kind; the list
+    // (in selection mode the owner's) takes the new entries only when the
+    // read succeeded, else it keeps what it held and is marked as not
+    // current. Either way the grid shows the list and no row is current.
+    void ReloadList();
     QWidget *PanelLista;
     StringGridTable *grid_Items;
     QWidget *PanelButtons;
@@ -114,6 +122,8 @@ private:
     QPushButton *btn_Frissit;
     QPushButton *btn_Bezar;
     StringGridCells m_cells;
+    QLabel *lbl_NemFriss;
+    ReadState m_readState;
     QPointer<QComboBox> FOwnerCombo;
     bool m_sharedList = false;
     bool m_loadedAtConstruction = false;

@@ -374,7 +374,11 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
         grid_Tulajdonsagok, {},
         [this](int r, int c, const QString &text) { grid_TulajdonsagokSetEditText(r + 1, c, text); }));
     m_propCells = std::make_unique<TableGridView>(grid_Tulajdonsagok, 1);
-    (new QVBoxLayout(ts_Tulajdonsagok))->addWidget(grid_Tulajdonsagok);
+    auto *tulajdonsagLayout = new QVBoxLayout(ts_Tulajdonsagok);
+    QLabel *tulajdonsagNote = ReadState::NewNote(ts_Tulajdonsagok);
+    m_tulajdonsagState = ReadState(tulajdonsagNote);
+    tulajdonsagLayout->addWidget(tulajdonsagNote);
+    tulajdonsagLayout->addWidget(grid_Tulajdonsagok);
 
     memo_Leiras = Named(new QPlainTextEdit(ts_Leiras), "memo_Leiras");
     // An edit past 255 characters or with a character the column cannot hold is refused whole, with a warning.
@@ -413,6 +417,9 @@ void TfrmTorzsTetelek::buildEditPage(QWidget *page)
     gyujtoFields->addWidget(btn_GyujtoAdd);
     gyujtoFields->addWidget(btn_GyujtoFrissit);
     auto *gyujtoLayout = new QVBoxLayout(ts_GyujtoTetelek);
+    QLabel *gyujtoNote = ReadState::NewNote(ts_GyujtoTetelek);
+    m_gyujtoState = ReadState(gyujtoNote);
+    gyujtoLayout->addWidget(gyujtoNote);
     gyujtoLayout->addWidget(DBGridGyujto, 1);
     gyujtoLayout->addLayout(gyujtoFields);
 
@@ -524,8 +531,7 @@ void TfrmTorzsTetelek::FillCombos()
         RefillCombo(combo, [this](IdCombo &c) { FillPartnerCombo(*FPartnerList, c); }, SelectedComboId(combo));
     RefillCombo(cbo_Csoport, [this](IdCombo &c) { FCsoportList->FillCombo(c); }, SelectedComboId(cbo_Csoport));
     if (const auto csoport = SelectedCsoport()) {
-        FTipusList->Clear();
-        FTipusList->LoadFromDB(*FCsoportList, Q("tTipusok"));
+        ReadListAgain(*FTipusList, [this](TTipusList &fresh) { fresh.LoadFromDB(*FCsoportList, Q("tTipusok")); });
         RefillCombo(cbo_Tipus, [this, csoport](IdCombo &c) { FTipusList->FillComboByCsoport(c, *csoport); },
                     SelectedComboId(cbo_Tipus));
     } else {
@@ -655,8 +661,19 @@ void TfrmTorzsTetelek::LoadByCode(bool defaultOrderCode)
         ed_Beszkod->setText(ed_Raktkod->text());
 }
 
+void TfrmTorzsTetelek::ReadProperties()
+{
+    m_tulajdonsagState.Run([this] {
+        ReadListAgain(*FTulajdonsagList, [this](TTulajdonsagList &fresh) { fresh.LoadFromDB(Q("tTulajdonsagok")); });
+    });
+    InitPropGrid(*m_propCells, false);
+}
+
 void TfrmTorzsTetelek::LoadItem(TTorzsElem &Item)
 {
+    // Definitions a read failed to bring up to date are read first: a value
+    // is shown, and written back, only under the definition it belongs to.
+    m_tulajdonsagState.EnsureCurrent([this] { ReadProperties(); });
     TKep kep;
     if (!Item.LoadFromDB(Q("qTorzsRaktKod"), Q("qTulajErtekekRaktKod"), &kep))
         return;
@@ -925,10 +942,9 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item, bool funkcioValtozik)
         ShowWarning(QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem mentette a "
                                    "program: %1")
                         .arg(check.Skipped.join(QStringLiteral(", "))));
+        m_tulajdonsagState.MarkStale();   // until the definitions are read again
         ActionFollowUps(true).runShown(QStringLiteral("a tétel újraolvasása"), [this] {
-            FTulajdonsagList->Clear();
-            FTulajdonsagList->LoadFromDB(Q("tTulajdonsagok"));
-            InitPropGrid(*m_propCells, false);
+            ReadProperties();
             LoadByCode(false);
         });
     }
@@ -994,7 +1010,10 @@ void TfrmTorzsTetelek::btn_TorolClick()
     if (m_loadedRow && m_loadedRow->code == code)   // deleted here, not meanwhile: "Ment" may store it anew
         m_loadedRow.reset();
     ShowWarning(rows > 0 ? QStringLiteral("A törtlés sikerült!") : QStringLiteral("Nem lézetik a megadott elem!"));
-    const ActionFollowUps followUps(true);   // what leaving a field runs now reads after the commit
+    // What leaving a field runs now reads after the commit, if there was one.
+    std::optional<ActionFollowUps> followUps;
+    if (rows > 0)
+        followUps.emplace(true);
     ed_Raktkod->setFocus();
 }
 
@@ -1111,27 +1130,51 @@ void TfrmTorzsTetelek::btn_KepTorolClick()
 // ---------------------------------------------------------------------------
 // Collector components
 
+// The components are read whole before the grid changes. A read that fails
+// keeps the grid of the same collector, marked as not current; another item's
+// components are never left in it.
 void TfrmTorzsTetelek::btn_GyujtoFrissitClick()
 {
+    const QString code = ed_Raktkod->text().trimmed();
+    const auto csoport = SelectedCsoport();
+    db::Statement &q = Q("qRaktGyujtoRaktkod");
+    q.close();
+    if (code.isEmpty() || !csoport || csoport->Funkcio != cfEgysegGyujto) {
+        ShowComponents(QString(), {});
+        m_gyujtoState.Run([] {});   // nothing to read: nothing out of date
+        return;
+    }
+    std::vector<std::pair<QString, QString>> rows;
+    try {
+        m_gyujtoState.Run([&] {
+            const StatementCloser closer{q};
+            q.param(QStringLiteral("RaktKod")).setAsString(code);
+            for (q.open(); !q.eof(); q.next())
+                rows.emplace_back(q.field(0).asString(), FloatToStrLocale(q.field(1).asFloat()));
+        });
+    } catch (...) {
+        if (m_gyujtoShown != code)
+            ShowComponents(code, {});
+        throw;
+    }
+    ShowComponents(code, rows);
+}
+
+void TfrmTorzsTetelek::ShowComponents(const QString &code, const std::vector<std::pair<QString, QString>> &rows)
+{
+    m_gyujtoShown = code;
     DBGridGyujto->clear();
     DBGridGyujto->setRowCount(0);
     DBGridGyujto->setColumnCount(0);
-    db::Statement &q = Q("qRaktGyujtoRaktkod");
-    q.close();
-    const QString code = ed_Raktkod->text().trimmed();
-    const auto csoport = SelectedCsoport();
-    if (code.isEmpty() || !csoport || csoport->Funkcio != cfEgysegGyujto)
+    if (code.isEmpty())
         return;
-    const StatementCloser closer{q};
-    q.param(QStringLiteral("RaktKod")).setAsString(code);
-    q.open();
     DBGridGyujto->setColumnCount(2);
     DBGridGyujto->setHorizontalHeaderLabels({QStringLiteral("Tételkód"), QStringLiteral("Mennyiség")});
-    for (; !q.eof(); q.next()) {
+    for (const auto &[tetel, mennyiseg] : rows) {
         const int row = DBGridGyujto->rowCount();
         DBGridGyujto->insertRow(row);
-        DBGridGyujto->setItem(row, 0, new QTableWidgetItem(q.field(0).asString()));
-        DBGridGyujto->setItem(row, 1, new QTableWidgetItem(FloatToStrLocale(q.field(1).asFloat())));
+        DBGridGyujto->setItem(row, 0, new QTableWidgetItem(tetel));
+        DBGridGyujto->setItem(row, 1, new QTableWidgetItem(mennyiseg));
     }
     for (int c = 0; c < 2; ++c)
         DBGridGyujto->setColumnWidth(c, 100);
@@ -1184,6 +1227,7 @@ void TfrmTorzsTetelek::btn_GyujtoAddClick()
     ActionFollowUps followUps(true);
     ed_GyujtoRaktkod->clear();
     ed_GyujtoMennyiseg->clear();
+    m_gyujtoState.MarkStale();   // until the components are read again
     followUps.runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
 }
 
@@ -1239,6 +1283,13 @@ void TfrmTorzsTetelek::DBGridGyujtoDblClick()
             del.execute();
         }))
         return;
+    // Gone from the collector: not shown while the rest is read again.
+    m_gyujtoState.MarkStale();
+    for (int r = 0; r < DBGridGyujto->rowCount(); ++r)
+        if (const QTableWidgetItem *shown = DBGridGyujto->item(r, 0); shown && shown->text() == tetel) {
+            DBGridGyujto->removeRow(r);
+            break;
+        }
     ActionFollowUps(true).runShown(QStringLiteral("a gyűjtő tételeinek frissítése"), [this] { btn_GyujtoFrissitClick(); });
 }
 

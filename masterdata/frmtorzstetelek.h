@@ -11,6 +11,7 @@
 // edit page) and frmtorzstetelekkereses.cpp (the search page and picking).
 
 #include "core/torzskep.h"
+#include "widgets/readstate.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -20,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -73,6 +76,10 @@ public:
     static void SendToTarget(QObject *Target, const QString &Text, int Param);
 
     const TKep &Kep() const { return FKep; }
+    // False while the property definitions, or the collector's components,
+    // are those before a read that failed.
+    bool PropertiesCurrent() const { return m_tulajdonsagState.Current(); }
+    bool ComponentsCurrent() const { return m_gyujtoState.Current(); }
     TableGridView &propCells() { return *m_propCells; }
     TableGridView &searchPropCells() { return *m_searchCells; }
     TTorzsTalalatok &Talalatok() const { return *m_talalatok; }
@@ -94,6 +101,11 @@ private:
     void ReloadPartners();
     void FillSearchCombos();
     void LoadItem(TTorzsElem &Item);
+    // The property definitions read again into a new list, swapped in and
+    // the property grid set up anew only when the read succeeded.
+    void ReadProperties();
+    // DBGridGyujto with the components (code, quantity text) of collector code.
+    void ShowComponents(const QString &code, const std::vector<std::pair<QString, QString>> &rows);
     bool SaveItemChecked(TTorzsElem &item, bool funkcioValtozik);
     // False, after telling why, while the item may not take its new group function.
     bool FunkcioValtasMehet(const TTorzsElem &item);
@@ -218,5 +230,8 @@ private:
     TTorzsTalalatok *m_talalatok;   // the hits DBGrid shows
 
     std::unique_ptr<TableGridView> m_propCells;
+    ReadState m_tulajdonsagState;
+    ReadState m_gyujtoState;
+    QString m_gyujtoShown;   // the collector whose components DBGridGyujto shows
     std::unique_ptr<TableGridView> m_searchCells;
 };

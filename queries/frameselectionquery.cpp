@@ -59,13 +59,9 @@ TframeSelectionQuery::TframeSelectionQuery(QWidget *owner)
     m_grid->setFocus();   // the arrow keys choose a row at once, Enter takes it
 }
 
+// The rows are read whole before the grid changes: a read that fails leaves it as it was.
 void TframeSelectionQuery::LoadRows(db::Statement &query)
 {
-    m_grid->clear();
-    m_grid->setRowCount(0);
-    m_grid->setColumnCount(2);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Azonosító"), QStringLiteral("Név")});
-    m_grid->setColumnHidden(0, true);
     if (query.isOpen())
         query.close();
     std::vector<std::pair<QString, QString>> rows;   // id, name
@@ -75,6 +71,11 @@ void TframeSelectionQuery::LoadRows(db::Statement &query)
         for (; !query.eof(); query.next())
             rows.emplace_back(query.field(0).asString().trimmed(), query.field(1).asString().trimmed());
     }
+    m_grid->clear();
+    m_grid->setRowCount(0);
+    m_grid->setColumnCount(2);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Azonosító"), QStringLiteral("Név")});
+    m_grid->setColumnHidden(0, true);
     // The server orders the names by their bytes; the user reads them in Hungarian order.
     collation::sortBy(rows.begin(), rows.end(), [](const auto &row) { return row.second; });
     m_grid->setRowCount(int(rows.size()));

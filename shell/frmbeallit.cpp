@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -299,8 +300,13 @@ void TfrmBeallit::buildUsersTab()
     buttons->addWidget(btn_UserTorol);
     form->addRow(buttons);
 
+    QLabel *usersNote = ReadState::NewNote(TabSheeUsers);
+    m_usersState = ReadState(usersNote);
+    auto *list = new QVBoxLayout;
+    list->addWidget(usersNote);
+    list->addWidget(gridUsers);
     auto *layout = new QHBoxLayout(TabSheeUsers);
-    layout->addWidget(gridUsers);
+    layout->addLayout(list);
     layout->addLayout(form);
     PageControlSettings->addTab(TabSheeUsers, QStringLiteral("Felhasználók"));
 }
@@ -448,16 +454,13 @@ void TfrmBeallit::loadSettings()
 }
 
 // The places as they stand now; keepChoice: the entries chosen stay chosen
-// while they are still offered.
+// while they are still offered. A read that fails changes nothing.
 void TfrmBeallit::reloadCostCentres(bool keepChoice)
 {
     const qint32 rakt = keepChoice ? selectedId(cbo_Rakt) : 0;
     const qint32 ktgh = keepChoice ? selectedId(cbo_Ktgh) : 0;
     const QSignalBlocker quietRakt(cbo_Rakt);
     const QSignalBlocker quietKtgh(cbo_Ktgh);
-    FKtghList->Clear();
-    cbo_Rakt->clear();
-    cbo_Ktgh->clear();
     loadCostCentres();
     selectById(cbo_Rakt, rakt);
     selectById(cbo_Ktgh, ktgh);
@@ -465,7 +468,9 @@ void TfrmBeallit::reloadCostCentres(bool keepChoice)
 
 void TfrmBeallit::loadCostCentres()
 {
-    FKtghList->LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek")));
+    ReadListAgain(*FKtghList, [](TAltKtghList &fresh) { fresh.LoadFromDB(DM->stmt(QStringLiteral("tKoltseghelyek"))); });
+    cbo_Rakt->clear();
+    cbo_Ktgh->clear();
     ComboIdAdapter rakt(cbo_Rakt);
     ComboIdAdapter ktgh(cbo_Ktgh);
     FKtghList->FillComboByType(rakt, khRaktar);
@@ -665,20 +670,29 @@ void TfrmBeallit::PageControlSettingsChange(int index)
 // The user list holds names and types only: stored passwords never reach the window.
 void TfrmBeallit::reloadUsers()
 {
-    const std::vector<usercheck::UserRow> users = usercheck::LoadUsers(*DM);
-    QSignalBlocker block(gridUsers);
-    gridUsers->setRowCount(0);
-    for (int row = 0; row < int(users.size()); ++row) {
-        auto *item = new QTableWidgetItem(users[size_t(row)].userId);
-        item->setData(Qt::UserRole, users[size_t(row)].userType);
-        item->setData(kIdoRole, users[size_t(row)].ido);
-        gridUsers->insertRow(row);
-        gridUsers->setItem(row, 0, item);
-    }
-    if (gridUsers->rowCount() > 0)
-        gridUsers->setCurrentCell(0, 0);
-    block.unblock();
+    readUsers(QString());
     cdsUsersAfterScroll();
+}
+
+void TfrmBeallit::readUsers(const QString &keep)
+{
+    m_usersState.Run([this, &keep] {
+        const std::vector<usercheck::UserRow> users = usercheck::LoadUsers(*DM);
+        const QSignalBlocker block(gridUsers);
+        gridUsers->setRowCount(0);
+        int current = users.empty() ? -1 : 0;
+        for (int row = 0; row < int(users.size()); ++row) {
+            auto *item = new QTableWidgetItem(users[size_t(row)].userId);
+            item->setData(Qt::UserRole, users[size_t(row)].userType);
+            item->setData(kIdoRole, users[size_t(row)].ido);
+            gridUsers->insertRow(row);
+            gridUsers->setItem(row, 0, item);
+            if (!keep.isEmpty() && users[size_t(row)].userId == keep)
+                current = row;
+        }
+        if (current >= 0)
+            gridUsers->setCurrentCell(current, 0);
+    });
 }
 
 const QTableWidgetItem *TfrmBeallit::userItem(const QString &userId) const
@@ -733,6 +747,9 @@ void TfrmBeallit::btn_UserMentClick()
         warnAndFocus(ed_User, QStringLiteral("Adja meg a felhasználónevet!"));
         return;
     }
+    // A grid a read failed to bring up to date is read first: the save
+    // compares the user's row with the one the grid shows.
+    m_usersState.EnsureCurrent([this, &userId] { readUsers(userId); });
     bool saved = false;
     try {
         saved = saveUser(userId);
@@ -742,6 +759,8 @@ void TfrmBeallit::btn_UserMentClick()
         selectUserRow(userId);
         return;
     }
+    if (saved)
+        m_usersState.MarkStale();   // until the users are read again
     ActionFollowUps(saved).runShown(kUsersReload, [this] { reloadUsers(); });
 }
 
@@ -804,6 +823,15 @@ void TfrmBeallit::btn_UserTorolClick()
     const QString userId = selectedUser();
     if (userId.isEmpty())
         return;
+    // A grid a read failed to bring up to date is read first; a user no
+    // longer listed there is not deleted.
+    if (!m_usersState.Current()) {
+        m_usersState.EnsureCurrent([this, &userId] { readUsers(userId); });
+        if (!userItem(userId)) {
+            cdsUsersAfterScroll();
+            return;
+        }
+    }
     const auto deleteProblem = [&] { return usercheck::DeleteUserProblem(usercheck::LoadUsers(*DM), userId, CurrentUser); };
     if (const QString problem = deleteProblem(); !problem.isEmpty()) {
         ShowWarning(problem);
@@ -826,5 +854,6 @@ void TfrmBeallit::btn_UserTorolClick()
         del.execute();
         transaction.commit();
     }
+    m_usersState.MarkStale();   // until the users are read again
     ActionFollowUps(true).runShown(kUsersReload, [this] { reloadUsers(); });
 }

@@ -8,6 +8,8 @@
 // Every user action of the users tab is stored at once, in a transaction of
 // its own. Passwords are stored as salted hashes and never shown.
 
+#include "widgets/readstate.h"
+
 #include <QDateTime>
 #include <QDialog>
 
@@ -129,6 +131,10 @@ private:
     void setChanged(bool changed);
 
     void reloadUsers();
+    // Reads the users into the grid; the row of keep is made current when it
+    // is listed, else the first. The user fields are left as they are. A read
+    // that fails leaves the grid as it was, marked as not current.
+    void readUsers(const QString &keep);
     QString selectedUser() const;
     const QTableWidgetItem *userItem(const QString &userId) const;   // nullptr: not in the grid
     // The time stamp of the user's row as the grid shows it; nullopt when the grid shows no such user.
@@ -139,4 +145,5 @@ private:
 
     std::unique_ptr<TBeallitasok> FBeallitasok;
     std::unique_ptr<TAltKtghList> FKtghList;
+    ReadState m_usersState;
 };

@@ -101,7 +101,10 @@ TfrmAruBeerkKonyvel::TfrmAruBeerkKonyvel(QWidget *owner) : QWidget(owner)
     buttons->addWidget(btn_Konyvel);
     buttons->addWidget(btn_Frissit);
     buttons->addWidget(btn_Bezar);
+    QLabel *note = ReadState::NewNote(this);
+    m_readState = ReadState(note);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
     layout->addWidget(DBGrid, 1);
     layout->addLayout(position);
     layout->addLayout(buttons);
@@ -164,11 +167,11 @@ void TfrmAruBeerkKonyvel::Refresh()
     query.close();
     query.param(QStringLiteral("KONYVELVE")).setAsInteger(0);
     query.param(QStringLiteral("MOZGASKOD")).setAsInteger(rmkBeerkezes);
-    {
+    m_readState.Run([this, &query] {   // a read that fails leaves the list as it was
         engine::StatementCloser closer(query);
         query.open();
         m_list->Load(query);
-    }
+    });
     for (int c = 0; c < m_list->columnCount(); ++c)
         DBGrid->setColumnWidth(c, 100);
     if (m_list->rowCount() > 0)
@@ -326,6 +329,8 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
 // whether it was saved: a failure of the reading never reports it as not done.
 void TfrmAruBeerkKonyvel::RefreshAfter(bool saved)
 {
+    if (saved)
+        m_readState.MarkStale();   // until the list is read again
     const QString failure = FollowUpFailure(saved, QStringLiteral("a lista frissítése"), [this] { Refresh(); });
     if (!failure.isEmpty())
         ShowHiba(failure);

@@ -10,6 +10,7 @@
 
 #include "core/masterdataobjects.h"
 #include "stock/stockfields.h"
+#include "widgets/readstate.h"
 
 #include <QWidget>
 
@@ -54,6 +55,7 @@ private:
     TTulajdonsagList FTulajdonsagList;
 
     TAruBeerkezesLista *m_list;
+    ReadState m_readState;
     QTableView *DBGrid;
     QComboBox *cbo_Raktar;
     QLineEdit *ed_Sor;

@@ -6,21 +6,25 @@
 
 #include <QDateTime>
 
+// Read whole before the model changes: a read that fails leaves the rows shown.
 void TAruBeerkezesLista::Load(db::Statement &query)
 {
-    beginResetModel();
-    m_fields = query.fieldNames();
-    m_titles.clear();
-    for (const QString &field : m_fields)
-        m_titles << query.fieldTitle(field);
-    m_rows.clear();
+    QStringList fields = query.fieldNames();
+    QStringList titles;
+    for (const QString &field : fields)
+        titles << query.fieldTitle(field);
+    std::vector<std::vector<QVariant>> rows;
     for (; !query.eof(); query.next()) {
         std::vector<QVariant> row;
-        row.reserve(m_fields.size());
+        row.reserve(fields.size());
         for (int c = 0; c < query.fieldCount(); ++c)
             row.push_back(query.field(c).value());
-        m_rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_titles = std::move(titles);
+    m_rows = std::move(rows);
     endResetModel();
 }
 

@@ -56,10 +56,14 @@ TfrmLeltarTobblet::TfrmLeltarTobblet(QWidget *owner)
 
     // After the grid reset of the shared change rule. The upper-case rule
     // rewrites a typed small letter, so one keystroke may report twice:
-    // only the report of the text that stands counts.
+    // only the report of the text that stands counts. The figures of the code
+    // before go at once: a read that fails or is left out shows none.
     connect(ed_RaktKod, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == ed_RaktKod->text())
-            runGuarded([this] { ShowReceiptPrices(); });
+        if (text != ed_RaktKod->text())
+            return;
+        for (QLineEdit *price : {ed_MinAr, ed_MaxAr, ed_AtlagAr})
+            price->clear();
+        runGuarded([this] { ShowReceiptPrices(); });
     });
     connect(grid_Poziciok, &QTableWidget::cellPressed, this, [this](int row, int) { grid_PoziciokSelectCell(row + 1); });
     connect(grid_Poziciok, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -160,10 +164,10 @@ void TfrmLeltarTobblet::ShowReceiptPrices()
     engine::StatementCloser closer(query);
     query.param(QStringLiteral("Mozgaskod")).setAsInteger(rmkBeerkezes);
     query.param(QStringLiteral("raktkod")).setAsString(StockCode());
-    query.open();
     ed_MinAr->clear();
     ed_MaxAr->clear();
     ed_AtlagAr->clear();
+    query.open();
     if (query.eof())
         return;
     // No receipt: the aggregates are null and read as 0.

@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -100,7 +101,10 @@ TfrmNyitoKonyvel::TfrmNyitoKonyvel(QWidget *owner) : QWidget(owner)
     buttons->addWidget(btn_Konyvel);
     buttons->addWidget(btn_Frissit);
     buttons->addWidget(btn_Bezar);
+    QLabel *note = ReadState::NewNote(this);
+    m_readState = ReadState(note);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
     layout->addWidget(DBGrid, 1);
     layout->addWidget(btn_Lezar);
     layout->addLayout(buttons);
@@ -146,36 +150,51 @@ void TfrmNyitoKonyvel::btn_FrissitClick()
     runGuarded([this] { Refresh(); });
 }
 
+// The lines are read whole before the grid changes: a read that fails leaves
+// the list as it was, marked as not current, and "Összes könyvel" off until
+// "Mozgások Lezárása" has read it again.
 void TfrmNyitoKonyvel::Refresh()
 {
     WaitCursor wait;
-    UpdatesSuspended suspended(DBGrid);
     btn_Konyvel->setEnabled(false);
-    m_lines.clear();
+    QStringList titles;
+    std::vector<QStringList> rows;
+    std::vector<Line> lines;
+    m_readState.Run([&] {
+        db::Statement &query = DM->stmt(QStringLiteral("qAnyagMozgasNyito"));
+        query.close();
+        engine::StatementCloser closer(query);
+        query.param(QStringLiteral("KONYVELVE")).setAsInteger(0);
+        query.param(QStringLiteral("MOZGASKOD")).setAsInteger(rmkNyito);
+        query.open();
+        const QStringList names = query.fieldNames();
+        for (const QString &name : names)
+            titles << query.fieldTitle(name);
+        for (; !query.eof(); query.next()) {
+            QStringList texts;
+            for (int col = 0; col < names.size(); ++col)
+                texts << DisplayText(query.field(col));
+            rows.push_back(texts);
+            lines.push_back({query.field(QStringLiteral("FAZONOSITO")).asInteger(),
+                             query.field(QStringLiteral("RAKTARIKOD")).asString(),
+                             query.field(QStringLiteral("FKTGH_RE")).asString()});
+        }
+    });
+
+    UpdatesSuspended suspended(DBGrid);
     DBGrid->setRowCount(0);
-
-    db::Statement &query = DM->stmt(QStringLiteral("qAnyagMozgasNyito"));
-    query.close();
-    engine::StatementCloser closer(query);
-    query.param(QStringLiteral("KONYVELVE")).setAsInteger(0);
-    query.param(QStringLiteral("MOZGASKOD")).setAsInteger(rmkNyito);
-    query.open();
-
-    const QStringList names = query.fieldNames();
-    DBGrid->setColumnCount(int(names.size()));
-    for (int col = 0; col < names.size(); ++col) {
-        DBGrid->setHorizontalHeaderItem(col, new QTableWidgetItem(query.fieldTitle(names.at(col))));
+    DBGrid->setColumnCount(int(titles.size()));
+    for (int col = 0; col < titles.size(); ++col) {
+        DBGrid->setHorizontalHeaderItem(col, new QTableWidgetItem(titles.at(col)));
         DBGrid->setColumnWidth(col, kColumnWidth);
     }
-    for (; !query.eof(); query.next()) {
+    for (const QStringList &texts : rows) {
         const int row = DBGrid->rowCount();
         DBGrid->insertRow(row);
-        for (int col = 0; col < names.size(); ++col)
-            DBGrid->setItem(row, col, new QTableWidgetItem(DisplayText(query.field(col))));
-        m_lines.push_back({query.field(QStringLiteral("FAZONOSITO")).asInteger(),
-                           query.field(QStringLiteral("RAKTARIKOD")).asString(),
-                           query.field(QStringLiteral("FKTGH_RE")).asString()});
+        for (int col = 0; col < texts.size(); ++col)
+            DBGrid->setItem(row, col, new QTableWidgetItem(texts.at(col)));
     }
+    m_lines = std::move(lines);
     if (!m_lines.empty())
         DBGrid->setCurrentCell(0, 0);
 }
@@ -256,13 +275,19 @@ void TfrmNyitoKonyvel::PostAll()
         ShowWarning(QStringLiteral("A könyvelés megtörtént!"));
     else
         ShowHiba(PartialPostingText(posted, failures));
-    if (!connectionLost)
+    if (connectionLost) {   // the list is read again once the next action attaches
+        m_readState.MarkStale();
+        btn_Konyvel->setEnabled(false);
+    } else {
         RefreshAfter(posted > 0);
+    }
     DBGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNyitoKonyvel::RefreshAfter(bool saved)
 {
+    if (saved)
+        m_readState.MarkStale();   // until the list is read again
     const QString failure = FollowUpFailure(saved, QStringLiteral("a lista frissítése"), [this] { Refresh(); });
     if (!failure.isEmpty())
         ShowHiba(failure);

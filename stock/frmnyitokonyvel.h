@@ -14,6 +14,7 @@
 // window among the others refreshes it (and disables "Összes könyvel").
 
 #include "core/masterdataobjects.h"
+#include "widgets/readstate.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,8 @@ public:
         QString ktghRe;    // as stored
     };
     const std::vector<Line> &Lines() const { return m_lines; }
+    // False while the list is the one before a read that failed.
+    bool ListCurrent() const { return m_readState.Current(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +77,7 @@ private:
     QPushButton *btn_Bezar;
 
     std::vector<Line> m_lines;
+    ReadState m_readState;
     // A line was refused because a place changed meanwhile: the lists are read again after the run.
     bool m_staleLists = false;
     bool m_shown = false;

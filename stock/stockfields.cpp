@@ -77,13 +77,23 @@ void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &c
     tulajdonsagok.LoadFromDB(DM->stmt(QStringLiteral("tTulajdonsagok")));
 }
 
+// Read whole into new lists first: a read that fails leaves every list as it was.
 void ReloadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
                       TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok)
 {
-    for (TIntIDList *list : std::initializer_list<TIntIDList *>{&partners, &ktghs, &csoportok, &tipusok, &afaTipusok,
-                                                                &tulajdonsagok})
-        list->Clear();
-    LoadStockLists(partners, ktghs, csoportok, tipusok, afaTipusok, tulajdonsagok);
+    TPartnerList newPartners;
+    TAltKtghList newKtghs;
+    TCsoportList newCsoportok;
+    TTipusList newTipusok;
+    TAfaTipusokList newAfaTipusok;
+    TTulajdonsagList newTulajdonsagok;
+    LoadStockLists(newPartners, newKtghs, newCsoportok, newTipusok, newAfaTipusok, newTulajdonsagok);
+    partners.TakeEntries(newPartners);
+    ktghs.TakeEntries(newKtghs);
+    csoportok.TakeEntries(newCsoportok);
+    tipusok.TakeEntries(newTipusok);
+    afaTipusok.TakeEntries(newAfaTipusok);
+    tulajdonsagok.TakeEntries(newTulajdonsagok);
 }
 
 void RefillKeepingChoice(QComboBox *combo, const std::function<void(IdCombo &)> &fill)

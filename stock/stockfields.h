@@ -26,8 +26,8 @@ class TTorzsElem;
 void LoadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
                     TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok);
 
-// The same six lists emptied and loaded again: another user changed master
-// data the window relied on.
+// The same six lists read again: another user changed master data the window
+// relied on. They take the new rows only when every read succeeded.
 void ReloadStockLists(TPartnerList &partners, TAltKtghList &ktghs, TCsoportList &csoportok, TTipusList &tipusok,
                       TAfaTipusokList &afaTipusok, TTulajdonsagList &tulajdonsagok);
 

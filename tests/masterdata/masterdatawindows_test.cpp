@@ -20,12 +20,14 @@
 #include "platform/latin2.h"
 #include "support/recordingdialogs.h"
 #include "widgets/idlistadapters.h"
+#include "widgets/readstate.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QValidator>
@@ -67,6 +69,16 @@ int rowOfName(TfrmEditAbstractItemList &w, const QString &name)
         if (w.cells().cell(0, r) == name)
             return r;
     return -1;
+}
+
+// A master-data list read whole, its names offered in the combo.
+template <class L> std::shared_ptr<L> listInCombo(const char *statement, QComboBox &combo)
+{
+    auto list = std::make_shared<L>();
+    list->LoadFromDB(DM->stmt(statement));
+    ComboIdAdapter adapter(&combo);
+    list->FillCombo(adapter);
+    return list;
 }
 
 struct Kind {
@@ -502,11 +514,8 @@ TEST_F(MasterDataWindows, ARefusedDeleteInAPickerLeavesTheCallersComboAsItWas)
 {
     addDataInUse();
     DialogRecorder rec;
-    auto list = std::make_shared<TPartnerList>();
-    list->LoadFromDB(DM->stmt("tPartnerek"));
     QComboBox combo;
-    ComboIdAdapter adapter(&combo);
-    list->FillCombo(adapter);
+    const auto list = listInCombo<TPartnerList>("tPartnerek", combo);
     combo.setCurrentIndex(combo.findText("Mozgó Bt."));
     const int entries = combo.count();
     ASSERT_GT(entries, 1);
@@ -1100,6 +1109,70 @@ TEST_F(MasterDataWindows, SelectionModeHandsTheChoiceBackThroughTheCombo)
         w->close();
         EXPECT_EQ(combo.currentIndex(), -1);
     }
+}
+
+// "Frissít" whose read fails (the connection ended) keeps the list it had,
+// says that it is not current and leaves no row chosen: "Töröl" then deletes
+// nothing, and "Bezár" hands the caller's combo its entries back. A row chosen
+// from that list is deleted only after the list has been read again.
+TEST_F(MasterDataWindows, ARefreshThatFailsKeepsTheListAndDeletesNothing)
+{
+    exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('DELCS1', '', 0)");
+    exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('DELCS2', '', 0)");
+    const auto groups = [] { return count("SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV STARTING WITH 'DELCS'"); };
+    const auto endConnection = [] { s_db->killAttachment(TestDatabase::attachmentId(DM->conDB)); };
+    DialogRecorder rec;
+    QComboBox combo;
+    const auto list = listInCombo<TCsoportList>("tCsoportok", combo);
+    const int entries = combo.count();
+    ASSERT_GE(entries, 3);
+
+    QPointer<TfrmEditAbstractItemList> w = new TfrmEditCsoportList(nullptr);
+    w->OpenList(list, &combo);
+    auto *note = w->findChild<QLabel *>("lbl_NemFriss");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isHidden());
+    select(*w, rowOfName(*w, "DELCS2"));
+    ASSERT_TRUE(w->CurrentItem());
+
+    endConnection();
+    w->findChild<QPushButton *>("btn_Frissit")->click();
+    ASSERT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(list->Count(), entries);
+    EXPECT_GE(rowOfName(*w, "DELCS2"), 1);
+    EXPECT_FALSE(w->ListCurrent());
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), ReadState::NoteText());
+
+    rec.clear();
+    rec.answer(dialogs::Yes);
+    w->btn_TorolClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Nem jelölt ki elemet!"});
+    EXPECT_EQ(groups(), 2);
+
+    // Chosen again in the list that is not current: read first, then deleted.
+    select(*w, rowOfName(*w, "DELCS1"));
+    rec.clear();
+    rec.answer(dialogs::Yes);
+    w->btn_TorolClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Törli a kijelölt elemet \"DELCS1\"?"});
+    EXPECT_EQ(groups(), 1);
+    EXPECT_TRUE(w->ListCurrent());
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(rowOfName(*w, "DELCS1"), -1);
+
+    // A deleted row is not offered again.
+    rec.clear();
+    w->btn_TorolClick();
+    EXPECT_EQ(rec.texts(), QStringList{"Nem jelölt ki elemet!"});
+
+    w->btn_BezarClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(combo.count(), entries - 1);
+    EXPECT_GE(combo.findText("DELCS2"), 0);
+    EXPECT_GE(combo.findText("Csavarok"), 0);
+    exec("DELETE FROM TCSOPORTOK WHERE FNEV STARTING WITH 'DELCS'");
 }
 
 TEST_F(MasterDataWindows, ExportChoosesTheFileKindByItsExtension)

@@ -135,6 +135,23 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A value typed into the property, the property deleted by another
+// connection, and "Ment" answered "Igen": the connection ends while the
+// left-out value is told. Returns what was told.
+QString saveWithItsPropertyDeletedMeanwhile(TfrmTorzsTetelek &w, const TestDatabase &database, db::Connection &other,
+                                            DialogRecorder &rec, const QString &property)
+{
+    w.propCells().setCell(1, row(w.propCells(), property.toUtf8().constData()), "kék");
+    other.executeImmediate(QStringLiteral("DELETE FROM TTULAJDONSAGOK WHERE FNEV = '%1'").arg(property));
+    const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
+                                        "mentette a program: ") + property;
+    EndConnectionWhileShown(rec, database, DM->conDB, told);
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    rec.whileShown({});
+    return told;
+}
+
 TEST_F(TorzsTetelek, ItemWithValuesPictureAndComponentsIsSavedLoadedAndDeleted)
 {
     DialogRecorder rec;
@@ -687,18 +704,11 @@ TEST_F(TorzsTetelek, AConnectionEndingAfterACommitNeverReportsTheWorkAsNotDone)
 
     {   // the save: the connection ends while the left-out value is told
         load("CSAVAR2");
-        w.propCells().setCell(1, row(w.propCells(), "Törlendő 2"), "kék");
         w.propCells().setCell(1, row(w.propCells(), "Szín"), "zöld");
-        other.executeImmediate("DELETE FROM TTULAJDONSAGOK WHERE FNEV = 'Törlendő 2'");
-        const QString told = QStringLiteral("Ezeket a tulajdonságokat időközben törölték, ezért az értéküket nem "
-                                            "mentette a program: Törlendő 2");
-        EndConnectionWhileShown(rec, *s_db, DM->conDB, told);
-        rec.answer(dialogs::Yes);
-        w.btn_MentClick();
+        const QString told = saveWithItsPropertyDeletedMeanwhile(w, *s_db, other, rec, QStringLiteral("Törlendő 2"));
         EXPECT_EQ(rec.texts(), (QStringList{"A raktári kód már létezik! Felülírja?", told,
                                             saved + QStringLiteral("a tétel újraolvasása") + lost}));
         EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSAVAR2' AND FSTRING = 'zöld'"), 1);
-        rec.whileShown({});
         rec.clear();
     }
     {   // a component added: the connection ends as its fields are emptied
@@ -735,6 +745,84 @@ TEST_F(TorzsTetelek, AConnectionEndingAfterACommitNeverReportsTheWorkAsNotDone)
     for (const QString &text : rec.texts())
         EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
     exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// The item read again after a save fails (the connection ended while the
+// left-out value was told): the window keeps its property definitions, marked
+// as not current, and the next item loaded and saved keeps its stored values.
+TEST_F(TorzsTetelek, AReReadThatFailsAfterASaveLeavesTheNextItemsValuesAsStored)
+{
+    db::Connection other;
+    s_db->connect(other);
+    exec("INSERT INTO TTULAJDONSAGOK (FNEV, FTIPUS, FLEIRAS) VALUES ('Törlendő 3', 1, '')");
+    insertItem("TORL3", "Csavar");
+    insertItem("CSM640", "Csavar M6");
+    insertValue("CSM640", 1, "acél", 0);   // Szín
+    insertValue("CSM640", 2, "40", 40);    // Hossz
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    const auto load = [&w](const char *code) {
+        child<QLineEdit>(w, "ed_Raktkod")->setText(QString::fromLatin1(code));
+        w.ed_RaktkodExit();
+    };
+
+    load("TORL3");
+    saveWithItsPropertyDeletedMeanwhile(w, *s_db, other, rec, QStringLiteral("Törlendő 3"));
+    ASSERT_EQ(rec.texts().size(), 3) << rec.texts().join("|").toStdString();
+    EXPECT_TRUE(rec.texts()[2].contains(QStringLiteral("a tétel újraolvasása nem sikerült")));
+    EXPECT_FALSE(w.PropertiesCurrent());
+
+    rec.clear();
+    load("CSM640");
+    EXPECT_TRUE(w.PropertiesCurrent());
+    EXPECT_EQ(w.propCells().cell(1, row(w.propCells(), "Szín")), "acél");
+    for (int r = 1; r < w.propCells().rowCount(); ++r)
+        EXPECT_NE(w.propCells().cell(0, r), "Törlendő 3");
+    rec.answer(dialogs::Yes);
+    w.btn_MentClick();
+    EXPECT_EQ(rec.texts(), QStringList{"A raktári kód már létezik! Felülírja?"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSM640' AND FTULAJDONSAG = 1 AND "
+                    "FSTRING = 'acél'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TTULAJERTEK WHERE FRAKTKOD = 'CSM640' AND FTULAJDONSAG = 2 AND "
+                    "FDOUBLE = 40"),
+              1);
+    exec("DELETE FROM TTULAJERTEK");
+    exec("DELETE FROM TTORZS");
+}
+
+// Reading a collector's components again fails after a change of them: the
+// grid keeps the collector's components, without the one taken out, and says
+// that it is not current; the next read brings it up to date.
+TEST_F(TorzsTetelek, AComponentsReadThatFailsKeepsTheCollectorsGrid)
+{
+    insertItem("ELEM1", "Csavar");
+    insertItem("ELEM2", "Anya");
+    exec("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, FDEFBESZAR, "
+         "FDEFELADAR, FMINKESZLET, FBESZIDO, FEGYSEG) VALUES ('DOBOZ3', 'DOBOZ3', 'Doboz', 1, 2, 2, 1, 10, 12, 5, 0, "
+         "'DB')");
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('DOBOZ3', 'ELEM1', 2)");
+    exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('DOBOZ3', 'ELEM2', 4)");
+    DialogRecorder rec;
+    TfrmTorzsTetelek w(nullptr);
+    child<QLineEdit>(w, "ed_Raktkod")->setText("DOBOZ3");
+    w.ed_RaktkodExit();
+    auto *grid = child<QTableWidget>(w, "DBGridGyujto");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(w.ComponentsCurrent());
+
+    s_db->killAttachment(TestDatabase::attachmentId(DM->conDB));
+    child<QPushButton>(w, "btn_GyujtoFrissit")->click();
+    EXPECT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_FALSE(w.ComponentsCurrent());
+
+    child<QPushButton>(w, "btn_GyujtoFrissit")->click();
+    EXPECT_EQ(rec.texts().size(), 1);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_TRUE(w.ComponentsCurrent());
+    exec("DELETE FROM TRAKTGYUJTO");
     exec("DELETE FROM TTORZS");
 }
 

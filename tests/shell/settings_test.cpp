@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,7 +29,9 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -94,6 +97,21 @@ protected:
 };
 
 TestDatabase *SettingsTest::s_db = nullptr;
+
+// Runs once when the watched widget is shown.
+class OnShown : public QObject {
+public:
+    OnShown(QWidget *watched, std::function<void()> run) : m_run(std::move(run)) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::ShowToParent) && m_run)
+            std::exchange(m_run, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_run;
+};
 
 } // namespace
 
@@ -648,6 +666,59 @@ TEST_F(SettingsTest, AUserChangedMeanwhileIsNotWrittenBack)
     EXPECT_TRUE(m_dialogs.messages()[0].text.startsWith("Ezt a tételt időközben valaki más törölte"));
     EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 0);
     EXPECT_TRUE(w.gridUsers->findItems("anna", Qt::MatchExactly).isEmpty());
+}
+
+// The users read again after a save or a delete fail (the connection ended
+// after the commit): the grid keeps what it showed and says it is not current;
+// the next save or delete reads it first, so the same user saved again is an
+// overwrite, and a user already deleted is not offered for deletion again.
+TEST_F(SettingsTest, AUsersReadThatFailsIsReadAgainBeforeTheNextWrite)
+{
+    TfrmBeallit w(nullptr);
+    w.show();
+    openUsersTab(w);
+    QLabel *note = w.TabSheeUsers->findChild<QLabel *>("lbl_NemFriss");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isHidden());
+    const auto endOnNote = [this, note] {
+        return std::make_unique<OnShown>(note, [] { s_db->killAttachment(TestDatabase::attachmentId(DM->conDB)); });
+    };
+
+    auto cut = endOnNote();
+    typeUser(w, "anna", "Raktáros", "titok", "titok");
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    cut.reset();
+    ASSERT_EQ(m_dialogs.messages().size(), 1u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(m_dialogs.messages()[0].text.startsWith("A művelet megtörtént és az adatbázisba került, de "));
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 1);
+    EXPECT_FALSE(note->isHidden());
+
+    m_dialogs.clear();
+    typeUser(w, "anna", "Raktáros", "titok2", "titok2");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserMent, Qt::LeftButton);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{"Felülírja a(z) \"anna\" beállításait?"});
+    EXPECT_TRUE(passwordhash::verify("titok2", storedPassword("anna")));
+    EXPECT_TRUE(note->isHidden());
+
+    m_dialogs.clear();
+    selectUser(w, "anna");
+    cut = endOnNote();
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    cut.reset();
+    ASSERT_EQ(m_dialogs.messages().size(), 2u) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(count("TUSERS WHERE FUSERID = 'anna'"), 0);
+    EXPECT_FALSE(note->isHidden());
+
+    m_dialogs.clear();
+    if (!w.gridUsers->findItems("anna", Qt::MatchExactly).isEmpty())
+        selectUser(w, "anna");
+    m_dialogs.answer(dialogs::Yes);
+    QTest::mouseClick(w.btn_UserTorol, Qt::LeftButton);
+    EXPECT_TRUE(m_dialogs.texts().isEmpty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(w.gridUsers->findItems("anna", Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(note->isHidden());
 }
 
 // A user save that waits on the logged-in user's own row, which another

@@ -192,6 +192,8 @@ TEST_F(LostConnectionWindowTest, SurplusAndOpeningEntryLosingTheConnectionAfterT
         EXPECT_FALSE(DM->conDB.isOpen()) << "read again within the same action";
         EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());   // reset as after any OK
         EXPECT_EQ(edit(window.get(), "ed_Mennyiseg")->text(), QString());
+        for (const char *price : {"ed_MinAr", "ed_MaxAr", "ed_AtlagAr"})   // no figures of the item before
+            EXPECT_EQ(edit(window.get(), price)->text(), QString()) << price;
 
         // The next change of the code reads on a new attachment.
         edit(window.get(), "ed_RaktKod")->setText(QStringLiteral("A1"));
@@ -265,10 +267,16 @@ TEST_F(LostConnectionWindowTest, ConnectionLostAfterAnOpeningPostingOrDeletionNe
         for (const QString &text : rec.texts())
             EXPECT_FALSE(text.contains(QStringLiteral("nem történt meg"))) << text.toStdString();
         EXPECT_FALSE(window->findChild<QPushButton *>("btn_Konyvel")->isEnabled());   // nothing left to post
+        // The list it had stays, marked as not current, until it is read again.
+        EXPECT_EQ(window->findChild<QTableWidget *>("DBGrid")->rowCount(), 1);
+        EXPECT_FALSE(window->ListCurrent());
 
         EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 4 * c.postedLines);   // attaches again
         EXPECT_EQ(w().movements("FMOZGASKOD = 10 AND FKONYVELVE = 1").size(), size_t(c.postedLines));
         EXPECT_EQ(w().movements("FMOZGASKOD = 10").size(), size_t(c.postedLines));
+        window->btn_FrissitClick();
+        EXPECT_TRUE(window->ListCurrent());
+        EXPECT_EQ(window->findChild<QTableWidget *>("DBGrid")->rowCount(), 0);
     }
 }
 
