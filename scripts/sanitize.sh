@@ -20,7 +20,10 @@
 # with fbclient's per-process allocations still held, and the stacks of our own
 # allocations run through Qt's event loop too, so no suppression narrow enough
 # to name only third-party frames would separate the two. Use after free,
-# overflows and undefined behaviour are what this run is for.
+# overflows and undefined behaviour are what this run is for. There is no
+# suppression file: with leak detection off, neither Qt nor fbclient reports
+# anything of its own here; one that does later is suppressed by a file that
+# names its library's frames alone, never ours.
 #
 # Extra arguments go to CTest (e.g. -R widgets).
 set -euo pipefail

@@ -81,6 +81,27 @@ TEST(PressOnEnter, EnterPressesOnlyTheFocusedButton)
     }
 }
 
+// Counts the focus losses a button gets once it is a button no more: its
+// destruction is under way.
+class FocusLossWhileDestroyed final : public QObject {
+public:
+    FocusLossWhileDestroyed(QPushButton *button, int &count) : QObject(button), m_count(count)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut && !qobject_cast<QPushButton *>(watched))
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
 // A window's part destroyed while its button has the focus (an editor
 // torn down with its "Bezár" focused): the button loses the focus only as it
 // is being destroyed, which is no focus change of a button any more. A
@@ -101,11 +122,14 @@ TEST(PressOnEnter, AButtonDestroyedWithTheFocusIsLeftAlone)
     editorLayout->addWidget(close);
     PressOnEnter(close);
     PressOnEnter(other);
+    int lostWhileDestroyed = 0;
+    new FocusLossWhileDestroyed(close, lostWhileDestroyed);
     activate(window);
     close->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), close);
     ASSERT_TRUE(close->isDefault());
     delete editor;
+    EXPECT_EQ(lostWhileDestroyed, 1);
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_FALSE(other->isDefault());
     window.hide();
