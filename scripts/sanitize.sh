@@ -9,11 +9,13 @@
 # AddressSanitizer one, writes to the program's own output, which CTest keeps in
 # build-asan/Testing/Temporary/LastTest.log. Both are counted.
 #
-# app.demo_test and app.signal_test start the real program with the scripted
-# user loaded through LD_PRELOAD; a sanitized program needs its sanitizer's
-# runtime as the first library of all, so those tests put the runtime their own
-# process runs with in front of the scripted user (LD_PRELOAD=libasan.so...:...).
-# They run here like every other test.
+# app.signal_test starts the real program with the scripted user loaded through
+# LD_PRELOAD; a sanitized program needs its sanitizer's runtime as the first
+# library of all, so the test puts the runtime its own process runs with in
+# front of the scripted user (LD_PRELOAD=libasan.so...:...), and runs here.
+# app.demo_test is left out: it starts scripts/demo.sh with that LD_PRELOAD, so
+# bash and every tool the script runs before the program would carry the
+# sanitizer runtime too, and bash hangs at its start with it.
 #
 # Leak detection is off (detect_leaks=0): a test program ends with what Qt keeps
 # for the whole process (the application's fonts, styles, platform plugin) and
@@ -47,12 +49,13 @@ export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0"
 
 status=0
-ctest --test-dir "$build" -j"$jobs" --output-on-failure "$@" || status=$?
+ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^app\.demo_test$' "$@" || status=$?
 
 # One report: an AddressSanitizer "ERROR:" header or an UndefinedBehaviorSanitizer
 # "runtime error:" line, in the log files and in every test's output.
 count() {
-  grep -E -h -c '^==[0-9]+==ERROR: AddressSanitizer|runtime error:' "$@" 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'
+  { grep -E -h -c '^==[0-9]+==ERROR: AddressSanitizer|runtime error:' "$@" 2>/dev/null || true; } |
+    awk '{ n += $1 } END { print n + 0 }'
 }
 from_logs=0
 if compgen -G "$logs/asan*" >/dev/null; then from_logs=$(count "$logs"/asan*); fi
