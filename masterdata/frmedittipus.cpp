@@ -103,14 +103,23 @@ bool TfrmEditTipus::CheckGrid()
 bool TfrmEditTipus::SaveItem()
 {
     const auto tipus = ItemAs<TTipus>();
-    return SaveInTransaction([&] {
-        // Its items take the function of its group: no collector may break.
-        const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tipus(tipus->IntId()),
-                                                          tipus->Csoport() ? tipus->Csoport()->Funkcio : 0);
-        if (!problem.isEmpty())
-            throw ECoreError(problem);
-        return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
-                               DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser,
-                               &DM->stmt(QStringLiteral("qTipusIdo")));
-    }, gyujto::FunkcioValtasFoglalas());
+    return SaveAfterQuestion(
+        DM->stmt(QStringLiteral("qTipusIdo")),
+        [&] {
+            // Its items take the function of its group: no collector may break.
+            if (tipus->IntId() == 0)
+                return;
+            const int funkcio = tipus->Csoport() ? tipus->Csoport()->Funkcio : 0;
+            const auto stored = gyujto::TaroltFunkcio(DM->stmt(QStringLiteral("qTipusFunkcio")), tipus->IntId());
+            if (stored && *stored == funkcio)
+                return;
+            const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tipus(tipus->IntId()), funkcio);
+            if (!problem.isEmpty())
+                throw ECoreError(problem);
+        },
+        [&] {
+            return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
+                                   DM->stmt(QStringLiteral("qTipusAzon")), true, CurrentUser,
+                                   &DM->stmt(QStringLiteral("qTipusIdo")));
+        });
 }
