@@ -163,6 +163,16 @@ std::optional<int> TaroltFunkcio(db::Statement &funkcio, int azonosito)
     return funkcio.field(0).isNull() ? 0 : funkcio.field(0).asInteger();
 }
 
+QString FunkcioValtozasHiba(TDM &dm, const Erintett &erintett, db::Statement &funkcio, int azonosito,
+                            int ujFunkcio)
+{
+    if (azonosito == 0)
+        return QString();
+    if (const auto stored = TaroltFunkcio(funkcio, azonosito); stored && *stored == ujFunkcio)
+        return QString();
+    return FunkcioValtasHiba(dm, erintett, ujFunkcio);
+}
+
 QString FunkcioValtasHiba(TDM &dm, const Erintett &erintett, int ujFunkcio)
 {
     if (ujFunkcio == cfEgysegGyujto) {

@@ -59,6 +59,12 @@ struct Erintett {
 // change whose items keep their function needs no check.
 std::optional<int> TaroltFunkcio(db::Statement &funkcio, int azonosito);
 
+// The group or type azonosito (read with `funkcio`, see TaroltFunkcio) takes
+// the function ujFunkcio: FunkcioValtasHiba of its items when the stored
+// function is another one; empty for a new one, or when it stays.
+QString FunkcioValtozasHiba(TDM &dm, const Erintett &erintett, db::Statement &funkcio, int azonosito,
+                            int ujFunkcio);
+
 // Why the touched items cannot take the group function ujFunkcio, as stored
 // now: the first collector, component or stock that stands in the way, in a
 // Hungarian message; empty when nothing does.

@@ -4,7 +4,6 @@
 
 #include "core/coreerrors.h"
 #include "core/masterdataobjects.h"
-#include "core/mozgas.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
 
@@ -39,8 +38,8 @@ bool StockRowBefore(const QString &ktgh1, const QString &anyag1, const QString &
 }
 
 TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QString &UserId,
-                   const engine::Statements &statements, bool Forras)
-    : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode()), m_forras(Forras)
+                   const engine::Statements &statements)
+    : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode())
 {
     if (Tetel_.CsoportFunkcio() == cfEgysegGyujto) {
         Read(*m_s.qKeszlet);
@@ -53,39 +52,32 @@ void TKeszlet::Take(const QString &UserId)
 {
     db::Statement &lock = *m_s.qKeszletZarolt;
     if (!Read(lock)) {
-        if (m_forras)
-            throw ECoreError(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:\"") + Hely.GetText() +
-                             QStringLiteral("\"!"));
-        CreateEmpty(UserId);
-        if (!Read(lock))   // deleted again at once
-            throw ECoreError(QStringLiteral("A(z) \"") + Hely.GetText() + QStringLiteral("\" helyen a(z) \"") +
-                             Tetel->Id + QStringLiteral("\" tétel készletsora időközben megszűnt."));
+        try {
+            InsertEmpty(UserId);
+        } catch (const db::Error &e) {
+            // Another client inserted the row first; our insert waited for it to
+            // commit. Anything else (a lost connection above all) goes on up.
+            if (!e.duplicateKey())
+                throw;
+            if (!Read(lock))
+                throw;
+        }
     }
     m_heldIn = lock.connection().transactionNumber();
 }
 
-void TKeszlet::CreateEmpty(const QString &UserId)
+void TKeszlet::InsertEmpty(const QString &UserId)
 {
     Mennyiseg = 0;
     Ertek = 0;
-    try {
-        db::SideTransaction own(m_s.iKeszlet->connection(), db::TransactionMode::Waiting,
-                                engine::MovementTimeout());
-        db::Statement &ins = *m_s.iKeszlet;
-        ins.param(QStringLiteral("KTGH")).setAsString(m_code);
-        ins.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
-        ins.param(QStringLiteral("MENNYISEG")).setAsFloat(0);
-        ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
-        ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
-        ins.param(QStringLiteral("USERID")).setAsString(UserId);
-        ins.executeUncounted();
-        own.commit();
-    } catch (const db::Error &e) {
-        // Another client created the row first: it is there now. Anything
-        // else (a lost connection above all) goes on up.
-        if (!e.duplicateKey())
-            throw;
-    }
+    db::Statement &ins = *m_s.iKeszlet;
+    ins.param(QStringLiteral("KTGH")).setAsString(m_code);
+    ins.param(QStringLiteral("ANYAGKOD")).setAsString(Tetel->Id);
+    ins.param(QStringLiteral("MENNYISEG")).setAsFloat(0);
+    ins.param(QStringLiteral("ERTEK")).setAsFloat(0);
+    ins.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+    ins.param(QStringLiteral("USERID")).setAsString(UserId);
+    ins.executeUncounted();
 }
 
 bool TKeszlet::Read(db::Statement &q)
@@ -108,8 +100,8 @@ void TKeszlet::Lock()
 {
     if (m_heldIn != 0 && m_heldIn == m_s.qKeszletZarolt->connection().transactionNumber())
         return;
-    // A row gone since the movement was built is created again (a target)
-    // and starts from nothing, or refused (a source).
+    // A row gone since the movement was built is created again in this
+    // transaction and starts from nothing.
     if (Tetel->CsoportFunkcio() == cfEgysegGyujto)
         Read(*m_s.qKeszlet);
     else
@@ -171,6 +163,6 @@ std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletI
     });
     std::vector<std::unique_ptr<TKeszlet>> rows(wanted.size());
     for (const size_t i : order)
-        rows[i] = std::make_unique<TKeszlet>(*wanted[i].Hely, *wanted[i].Tetel, UserId, statements, wanted[i].Forras);
+        rows[i] = std::make_unique<TKeszlet>(*wanted[i].Hely, *wanted[i].Tetel, UserId, statements);
     return rows;
 }

@@ -34,18 +34,15 @@ bool StockRowBefore(const QString &ktgh1, const QString &anyag1, const QString &
 class TKeszlet {
 public:
     // Takes the row of Tetel at Hely: reads it with a row lock that holds
-    // until the running transaction ends. A missing row that the movement
-    // takes from (Forras) is refused ("Nincs ilyen tétel a kijelölt raktári
-    // helyen"), nothing inserted; a missing row it puts into is first
-    // inserted with quantity 0, value 0 and the given user in a short
-    // transaction of its own that commits at once (one that another client
-    // created meanwhile is simply there), then locked. So no client ever
-    // waits on another's uncommitted new row, and a caller taking several
-    // rows in the order of StockRowBefore never waits on a client that waits
-    // on it. A collector holds no stock of its own (it moves as its
-    // components): its row is only read, never inserted.
+    // until the running transaction ends, or, when it is missing, inserts it
+    // at once with quantity 0, value 0 and the given user (the insert holds
+    // it the same way). A row that another client inserted meanwhile is
+    // locked and read instead. So creating and locking a row is one step, and
+    // a caller taking several rows in the order of StockRowBefore never waits
+    // on a client that waits on it. A collector holds no stock of its own (it
+    // moves as its components): its row is only read, never inserted.
     TKeszlet(const TRaktariHely &Hely, const TTorzsElem &Tetel, const QString &UserId,
-             const engine::Statements &statements = engine::Current(), bool Forras = false);
+             const engine::Statements &statements = engine::Current());
 
     // Takes the row again inside the running transaction (see the
     // constructor); the in-memory quantity and value become the stored ones.
@@ -72,15 +69,13 @@ public:
 
 private:
     bool Read(db::Statement &query);
-    // Locks the row, creating it first when it is missing (not for a source).
+    // Locks the row, inserting it first when it is missing.
     void Take(const QString &UserId);
-    // Inserts the row with quantity 0 and value 0 in a transaction of its own
-    // and commits it; the in-memory ones become 0.
-    void CreateEmpty(const QString &UserId);
+    // Inserts the row with quantity 0 and value 0; the in-memory ones become 0.
+    void InsertEmpty(const QString &UserId);
 
     const engine::Statements &m_s;
     QString m_code;
-    bool m_forras = false;
     // The transaction that holds the row's lock for us (0: none).
     quint64 m_heldIn = 0;
 };
@@ -89,7 +84,6 @@ private:
 struct TKeszletIgeny {
     const TRaktariHely *Hely;
     const TTorzsElem *Tetel;
-    bool Forras = false;   // taken from: never created
 };
 
 // Takes all the stock rows one movement needs in one pass, each created or

@@ -104,7 +104,7 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
     // order of all stock rows, so that no two movements wait on each other.
     std::vector<TKeszletIgeny> wanted;
     if (HelyRol)
-        wanted.push_back({HelyRol, m->Anyag.get(), true});
+        wanted.push_back({HelyRol, m->Anyag.get()});
     if (HelyRe)
         wanted.push_back({HelyRe, m->Anyag.get()});
     auto rows = TakeStockRows(wanted, QString(), statements);
@@ -430,7 +430,7 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
         for (const TRaktariHely *hely : {rol, re})
             if (hely)
-                wanted.push_back({hely, Anyag->Gyujto.Items(i).get(), hely == rol});
+                wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
     auto held = TakeStockRows(wanted, QString(), m_s);
     // Taking the stock rows was this movement's first write to them: a change
     // of a place or of the make-up committed before it is read now, and one

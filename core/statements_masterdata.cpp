@@ -125,9 +125,7 @@ void registerMasterDataGuards(Catalogue &c)
               {{"AZONOSITO", I}});
 
     // A cost centre's positions: the position codes that begin with its id.
-    // An empty stock row (one a refused movement created) is no use of its place.
-    c.add("qKtghKeszletDb", "SELECT COUNT(*) FROM TKESZLET WHERE FKTGH STARTING WITH :KTGHKOD AND (FMENNYISEG <> 0 "
-                            "OR FERTEK <> 0)");
+    c.add("qKtghKeszletDb", "SELECT COUNT(*) FROM TKESZLET WHERE FKTGH STARTING WITH :KTGHKOD");
     c.add("qKtghMozgasDb",
           "SELECT COUNT(*) FROM TANYAGMOZGAS WHERE FKTGH_ROL STARTING WITH :KTGHKOD OR FKTGH_RE STARTING WITH "
           ":KTGHKOD");

@@ -52,13 +52,10 @@ bool TfrmEditCsoport::SaveItem()
         DM->stmt(QStringLiteral("qCsoportIdo")),
         [&] {
             // Its items' function changes with it: no collector may break.
-            if (csoport->IntId() == 0)
-                return;
-            const auto stored = gyujto::TaroltFunkcio(DM->stmt(QStringLiteral("qCsoportFunkcio")), csoport->IntId());
-            if (stored && *stored == csoport->Funkcio)
-                return;
             const QString problem =
-                gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Csoport(csoport->IntId()), csoport->Funkcio);
+                gyujto::FunkcioValtozasHiba(*DM, gyujto::Erintett::Csoport(csoport->IntId()),
+                                            DM->stmt(QStringLiteral("qCsoportFunkcio")), csoport->IntId(),
+                                            csoport->Funkcio);
             if (!problem.isEmpty())
                 throw ECoreError(problem);
         },

@@ -107,13 +107,9 @@ bool TfrmEditTipus::SaveItem()
         DM->stmt(QStringLiteral("qTipusIdo")),
         [&] {
             // Its items take the function of its group: no collector may break.
-            if (tipus->IntId() == 0)
-                return;
-            const int funkcio = tipus->Csoport() ? tipus->Csoport()->Funkcio : 0;
-            const auto stored = gyujto::TaroltFunkcio(DM->stmt(QStringLiteral("qTipusFunkcio")), tipus->IntId());
-            if (stored && *stored == funkcio)
-                return;
-            const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tipus(tipus->IntId()), funkcio);
+            const QString problem = gyujto::FunkcioValtozasHiba(
+                *DM, gyujto::Erintett::Tipus(tipus->IntId()), DM->stmt(QStringLiteral("qTipusFunkcio")),
+                tipus->IntId(), tipus->Csoport() ? tipus->Csoport()->Funkcio : 0);
             if (!problem.isEmpty())
                 throw ECoreError(problem);
         },

@@ -126,11 +126,9 @@ void moveInTransaction(TDM &dm, std::shared_ptr<TTorzsElem> item, quint8 code, c
     tr.commit();
 }
 
-// Stock rows that hold something (a refused movement may leave a new row empty).
 int stockRowCount(StockWorld &w)
 {
-    db::Statement q(w.dm->conDB,
-                    QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET WHERE FMENNYISEG <> 0 OR FERTEK <> 0"));
+    db::Statement q(w.dm->conDB, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET"));
     q.open();
     const int n = q.field("N").asInteger();
     q.close();
@@ -138,11 +136,11 @@ int stockRowCount(StockWorld &w)
 }
 
 // Two storekeepers move one item A to B and B to A at the same moment, where
-// neither position has a stock row yet. A new row is created in a short
-// transaction of its own and then locked, in the one order of position codes:
-// the second one waits only for the first one's lock on A (the lower code),
-// never on an uncommitted new row, so no two wait for each other. Each gets
-// the engine's own answer (nothing to take there) and nothing stays.
+// neither position has a stock row yet. The first one has created the row of
+// A (the lower position code) and is about to create B's when the second one
+// starts: the second one creates A's row first too, so it waits for the first
+// one instead of holding B against it (a deadlock both would wait out). Each
+// gets the engine's own answer (nothing to take there) and nothing stays.
 TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
 {
     StockWorld w(QStringLiteral("engine-conc-opposite"));
@@ -164,7 +162,7 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
             const TRaktariHely to(lists.ktghk.FindItem("1"), "1", "1", "1", "");
             moveInTransaction(dm, w.item("A1", &dm, &lists), rmkKiadas, &from, &to, 1);
         });
-        EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
         firstError = errorOf([&] {
             TKeszlet rowB(b, *item, QString());
             auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, item, &a, &b, 1, nullptr,
@@ -184,9 +182,8 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
     ExpectStockSound(w.dm->conDB);
 }
 
-// A stock row another storekeeper has created (and holds) when this one comes
-// to create it is found, waited for and used, never reported as a key
-// violation.
+// A stock row another storekeeper creates while this one waits to create it
+// is found and used, never reported as a key violation.
 TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
 {
     StockWorld w(QStringLiteral("engine-conc-created"));
@@ -208,7 +205,7 @@ TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
             const TRaktariHely at(lists.ktghk.FindItem("1"), "1", "1", "1", "");
             moveInTransaction(dm, other, rmkTobblet, nullptr, &at, 3);
         });
-        EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
         tr.commit();
     }
     second.join();

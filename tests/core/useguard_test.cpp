@@ -237,9 +237,7 @@ std::vector<RuleCase> UseGuardTest::cases()
 
 } // namespace
 
-// Stock rows that hold something (a refused movement may leave its new
-// target row empty: that is no use of anything).
-const QString kStockHeld = QStringLiteral("SELECT COUNT(*) FROM TKESZLET WHERE FMENNYISEG <> 0 OR FERTEK <> 0");
+const QString kStockHeld = QStringLiteral("SELECT COUNT(*) FROM TKESZLET");
 
 // The change written, not committed: the use runs again while it is in
 // flight (nothing waits on the server), then reads what the change committed
