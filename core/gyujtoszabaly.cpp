@@ -7,7 +7,6 @@
 #include "core/mozgasstatements.h"
 #include "core/raktarihely.h"
 #include "core/torzselem.h"
-#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 
@@ -153,14 +152,25 @@ Osszetetel taroltOsszetetel(db::Statement &q, const QString &gyujtoKod)
 
 } // namespace
 
-QStringList OsszetetelFoglalas()
+std::optional<int> TaroltFunkcio(db::Statement &funkcio, int azonosito)
 {
-    return {useguard::kStockRows};
+    funkcio.close();
+    funkcio.param(QStringLiteral("AZONOSITO")).setAsInteger(azonosito);
+    engine::StatementCloser closer(funkcio);
+    funkcio.open();
+    if (funkcio.eof())
+        return std::nullopt;
+    return funkcio.field(0).isNull() ? 0 : funkcio.field(0).asInteger();
 }
 
-QStringList FunkcioValtasFoglalas()
+QString FunkcioValtozasHiba(TDM &dm, const Erintett &erintett, db::Statement &funkcio, int azonosito,
+                            int ujFunkcio)
 {
-    return {useguard::kStockRows, useguard::kMakeUps};
+    if (azonosito == 0)
+        return QString();
+    if (const auto stored = TaroltFunkcio(funkcio, azonosito); stored && *stored == ujFunkcio)
+        return QString();
+    return FunkcioValtasHiba(dm, erintett, ujFunkcio);
 }
 
 QString FunkcioValtasHiba(TDM &dm, const Erintett &erintett, int ujFunkcio)

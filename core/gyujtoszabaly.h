@@ -23,13 +23,15 @@
 // they were issued with. Which sheet stock came as a kit is not recorded, so
 // any counts.
 //
-// Each change checks these in the transaction that writes it, reserving the
-// stock rows (and, for a change of function, the make-ups) as core/useguard.h
-// says; a collector's movement re-reads the make-up after its first write to
-// the stock rows (ElavultOsszetetel).
+// Each change checks these in the guarded transaction that writes it, after
+// locking the row it changes (core/useguard.h); a collector's movement
+// re-reads the make-up after its first write to the stock rows
+// (ElavultOsszetetel).
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TDM;
 class TTorzsElem;
@@ -52,11 +54,16 @@ struct Erintett {
     int csoport = -1;
 };
 
-// The tables a guarded transaction reserves (core/useguard.h) for the checks
-// of a change of make-up or of deletion (the stock rows), and of a change of
-// function (the stock rows and the make-ups).
-QStringList OsszetetelFoglalas();
-QStringList FunkcioValtasFoglalas();
+// The group function as stored, read with `funkcio` (qCsoportFunkcio by a
+// group's id, qTipusFunkcio by a type's): nothing when the row is gone. A
+// change whose items keep their function needs no check.
+std::optional<int> TaroltFunkcio(db::Statement &funkcio, int azonosito);
+
+// The group or type azonosito (read with `funkcio`, see TaroltFunkcio) takes
+// the function ujFunkcio: FunkcioValtasHiba of its items when the stored
+// function is another one; empty for a new one, or when it stays.
+QString FunkcioValtozasHiba(TDM &dm, const Erintett &erintett, db::Statement &funkcio, int azonosito,
+                            int ujFunkcio);
 
 // Why the touched items cannot take the group function ujFunkcio, as stored
 // now: the first collector, component or stock that stands in the way, in a

@@ -67,17 +67,6 @@ bool sameIdo(const QDateTime &a, const QDateTime &b)
     return a.isValid() == b.isValid() && (!a.isValid() || a == b);
 }
 
-// Locks the item's row and reads its time stamp; EStaleRowError when the row
-// is gone or carries another time stamp than the item was loaded with.
-void lockUnchangedRow(const TMasterDataItem &item, db::Statement &idoQ)
-{
-    idoQ.close();
-    idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
-    idoQ.open();
-    ClosingGuard guard(idoQ);
-    CheckRowUnchanged(idoQ.eof() ? std::nullopt : std::optional<QDateTime>(idoOf(idoQ)), item.Ido);
-}
-
 QDateTime rereadIdo(const TMasterDataItem &item, db::Statement &idoQ)
 {
     idoQ.close();
@@ -119,7 +108,7 @@ bool saveItem(TMasterDataItem &item, db::Statement &insQ, db::Statement &updQ, d
         item.Ido = idoOf(azonQ);
     } else {
         if (idoQ)
-            lockUnchangedRow(item, *idoQ);
+            LockUnchangedRow(item, *idoQ);
         updQ.close();
         updQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
         (fillUpdateParams ? fillUpdateParams : fillParams)(updQ);
@@ -247,6 +236,23 @@ void CheckRowUnchanged(const std::optional<QDateTime> &stored, const std::option
     if (!loaded || !sameIdo(*stored, *loaded))
         throw EStaleRowError(QStringLiteral("Ezt a tételt időközben valaki más módosította, ezért a változtatás "
                                             "nem lett mentve. A lista újratöltődik; szerkessze újra a friss adatokon."));
+}
+
+void LockUnchangedRow(const TMasterDataItem &item, db::Statement &idoQ)
+{
+    idoQ.close();
+    idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    idoQ.open();
+    ClosingGuard guard(idoQ);
+    CheckRowUnchanged(idoQ.eof() ? std::nullopt : std::optional<QDateTime>(idoOf(idoQ)), item.Ido);
+}
+
+void LockRow(const TIntID &item, db::Statement &idoQ)
+{
+    idoQ.close();
+    idoQ.param(QStringLiteral("AZONOSITO")).setAsInteger(item.IntId());
+    idoQ.open();
+    idoQ.close();
 }
 
 const QStringList &KtghTipusNevek()

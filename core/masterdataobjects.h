@@ -84,6 +84,14 @@ public:
 // for a stored one. False when the user declined.
 bool ConfirmSave(const TMasterDataItem &item);
 
+// The first step of a guarded change (core/useguard.h): locks the item's row
+// (idoQ: its "..Ido" statement, which selects the time stamp with a lock)
+// until the transaction ends, so that the work relying on it meets the change
+// from here on. LockUnchangedRow also refuses (EStaleRowError) a row gone or
+// changed since the item was loaded; LockRow locks whatever is there.
+void LockUnchangedRow(const TMasterDataItem &item, db::Statement &idoQ);
+void LockRow(const TIntID &item, db::Statement &idoQ);
+
 // ---------------------------------------------------------------------------
 
 class TAltKtgh : public TMasterDataItem {

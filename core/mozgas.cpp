@@ -1,15 +1,14 @@
 #include "core/mozgas.h"
 
+#include "core/conflictretry.h"
 #include "core/coreerrors.h"
 #include "core/gyujtoszabaly.h"
 #include "core/masterdataobjects.h"
 #include "core/mennyiseg.h"
 #include "core/torzselem.h"
+#include "core/useguard.h"
 #include "platform/clock.h"
 #include "platform/database.h"
-
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 
@@ -323,10 +322,14 @@ void TRaktariAnyagMozgasAkcio::LockStockRows()
             row->Lock();
 }
 
-void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
+void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData(const std::function<QString()> &alsoStale) const
 {
     if (m_partOfCollector)   // the collector's run checked its places
         return;
+    // After the movement's first write: a change of what it relies on that
+    // is in flight makes this read fail at once, and the movement runs again
+    // (core/useguard.h).
+    CheckingRead read(m_s.qKtghTipus->connection());
     // The places written (the stock rows') and the places asked for; a work
     // sheet (cost centre 0) or a place the window's list did not know has
     // nothing to compare.
@@ -347,6 +350,10 @@ void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData() const
     if (MozgasKod == rmkBeerkezes && Partner && Partner->IntId() != 0)
         if (const QString problem = Partner->SupplierProblem(*m_s.qPartnerTipus); !problem.isEmpty())
             throw EStaleChoiceError(problem + kStaleChoiceTail);
+    if (alsoStale)
+        if (const QString problem = alsoStale(); !problem.isEmpty())
+            throw EStaleChoiceError(problem + kStaleChoiceTail);
+    read.commit();
 }
 
 void TRaktariAnyagMozgasAkcio::Run(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ,
@@ -427,10 +434,8 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
     auto held = TakeStockRows(wanted, QString(), m_s);
     // Taking the stock rows was this movement's first write to them: a change
     // of a place or of the make-up committed before it is read now, and one
-    // begun after it waits until this movement ends (core/useguard.h).
-    RefuseStaleMasterData();
-    if (const QString problem = gyujto::ElavultOsszetetel(*m_s.qGyujtoOsszetetel, *Anyag); !problem.isEmpty())
-        throw EStaleChoiceError(problem + kStaleChoiceTail);
+    // in flight makes the movement run again (core/useguard.h).
+    RefuseStaleMasterData([this] { return gyujto::ElavultOsszetetel(*m_s.qGyujtoOsszetetel, *Anyag); });
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.
@@ -605,9 +610,11 @@ namespace engine {
 
 namespace {
 
-const QString kGaveUp = QStringLiteral(
-    "A műveletet más felhasználók ugyanakkor végzett raktári műveletei miatt %1 próbálkozás után sem sikerült "
-    "elvégezni; semmi sem került az adatbázisba. Próbálja újra néhány másodperc múlva!");
+const QString kBusy = QStringLiteral(
+    "Egy másik felhasználó éppen ugyanezen a készleten dolgozik, ezért a műveletet most nem sikerült elvégezni; "
+    "semmi sem került az adatbázisba. Próbálja újra néhány másodperc múlva!");
+
+int g_movementTimeout = 10;
 
 const QString kMovementOutcomeUnknown = QStringLiteral(
     "Megszakadt a kapcsolat az adatbázissal (a kiszolgáló vagy a hálózat nem érhető el) a művelet véglegesítése "
@@ -628,11 +635,22 @@ bool IsConcurrencyRefusal(const db::Error &error)
     return error.duplicateKey() && error.names().contains(QStringLiteral("TKESZLET"), Qt::CaseInsensitive);
 }
 
+int MovementTimeout()
+{
+    return g_movementTimeout;
+}
+
+void SetMovementTimeout(int seconds)
+{
+    g_movementTimeout = seconds > 0 ? seconds : 1;
+}
+
 void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work)
 {
-    for (int attempt = 1;; ++attempt) {
+    ConflictRetry retry(MovementTimeout());
+    for (;;) {
         try {
-            db::Transaction transaction(connection);
+            db::Transaction transaction(connection, retry.remainingSeconds());
             work();
             transaction.commit();
             return;
@@ -642,11 +660,9 @@ void RunMovementTransaction(db::Connection &connection, const std::function<void
                 throw db::Error(kMovementOutcomeUnknown, e.sqlCode(), e.gdsCode(), true).setOutcomeUnknown();
             if (!IsConcurrencyRefusal(e))
                 throw;
-            if (attempt >= kMovementAttempts)
-                throw ECoreError(kGaveUp.arg(attempt));
+            if (!retry.pause())
+                throw ECoreError(kBusy);
         }
-        // A short, uneven pause, so that the clients that collided do not meet again at once.
-        QThread::msleep(ulong(QRandomGenerator::global()->bounded(10, 40) * attempt));
     }
 }
 

@@ -136,12 +136,14 @@ private:
     // Refuses (EStaleChoiceError) a place of the movement that another user
     // deleted or gave another kind since the window loaded it, and a goods
     // receipt's supplier that is gone or a customer by now; read as they
-    // stand inside the movement's transaction. Runs right after the
+    // stand now, in a CheckingRead beside the movement's transaction; and
+    // whatever alsoStale names (a collector's make-up). Runs right after the
     // movement's first write (its stock rows taken, or its row inserted),
     // never before: a guarded change of the place or the partner (see
-    // core/useguard.h) committed before that write is seen here, and one
-    // begun after it waits until this transaction ends.
-    void RefuseStaleMasterData() const;
+    // core/useguard.h) committed before that write is seen here, one in
+    // flight makes it fail as a conflict (the movement runs again), and one
+    // begun after it sees this movement's work.
+    void RefuseStaleMasterData(const std::function<QString()> &alsoStale = {}) const;
     void RunCollector(db::Statement &GyujtoQ, db::Statement &ItemQ, db::Statement &ValQ, const QString &UserId,
                       bool Flag, int Konyvelve);
     void RunFifo(const QString &UserId, bool Flag, int Konyvelve, TMozgasokArray &Ids);
@@ -184,21 +186,26 @@ private:
 
 namespace engine {
 
-// How many times one stock operation is tried in all.
-inline constexpr int kMovementAttempts = 5;
+// How long one stock operation may wait in all, its runs again included, for
+// the stock rows and master data that other users' work holds (seconds).
+int MovementTimeout();
+// For tests, which cannot wait the full time.
+void SetMovementTimeout(int seconds);
 
 // Runs one stock operation (`work`: build the movement, run it) in a
 // transaction of its own on `connection` and commits it; on any error the
 // transaction is rolled back before the error goes on.
 //
 // When the server turned the work down because of other clients' work at the
-// same moment (a deadlock, an update conflict, a stock row that another
-// client created at the same moment), nothing of it stays, and it runs again
-// from the start in a new transaction, at most kMovementAttempts times in
-// all; `work` must therefore start from the same inputs each time (see
-// TMozgasArak). After the last attempt it fails with a Hungarian message,
-// never with the server's text. A lost connection is never run again: inside
-// the work it says that nothing was written; at the commit it says that the
+// same moment (a row held past the lock timeout, an update conflict, master
+// data being changed, a stock row that another client created at the same
+// moment), nothing of it stays, and it runs again from the start in a new
+// transaction after a short pause, within MovementTimeout() in all (the lock
+// timeout of each run is what is left of it); `work` must therefore start
+// from the same inputs each time (see TMozgasArak). Past it, it fails with a
+// Hungarian message that another user is working on the same stock, never
+// with the server's text. A lost connection is never run again: inside the
+// work it says that nothing was written; at the commit it says that the
 // outcome is unknown and how to check it.
 void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work);
 

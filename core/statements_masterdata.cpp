@@ -136,6 +136,12 @@ void registerMasterDataGuards(Catalogue &c)
 
     // The stored type before a type change (a type is not changed while the row is in use).
     c.add("qKtghTipus", "SELECT FTIPUS FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+    // The stored group function of a group, and of a type's group.
+    c.add("qCsoportFunkcio", "SELECT FFUNKCIO FROM TCSOPORTOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+    c.add("qTipusFunkcio",
+          "SELECT cs.FFUNKCIO FROM TTIPUSOK ti JOIN TCSOPORTOK cs ON cs.FAZONOSITO = ti.FCSOPORT WHERE ti.FAZONOSITO = "
+          ":AZONOSITO",
+          {{"AZONOSITO", I}});
     c.add("qPartnerTipus", "SELECT FTIPUS FROM TPARTNEREK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
 
     // The master item window: the item's time stamp under a lock before an

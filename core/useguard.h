@@ -5,53 +5,53 @@
 // collector's make-up while its boxes hold kits or a work sheet its
 // components, an item's group function while it is a component) have two
 // sides that may break them: the master-data change, and the work that
-// creates the use. The two can never both commit, in either order:
-//  - the change asks its question first, holding nothing; then it checks the
-//    rule and writes in one short UseGuardTransaction, which reserves the
-//    tables the use is written to for protected read. It starts only once
-//    every transaction that wrote one of them has ended (so its check sees
-//    their work), and another transaction's first write to one of them waits
-//    until it has ended;
-//  - the work that creates a use re-reads what it relies on (the place's
-//    kind, the partner's kind, the make-up) after its own first write to one
-//    of those tables, in its own transaction: a change committed before that
-//    write is seen, and a change begun after it waits for the work to end.
+// creates the use. The two can never both commit, in either order, and
+// neither waits for the other on the server:
+//  - the change asks its question first, holding nothing; then, in one short
+//    UseGuardTransaction, it first writes or locks the row of what it changes
+//    (the place, the partner, the group, the collector...) and only then
+//    reads the uses. Its reads fail at once on any use in flight on the rows
+//    they visit (that place's stock rows, that partner's items...);
+//  - the work that creates the use, after its own first write of the use,
+//    reads what it relies on (the place's kind, the partner's kind, the
+//    make-up) in a CheckingRead, which fails at once while a change of it is
+//    in flight.
+// Whichever side comes second sees the other's work: committed, it refuses;
+// in flight, it rolls back and runs again after a short pause
+// (useguard::Run, engine::RunMovementTransaction) until the other has ended.
+// Work that no rule guards (a rename, a phone number) reads no uses and so
+// meets nobody's work but on its own row.
 
 #include "platform/database.h"
 
-#include <QStringList>
+#include <functional>
 
 class TDM;
 
-namespace useguard {
-
-// The tables the uses are written to.
-inline const QString kStockRows = QStringLiteral("TKESZLET");
-inline const QString kMovements = QStringLiteral("TANYAGMOZGAS");
-inline const QString kItems = QStringLiteral("TTORZS");
-inline const QString kSettings = QStringLiteral("TBEALLIT");
-inline const QString kMakeUps = QStringLiteral("TRAKTGYUJTO");
-
-// What a place's kind (and its being there at all) is relied on by: the
-// stock rows and movements at its positions, the settings' defaults.
-inline QStringList PlaceUses()
-{
-    return {kStockRows, kMovements, kSettings};
-}
-
-// What a partner's kind is relied on by: the items naming it as supplier or
-// manufacturer, the goods receipts (and other movements) naming it.
-inline QStringList PartnerUses()
-{
-    return {kMovements, kItems};
-}
-
-} // namespace useguard
-
-// The transaction of a guarded master-data change: the master-data lock
-// timeout bounds both its wait for the reservation and for the rows it
-// writes; past it the change fails as a conflict (someone else is working).
+// The transaction of a guarded master-data change: read committed without
+// record versions, waiting for nothing (db::TransactionMode::Checking).
 class UseGuardTransaction : public db::Transaction {
 public:
-    UseGuardTransaction(TDM &dm, const QStringList &usedIn);
+    explicit UseGuardTransaction(TDM &dm);
+    explicit UseGuardTransaction(db::Connection &connection);
 };
+
+// A read of what a use relies on, beside the work's own transaction: the
+// statements run meanwhile see the last committed master data and fail at
+// once on a change of it in flight. Commit it when the read is done.
+class CheckingRead : public db::SideTransaction {
+public:
+    explicit CheckingRead(db::Connection &connection);
+};
+
+namespace useguard {
+
+// Runs `work` in a UseGuardTransaction on the data module's connection and
+// commits it. When it meets other users' work in flight (a conflict), it is
+// rolled back and run again after a short pause, within the master-data lock
+// timeout in all; past it the last conflict goes on (someone else is working).
+// `work` must start from the same inputs each time; it must not ask anything.
+void Run(TDM &dm, const std::function<void()> &work);
+void Run(db::Connection &connection, const std::function<void()> &work);
+
+} // namespace useguard

@@ -297,12 +297,17 @@ void TfrmEditAbstractItem::rejectRow(int row)
                                 dialogs::Icon::Information, dialogs::Ok, dialogs::Ok, dialogs::Ok});
 }
 
-bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn)
+bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, bool guarded)
 {
     try {
-        UseGuardTransaction transaction(*DM, usedIn);
-        const bool result = save();
-        transaction.commit();
+        bool result = false;
+        if (guarded) {
+            useguard::Run(*DM, [&] { result = save(); });
+        } else {
+            db::Transaction transaction(DM->conDB);
+            result = save();
+            transaction.commit();
+        }
         m_saveOutcome = result ? SaveOutcome::Saved : SaveOutcome::Declined;
         return result;
     } catch (const std::exception &e) {   // the transaction has been rolled back
@@ -314,26 +319,29 @@ bool TfrmEditAbstractItem::SaveInTransaction(const std::function<bool()> &save, 
     }
 }
 
-bool TfrmEditAbstractItem::SaveAfterQuestion(const QStringList &usedIn, const std::function<void()> &check,
+bool TfrmEditAbstractItem::SaveAfterQuestion(db::Statement &lockQ, const std::function<void()> &check,
                                              const std::function<bool()> &write)
 {
-    if (!SaveInTransaction([&] {
-            check();
-            return true;
-        }))
+    // An early refusal, nothing asked: what is committed now, read without
+    // meeting anybody's work in flight.
+    if (!SaveInTransaction(
+            [&] {
+                check();
+                return true;
+            },
+            false))
         return false;
     const auto item = ItemAs<TMasterDataItem>();
     if (item && !ConfirmSave(*item)) {
         m_saveOutcome = SaveOutcome::Declined;
         return false;
     }
-    // A new item has no uses yet: nothing to reserve.
-    return SaveInTransaction(
-        [&] {
-            check();
-            return write();
-        },
-        item && item->IntId() == 0 ? QStringList() : usedIn);
+    return SaveInTransaction([&] {
+        if (item && item->IntId() != 0)
+            LockUnchangedRow(*item, lockQ);
+        check();
+        return write();
+    });
 }
 
 // A drop-down still open over its cell hands its choice over as leaving it does.

@@ -19,6 +19,10 @@
 #include <map>
 #include <memory>
 
+namespace db {
+class Statement;
+}
+
 class QPushButton;
 class QTableWidget;
 
@@ -64,23 +68,24 @@ protected:
     // The information box of a failed check: focus on the row, caption "Ellenőrzés".
     void rejectRow(int row);
 
-    // The save protocol: one transaction on the data module's connection,
-    // committed when save returns; on any error the transaction is rolled
-    // back, a "Hiba" box shows the message and the result is false. After an
-    // error the editor stays open with its values; after a stale row it closes
-    // with StaleResult.
-    //
-    // usedIn: the tables whose rows rely on what the save changes; the
-    // transaction reserves them (UseGuardTransaction), so that the check in
-    // `save` and the work that creates a use never both commit.
-    bool SaveInTransaction(const std::function<bool()> &save, const QStringList &usedIn = {});
+    // The save protocol: one guarded transaction on the data module's
+    // connection (useguard::Run: run again while it meets other users' work
+    // in flight, within the master-data lock timeout), committed when save
+    // returns; on any error the transaction is rolled back, a "Hiba" box
+    // shows the message and the result is false. After an error the editor
+    // stays open with its values; after a stale row it closes with
+    // StaleResult. `save` must not ask anything. guarded false: one plain
+    // transaction whose reads see what is committed and wait for nothing.
+    bool SaveInTransaction(const std::function<bool()> &save, bool guarded = true);
 
-    // The save of an item others' work relies on: `check` refuses a change
-    // that breaks a use. It runs once before the question (an early refusal,
-    // nothing asked) and again after it, with `write` (which must not ask),
-    // in one SaveInTransaction reserving usedIn. The question holds no
-    // transaction.
-    bool SaveAfterQuestion(const QStringList &usedIn, const std::function<void()> &check,
+    // The save of every stored item, asking "Ment" or "Frissít" first:
+    // `check` refuses a change that breaks a use. It runs once before the
+    // question (an early refusal, nothing asked) and again after it, in one
+    // guarded SaveInTransaction that first locks the item's row with lockQ
+    // (its "..Ido" statement; the first write of the change, see
+    // core/useguard.h) as loaded, then checks and writes (`write` must not
+    // ask). The question holds no transaction.
+    bool SaveAfterQuestion(db::Statement &lockQ, const std::function<void()> &check,
                            const std::function<bool()> &write);
 
     // The value of row goes into a text column of columnLength characters:

@@ -334,13 +334,11 @@ void TfrmEditAbstractItemList::btn_TorolClick()
 
 // A refused delete leaves the list (in selection mode the caller's) as it was.
 void TfrmEditAbstractItemList::DeleteInTransaction(const std::function<void(TAbstractId &)> &del,
-                                                   bool doubledClassName, const QStringList &usedIn)
+                                                   bool doubledClassName)
 {
     const TAbstractIdPtr item = FCurrentItem;
     try {
-        UseGuardTransaction transaction(*DM, usedIn);
-        del(*item);
-        transaction.commit();
+        useguard::Run(*DM, [&] { del(*item); });
     } catch (const EInUseError &e) {   // names what uses the item
         ShowWarning(e.message());
         return;

@@ -85,12 +85,10 @@ protected:
     // message says that the deletion is done). On an error the transaction is
     // rolled back and the "Figyelem" warning names the error (an item still in
     // use: what uses it); the list and the grid stay as they were.
-    // doubledClassName: the item groups' variant of the warning. usedIn: the
-    // tables whose rows may rely on the item; the transaction reserves them
-    // (UseGuardTransaction), so that its check in del and the work that
-    // creates a use never both commit.
-    void DeleteInTransaction(const std::function<void(TAbstractId &)> &del, bool doubledClassName = false,
-                             const QStringList &usedIn = {});
+    // doubledClassName: the item groups' variant of the warning. The
+    // transaction is a guarded one (useguard::Run): a del whose item others'
+    // work relies on locks its row first, then checks its uses and deletes.
+    void DeleteInTransaction(const std::function<void(TAbstractId &)> &del, bool doubledClassName = false);
 
     // Runs an editor modally on Item: its result (QDialog::Accepted when saved).
     int RunEditor(class TfrmEditAbstractItem &editor, const TAbstractIdPtr &Item);

@@ -45,9 +45,9 @@ bool TfrmEditAfaTipus::CheckGrid()
 bool TfrmEditAfaTipus::SaveItem()
 {
     const auto afa = ItemAs<TAfaTipus>();
-    return SaveInTransaction([&] {
+    return SaveAfterQuestion(DM->stmt(QStringLiteral("qAfaTipusIdo")), [] {}, [&] {
         return afa->SaveToDB(DM->stmt(QStringLiteral("iAfaTipusok")), DM->stmt(QStringLiteral("uAfaTipusok")),
-                             DM->stmt(QStringLiteral("qAfaTipusAzon")), false, CurrentUser,
+                             DM->stmt(QStringLiteral("qAfaTipusAzon")), true, CurrentUser,
                              &DM->stmt(QStringLiteral("qAfaTipusIdo")));
     });
 }

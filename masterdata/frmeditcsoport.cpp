@@ -48,14 +48,20 @@ void TfrmEditCsoport::GridToItem()
 bool TfrmEditCsoport::SaveItem()
 {
     const auto csoport = ItemAs<TCsoport>();
-    return SaveInTransaction([&] {
-        // Its items' function changes with it: no collector may break.
-        const QString problem =
-            gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Csoport(csoport->IntId()), csoport->Funkcio);
-        if (!problem.isEmpty())
-            throw ECoreError(problem);
-        return csoport->SaveToDB(DM->stmt(QStringLiteral("iCsoportok")), DM->stmt(QStringLiteral("uCsoportok")),
-                                 DM->stmt(QStringLiteral("qCsoportAzon")), false, CurrentUser,
-                                 &DM->stmt(QStringLiteral("qCsoportIdo")));
-    }, gyujto::FunkcioValtasFoglalas());
+    return SaveAfterQuestion(
+        DM->stmt(QStringLiteral("qCsoportIdo")),
+        [&] {
+            // Its items' function changes with it: no collector may break.
+            const QString problem =
+                gyujto::FunkcioValtozasHiba(*DM, gyujto::Erintett::Csoport(csoport->IntId()),
+                                            DM->stmt(QStringLiteral("qCsoportFunkcio")), csoport->IntId(),
+                                            csoport->Funkcio);
+            if (!problem.isEmpty())
+                throw ECoreError(problem);
+        },
+        [&] {
+            return csoport->SaveToDB(DM->stmt(QStringLiteral("iCsoportok")), DM->stmt(QStringLiteral("uCsoportok")),
+                                     DM->stmt(QStringLiteral("qCsoportAzon")), true, CurrentUser,
+                                     &DM->stmt(QStringLiteral("qCsoportIdo")));
+        });
 }

@@ -2,7 +2,6 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "core/useguard.h"
 
 #include <QComboBox>
 
@@ -38,7 +37,7 @@ bool TfrmEditKtgh::SaveItem()
 {
     const auto ktgh = ItemAs<TAltKtgh>();
     return SaveAfterQuestion(
-        useguard::PlaceUses(),
+        DM->stmt(QStringLiteral("qKtghIdo")),
         [&] {
             ktgh->CheckTypeChange(DM->stmt(QStringLiteral("qKtghTipus")), DM->stmt(QStringLiteral("qKtghKeszletDb")),
                                   DM->stmt(QStringLiteral("qKtghMozgasDb")), DM->stmt(QStringLiteral("qKtghBeallit")));

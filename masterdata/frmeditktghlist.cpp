@@ -2,7 +2,6 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "core/useguard.h"
 #include "masterdata/frmeditktgh.h"
 
 TfrmEditKtghList::TfrmEditKtghList(QWidget *owner) : TfrmEditAbstractItemList(owner)
@@ -35,11 +34,11 @@ void TfrmEditKtghList::DeleteItem()
     DeleteInTransaction(
         [](TAbstractId &item) {
             auto &ktgh = dynamic_cast<TAltKtgh &>(item);
+            LockRow(ktgh, DM->stmt(QStringLiteral("qKtghIdo")));
             ktgh.CheckNotInUse(DM->stmt(QStringLiteral("qKtghKeszletDb")), DM->stmt(QStringLiteral("qKtghMozgasDb")),
                                DM->stmt(QStringLiteral("qKtghBeallit")));
             ktgh.DeleteFromDB(DM->stmt(QStringLiteral("dKoltseghelyek")));
-        },
-        false, useguard::PlaceUses());
+        });
 }
 
 TAbstractIdPtr TfrmEditKtghList::NewItem()

@@ -2,7 +2,6 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "core/useguard.h"
 
 #include <QComboBox>
 
@@ -79,7 +78,7 @@ bool TfrmEditPartner::SaveItem()
 {
     const auto partner = ItemAs<TPartner>();
     return SaveAfterQuestion(
-        useguard::PartnerUses(),
+        DM->stmt(QStringLiteral("qPartnerIdo")),
         [&] {
             partner->CheckTypeChange(DM->stmt(QStringLiteral("qPartnerTipus")),
                                      DM->stmt(QStringLiteral("qPartnerTorzsDb")));

@@ -2,7 +2,6 @@
 
 #include "core/datamodule.h"
 #include "core/masterdataobjects.h"
-#include "core/useguard.h"
 #include "masterdata/frmeditpartner.h"
 
 TfrmEditPartnerList::TfrmEditPartnerList(QWidget *owner) : TfrmEditAbstractItemList(owner)
@@ -38,11 +37,11 @@ void TfrmEditPartnerList::DeleteItem()
     DeleteInTransaction(
         [](TAbstractId &item) {
             auto &partner = dynamic_cast<TPartner &>(item);
+            LockRow(partner, DM->stmt(QStringLiteral("qPartnerIdo")));
             partner.CheckNotInUse(DM->stmt(QStringLiteral("qPartnerMozgasDb")),
                                   DM->stmt(QStringLiteral("qPartnerTorzsDb")));
             partner.DeleteFromDB(DM->stmt(QStringLiteral("dPartnerek")));
-        },
-        false, useguard::PartnerUses());
+        });
 }
 
 TAbstractIdPtr TfrmEditPartnerList::NewItem()

@@ -103,14 +103,19 @@ bool TfrmEditTipus::CheckGrid()
 bool TfrmEditTipus::SaveItem()
 {
     const auto tipus = ItemAs<TTipus>();
-    return SaveInTransaction([&] {
-        // Its items take the function of its group: no collector may break.
-        const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tipus(tipus->IntId()),
-                                                          tipus->Csoport() ? tipus->Csoport()->Funkcio : 0);
-        if (!problem.isEmpty())
-            throw ECoreError(problem);
-        return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
-                               DM->stmt(QStringLiteral("qTipusAzon")), false, CurrentUser,
-                               &DM->stmt(QStringLiteral("qTipusIdo")));
-    }, gyujto::FunkcioValtasFoglalas());
+    return SaveAfterQuestion(
+        DM->stmt(QStringLiteral("qTipusIdo")),
+        [&] {
+            // Its items take the function of its group: no collector may break.
+            const QString problem = gyujto::FunkcioValtozasHiba(
+                *DM, gyujto::Erintett::Tipus(tipus->IntId()), DM->stmt(QStringLiteral("qTipusFunkcio")),
+                tipus->IntId(), tipus->Csoport() ? tipus->Csoport()->Funkcio : 0);
+            if (!problem.isEmpty())
+                throw ECoreError(problem);
+        },
+        [&] {
+            return tipus->SaveToDB(DM->stmt(QStringLiteral("iTipusok")), DM->stmt(QStringLiteral("uTipusok")),
+                                   DM->stmt(QStringLiteral("qTipusAzon")), true, CurrentUser,
+                                   &DM->stmt(QStringLiteral("qTipusIdo")));
+        });
 }

@@ -60,10 +60,10 @@ void TfrmEditTulajdonsag::GridToItem()
 bool TfrmEditTulajdonsag::SaveItem()
 {
     const auto tulajdonsag = ItemAs<TTulajdonsag>();
-    return SaveInTransaction([&] {
+    return SaveAfterQuestion(DM->stmt(QStringLiteral("qTulajdonsagIdo")), [] {}, [&] {
         return tulajdonsag->SaveToDB(DM->stmt(QStringLiteral("iTulajdonsgok")),
                                      DM->stmt(QStringLiteral("uTulajdonsgok")),
-                                     DM->stmt(QStringLiteral("qTulajdonsagAzon")), false, CurrentUser,
+                                     DM->stmt(QStringLiteral("qTulajdonsagAzon")), true, CurrentUser,
                                      &DM->stmt(QStringLiteral("qTulajdonsagIdo")));
     });
 }

@@ -890,23 +890,26 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item, bool funkcioValtozik)
     check.IdoQ = &Q("qTorzsIdo");
     check.TulajdonsagQ = &Q("qTulajdonsagLetezik");
     check.PartnerTipusQ = &Q("qPartnerTipus");
-    if (funkcioValtozik) {
-        const bool exists = item.ExistsInDB(Q("qTorzsRaktKod"));
-        const bool deletedMeanwhile = check.LoadedIdo && !exists;   // refused without a question
-        if (!deletedMeanwhile && !item.AskSave(exists))
-            return true;
-        check.AskedExists = exists;
-    }
+    const bool exists = item.ExistsInDB(Q("qTorzsRaktKod"));
+    const bool deletedMeanwhile = check.LoadedIdo && !exists;   // refused without a question
+    if (!deletedMeanwhile && !item.AskSave(exists))
+        return true;
+    check.AskedExists = exists;
     QString refusal;
     try {
-        UseGuardTransaction transaction(*DM, funkcioValtozik ? gyujto::FunkcioValtasFoglalas() : QStringList());
-        if (funkcioValtozik)
-            refusal = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item.Id), item.CsoportFunkcio());
-        if (refusal.isEmpty()) {   // else rolled back by the guard before the message
+        useguard::Run(*DM, [&] {
+            refusal.clear();
+            check.Skipped.clear();
+            if (funkcioValtozik) {
+                // The item's row first (core/useguard.h), then its uses.
+                lockItemRow(item.Id);
+                refusal = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item.Id), item.CsoportFunkcio());
+                if (!refusal.isEmpty())
+                    return;
+            }
             item.SaveToDB(Q("iTorzs"), Q("uTorzs"), Q("qTorzsRaktKod"), Q("iTulajErtek"), Q("uTulajErtek"),
-                          Q("qTulajErtekAzon"), funkcioValtozik, &FKep, CurrentUser, &check);
-            transaction.commit();
-        }
+                          Q("qTulajErtekAzon"), true, &FKep, CurrentUser, &check);
+        });
     } catch (const EStaleChoiceError &e) {   // rolled back; the fields keep what was typed
         dialogs::service().message(
             {QStringLiteral("Hiba"), e.message(), dialogs::Icon::Critical, dialogs::Ok, dialogs::Ok, dialogs::Ok});
@@ -951,6 +954,15 @@ bool TfrmTorzsTetelek::SaveItemChecked(TTorzsElem &item, bool funkcioValtozik)
     return true;
 }
 
+void TfrmTorzsTetelek::lockItemRow(const QString &code)
+{
+    db::Statement &lock = Q("qTorzsIdo");
+    lock.close();
+    lock.param(QStringLiteral("RAKTKOD")).setAsString(code);
+    lock.open();
+    lock.close();
+}
+
 bool TfrmTorzsTetelek::FunkcioValtasMehet(const TTorzsElem &item)
 {
     const QString problem = gyujto::FunkcioValtasHiba(*DM, gyujto::Erintett::Tetel(item.Id), item.CsoportFunkcio());
@@ -984,14 +996,12 @@ void TfrmTorzsTetelek::btn_TorolClick()
         // Stock in a collector's boxes, or its kits on a work sheet, would stay
         // behind under a code that is gone: checked where the delete writes.
         QString refusal;
-        {
-            UseGuardTransaction transaction(*DM, gyujto::OsszetetelFoglalas());
+        useguard::Run(*DM, [&] {
+            lockItemRow(code);   // the item's row first (core/useguard.h), then its uses
             refusal = gyujto::TorlesHiba(*DM, code, cbo_Nev->currentText().trimmed());
-            if (refusal.isEmpty()) {
+            if (refusal.isEmpty())
                 rows = item.DeleteFromDB(Q("dTorzs"), Q("dTulajErtekRaktkod"), Q("dRaktGyujtoGyujtoKod"));
-                transaction.commit();
-            }
-        }
+        });
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
             ed_Raktkod->setFocus();
@@ -1235,12 +1245,13 @@ bool TfrmTorzsTetelek::GyujtoElemeketValtoztat(const QString &tetel, const std::
 {
     QString refusal;
     try {
-        UseGuardTransaction transaction(*DM, gyujto::OsszetetelFoglalas());
-        refusal = gyujto::ElemValtozasHiba(*DM, ed_Raktkod->text().trimmed());
-        if (refusal.isEmpty()) {
-            write();
-            transaction.commit();
-        }
+        useguard::Run(*DM, [&] {
+            // The collector's row first (core/useguard.h), then the stock that relies on its make-up.
+            lockItemRow(ed_Raktkod->text().trimmed());
+            refusal = gyujto::ElemValtozasHiba(*DM, ed_Raktkod->text().trimmed());
+            if (refusal.isEmpty())
+                write();
+        });
     } catch (const std::exception &e) {   // rolled back by the guard
         refusal = dbrefusal::UserText(e, dbrefusal::Action::Save, tetel);
     }

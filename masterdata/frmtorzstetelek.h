@@ -109,6 +109,9 @@ private:
     bool SaveItemChecked(TTorzsElem &item, bool funkcioValtozik);
     // False, after telling why, while the item may not take its new group function.
     bool FunkcioValtasMehet(const TTorzsElem &item);
+    // Locks the item's row until the running transaction ends: the first
+    // step of a guarded change of it (core/useguard.h).
+    void lockItemRow(const QString &code);
     void FunkcioValtasElutasitva(const QString &problem);
     void LoadByCode(bool defaultOrderCode);
     void ShowPicture();

@@ -5,7 +5,9 @@
 //  - one Connection per attachment; SQL dialect 1; connection character set NONE,
 //    every text travels as ISO-8859-2 bytes, while database file names go in
 //    the file system's encoding (UTF-8);
-//  - transactions are read committed, record version, waiting on locks;
+//  - transactions are read committed, record version, waiting on locks, or
+//    read committed without record versions and waiting for nothing (a check
+//    that must see every other transaction's work on the rows it reads);
 //    a Transaction object rolls back in its destructor unless committed;
 //    a statement run while no explicit transaction is active commits by itself;
 //  - Statements take named parameters (":NAME", matched without regard to case,
@@ -29,5 +31,6 @@
 #include "platform/dbnamedparams.h"
 #include "platform/dbparam.h"
 #include "platform/dbstatement.h"
+#include "platform/dbsidetransaction.h"
 #include "platform/dbstatementcloser.h"
 #include "platform/dbtransaction.h"

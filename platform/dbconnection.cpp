@@ -94,13 +94,35 @@ const ConnectionParams &Connection::params() const
     return m_impl->params;
 }
 
-void Connection::startTransaction(int lockTimeoutSeconds, const QStringList &protectedReads)
+void Connection::startTransaction(int lockTimeoutSeconds, TransactionMode mode)
 {
     m_impl->ensureAttached();
     if (m_impl->tr)
         throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
-    m_impl->startTr(m_impl->tr, lockTimeoutSeconds, protectedReads);
+    m_impl->startTr(m_impl->tr, lockTimeoutSeconds, mode);
     m_impl->trNumber = ++m_impl->trStarted;
+}
+
+void Connection::startSideTransaction(TransactionMode mode, int lockTimeoutSeconds)
+{
+    m_impl->ensureAttached();
+    if (m_impl->side)
+        throw Error(QStringLiteral("Már folyamatban van egy tranzakció."));
+    m_impl->startTr(m_impl->side, lockTimeoutSeconds, mode);
+}
+
+void Connection::commitSideTransaction()
+{
+    if (m_impl->workStop.stopped())
+        throwStopped();
+    if (!m_impl->side)
+        throw Error(QStringLiteral("Nincs folyamatban tranzakció."));
+    m_impl->commitTr(m_impl->side, true);
+}
+
+void Connection::rollbackSideTransaction() noexcept
+{
+    m_impl->rollbackTr(m_impl->side);
 }
 
 void Connection::commit()
@@ -136,9 +158,9 @@ int Connection::executeImmediate(const QString &sql)
     const auto text = latin2::encode(sql);
     if (!text)
         throw Error(QStringLiteral("Az SQL-szöveg nem írható le ISO-8859-2 karakterekkel."));
-    const bool own = !m_impl->tr;
+    const bool own = !m_impl->running();
     const QScopedValueRollback writing(m_impl->ownWrite, true);
-    isc_tr_handle tr = m_impl->tr;
+    isc_tr_handle tr = m_impl->running();
     if (own)
         m_impl->startTr(tr);
     ISC_STATUS_ARRAY status;

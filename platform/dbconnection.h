@@ -8,6 +8,18 @@
 
 namespace db {
 
+// How a transaction meets other transactions' work in flight.
+enum class TransactionMode {
+    // Reads see the last committed version of a row and never wait; a write
+    // to a row another transaction holds waits (within the lock timeout).
+    Waiting,
+    // Nothing waits: a read that reaches a row another transaction has
+    // changed (or locked) and not yet committed fails at once as a conflict,
+    // and so does such a write. A check read in it sees all the committed
+    // work on the rows it visits, and fails on any work in flight on them.
+    Checking,
+};
+
 struct ConnectionParams {
     QString database;   // "host:/path" through a server, "/path" through the embedded engine
     QString userName;
@@ -59,13 +71,7 @@ public:
     // transaction holds; past it the statement fails with the server's lock
     // time-out error.
     //
-    // Each table in protectedReads is reserved for protected read while the
-    // transaction runs: the start waits (within the lock timeout) until every
-    // transaction that has written one of them has ended, and until this one
-    // ends, any other transaction's first write to one of them waits. So a
-    // check read in it sees all the work on those tables, and none can slip
-    // in before its own writes commit. Others may still read the tables.
-    void startTransaction(int lockTimeoutSeconds = 0, const QStringList &protectedReads = {});
+    void startTransaction(int lockTimeoutSeconds = 0, TransactionMode mode = TransactionMode::Waiting);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -73,6 +79,14 @@ public:
     // one on this connection; 0 while none runs. Tells whether something done
     // earlier (a row lock taken) still stands in the transaction running now.
     quint64 transactionNumber() const;
+
+    // A second transaction on the same attachment, beside the explicit one
+    // (which it neither sees uncommitted nor waits for): while it is open,
+    // every statement on the connection runs in it. For a short read or write
+    // that must not join the explicit transaction (see SideTransaction).
+    void startSideTransaction(TransactionMode mode, int lockTimeoutSeconds = 0);
+    void commitSideTransaction();
+    void rollbackSideTransaction() noexcept;
 
     // Runs one SQL text without parameters (DDL, DML, PSQL blocks) in the
     // explicit transaction, or in a transaction of its own that it commits.

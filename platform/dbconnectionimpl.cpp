@@ -18,8 +18,11 @@ std::function<void()> &afterAttach()
 }
 
 // Read committed, record version, wait on locks.
-const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                     isc_tpb_wait};
+const char kWaitingTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                            isc_tpb_wait};
+// Read committed without record versions, no waiting.
+const char kCheckingTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_no_rec_version,
+                             isc_tpb_nowait};
 
 QByteArray dpbFor(const ConnectionParams &params, int pageSize = 0)
 {
@@ -115,6 +118,7 @@ void Connection::Impl::setAttachment(isc_db_handle handle) noexcept
 
 void Connection::Impl::detach() noexcept
 {
+    rollbackTr(side);
     rollbackTr(tr);   // the stop path may still cut it short
     const isc_db_handle handle = db;
     setAttachment(0);
@@ -182,22 +186,14 @@ void Connection::Impl::ensureAttached()
     }
 }
 
-void Connection::Impl::startTr(isc_tr_handle &handle, int lockTimeoutSeconds, const QStringList &protectedReads)
+void Connection::Impl::startTr(isc_tr_handle &handle, int lockTimeoutSeconds, TransactionMode mode)
 {
-    QByteArray tpb(kTpb, int(sizeof kTpb));
-    // Each table reserved for protected read: tag, length, name, mode.
-    for (const QString &table : protectedReads) {
-        const QByteArray name = table.toUpper().toLatin1();
-        if (name.isEmpty() || name.size() > 31)
-            throw Error(QStringLiteral("Érvénytelen táblanév a tranzakció foglalásában: %1").arg(table));
-        tpb += char(isc_tpb_lock_read);
-        tpb += char(name.size());
-        tpb += name;
-        tpb += char(isc_tpb_protected);
-    }
+    const bool waits = mode == TransactionMode::Waiting;
+    QByteArray tpb = waits ? QByteArray(kWaitingTpb, int(sizeof kWaitingTpb))
+                           : QByteArray(kCheckingTpb, int(sizeof kCheckingTpb));
     // The transaction's own limit, else the connection's; 0 waits without limit.
     const int limit = lockTimeoutSeconds > 0 ? lockTimeoutSeconds : params.lockTimeout;
-    if (limit > 0) {   // tag, length, little-endian value
+    if (waits && limit > 0) {   // tag, length, little-endian value
         const quint32 seconds = quint32(limit);
         tpb += char(isc_tpb_lock_timeout);
         tpb += char(4);

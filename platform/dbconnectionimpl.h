@@ -7,8 +7,6 @@
 #include "platform/dbconnection.h"
 #include "platform/dbworkstop.h"
 
-#include <QStringList>
-
 #include <ibase.h>
 
 namespace db {
@@ -16,6 +14,7 @@ namespace db {
 struct Connection::Impl {
     isc_db_handle db = 0;   // other threads see it through workStop alone
     isc_tr_handle tr = 0;   // the explicit transaction
+    isc_tr_handle side = 0; // a side transaction (Connection::startSideTransaction)
     ConnectionParams params;
     quint64 generation = 1; // changes whenever the attachment changes
     quint64 trNumber = 0;   // of the explicit transaction (see transactionNumber)
@@ -59,7 +58,11 @@ struct Connection::Impl {
     // statements are gone with the attachment; the rest must not run alone).
     void ensureAttached();
 
-    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0, const QStringList &protectedReads = {});
+    // The transaction statements join: the side one while it is open, else
+    // the explicit one (0: none, a statement runs in a transaction of its own).
+    isc_tr_handle &running() { return side ? side : tr; }
+
+    void startTr(isc_tr_handle &handle, int lockTimeoutSeconds = 0, TransactionMode mode = TransactionMode::Waiting);
     // A commit that loses the connection may have been carried out by the
     // server before it went: `wrote` says whether the transaction wrote
     // anything, and then the outcome is reported as unknown.

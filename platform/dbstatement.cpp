@@ -227,7 +227,7 @@ void Statement::ensurePrepared()
     isc_dsql_allocate_statement(status, &ci.db, &h);
     ci.check(status);
 
-    isc_tr_handle tr = ci.tr;
+    isc_tr_handle tr = ci.running();
     const bool own = !tr;
     if (own)
         ci.startTr(tr);
@@ -653,12 +653,13 @@ void Statement::beginRun()
     auto &ci = m_connection.impl();
     m_rowsAffected = 0;
     ++m_runCount;
-    m_ownTransaction = !ci.tr;
+    isc_tr_handle &running = ci.running();
+    m_ownTransaction = !running;
     if (m_ownTransaction) {
         ci.startTr(m_impl->ownTr);
         m_impl->tr = &m_impl->ownTr;
     } else {
-        m_impl->tr = &ci.tr;
+        m_impl->tr = &running;
     }
     try {
         bindParams();

@@ -5,10 +5,10 @@
 
 namespace db {
 
-Transaction::Transaction(Connection &connection, int lockTimeoutSeconds, const QStringList &protectedReads)
+Transaction::Transaction(Connection &connection, int lockTimeoutSeconds, TransactionMode mode)
     : m_connection(connection)
 {
-    m_connection.startTransaction(lockTimeoutSeconds, protectedReads);
+    m_connection.startTransaction(lockTimeoutSeconds, mode);
     m_active = true;
 }
 

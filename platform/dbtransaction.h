@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QStringList>
+#include "platform/dbconnection.h"
 
 namespace db {
-
-class Connection;
 
 // RAII guard for the connection's explicit transaction.
 class Transaction {
 public:
     explicit Transaction(Connection &connection, int lockTimeoutSeconds = 0,
-                         const QStringList &protectedReads = {});
+                         TransactionMode mode = TransactionMode::Waiting);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

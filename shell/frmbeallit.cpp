@@ -7,6 +7,7 @@
 #include "core/dialoghelpers.h"
 #include "core/masterdataobjects.h"
 #include "core/masterdatalock.h"
+#include "core/useguard.h"
 #include "core/usercheck.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -386,11 +387,10 @@ bool TfrmBeallit::UsersRightsHeld()
 // Inside the transaction that writes a user: the logged-in user's row is read
 // again and locked, so that the right cannot be taken away before the commit.
 // While another administrator holds that row the user is told so by name.
-bool TfrmBeallit::lockedRightsHeld()
+QString TfrmBeallit::lockedRightsProblem()
 {
-    QString problem;
     try {
-        problem = usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser, true);
+        return usercheck::ManageUsersProblem(*DM, AdminMode, CurrentUser, true);
     } catch (const db::Error &e) {
         if (!dbrefusal::IsLockRefusal(e))
             throw;
@@ -399,11 +399,16 @@ bool TfrmBeallit::lockedRightsHeld()
                                         "később.")
                              .arg(CurrentUser));
     }
+}
+
+// After the transaction that found the right gone has ended.
+bool TfrmBeallit::rightsRefused(const QString &problem)
+{
     if (problem.isEmpty())
-        return true;
+        return false;
     ShowWarning(problem);
     setUsersTabOffered(false);
-    return false;
+    return true;
 }
 
 void TfrmBeallit::setUsersTabOffered(bool allowed)
@@ -588,26 +593,27 @@ void TfrmBeallit::btnMentesClick()
     if (!ControlsToSettings(edited))
         return;
     try {
-        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-        const std::optional<QDateTime> stored = lockSettingsRow();
-        if (stored)
-            CheckRowUnchanged(stored, FBeallitasok->Ido);
-        db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
-        const QDateTime now = appclock::now();
-        edited.SaveToParams(update, CurrentUser, now);
-        if (update.execute() == 0) {
-            // The row has gone meanwhile: write it again rather than lose the save.
-            db::Statement &insert = DM->stmt(QStringLiteral("iBeallit"));
-            edited.SaveToParams(insert, CurrentUser, now);
-            insert.execute();
-        }
-        // Read after the row is written: a guarded retype of the place
-        // committed before this write is seen, one begun after it waits for
-        // this save (see core/useguard.h).
-        RefuseStaleDefault(edited.DefRaktar, FBeallitasok->DefRaktar, khRaktar);
-        RefuseStaleDefault(edited.DefKtgh, FBeallitasok->DefKtgh, khKoltseghely);
-        edited.Ido = lockSettingsRow().value_or(QDateTime());
-        transaction.commit();
+        // The settings row first, then the places it names (core/useguard.h).
+        useguard::Run(*DM, [&] {
+            const std::optional<QDateTime> stored = lockSettingsRow();
+            if (stored)
+                CheckRowUnchanged(stored, FBeallitasok->Ido);
+            db::Statement &update = DM->stmt(QStringLiteral("uBeallit"));
+            const QDateTime now = appclock::now();
+            edited.SaveToParams(update, CurrentUser, now);
+            if (update.execute() == 0) {
+                // The row has gone meanwhile: write it again rather than lose the save.
+                db::Statement &insert = DM->stmt(QStringLiteral("iBeallit"));
+                edited.SaveToParams(insert, CurrentUser, now);
+                insert.execute();
+            }
+            // Read after the row is written: a guarded retype of the place
+            // committed before this write is seen, one in flight makes the save
+            // run again, one begun after it sees this save (core/useguard.h).
+            RefuseStaleDefault(edited.DefRaktar, FBeallitasok->DefRaktar, khRaktar);
+            RefuseStaleDefault(edited.DefKtgh, FBeallitasok->DefKtgh, khKoltseghely);
+            edited.Ido = lockSettingsRow().value_or(QDateTime());
+        });
     } catch (const EStaleChoiceError &e) {   // rolled back
         showError(e.message());
         reloadCostCentres(true);
@@ -795,23 +801,28 @@ bool TfrmBeallit::saveUser(const QString &userId)
         return false;
 
     const QString password = keepPassword ? storedPassword : usercheck::PasswordToStore(ed_Passwd->text());
-    db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-    if (!lockedRightsHeld())
-        return false;
-    if (const QString problem = typeProblem(); !problem.isEmpty()) {   // another window was quicker
-        warnAndFocus(cbo_Tipus, problem);
-        return false;
+    QString rightsProblem, problem;
+    {   // A refusal is told once the transaction has ended.
+        db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
+        rightsProblem = lockedRightsProblem();
+        if (rightsProblem.isEmpty())
+            problem = typeProblem();   // another window may have been quicker
+        if (rightsProblem.isEmpty() && problem.isEmpty()) {
+            usercheck::LockUnchangedUser(*DM, userId, shown);
+            db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
+            write.param(QStringLiteral("USERID")).setAsString(userId);
+            write.param(QStringLiteral("PASSWORD")).setAsString(password);
+            write.param(QStringLiteral("TIPUS")).setAsString(tipus);
+            write.param(QStringLiteral("USER")).setAsString(CurrentUser);
+            write.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
+            write.execute();
+            transaction.commit();
+            return true;
+        }
     }
-    usercheck::LockUnchangedUser(*DM, userId, shown);
-    db::Statement &write = DM->stmt(exists ? QStringLiteral("uUser") : QStringLiteral("iUser"));
-    write.param(QStringLiteral("USERID")).setAsString(userId);
-    write.param(QStringLiteral("PASSWORD")).setAsString(password);
-    write.param(QStringLiteral("TIPUS")).setAsString(tipus);
-    write.param(QStringLiteral("USER")).setAsString(CurrentUser);
-    write.param(QStringLiteral("IDO")).setAsDateTime(appclock::now());
-    write.execute();
-    transaction.commit();
-    return true;
+    if (!rightsRefused(rightsProblem))
+        warnAndFocus(cbo_Tipus, problem);
+    return false;
 }
 
 // Deletes the user of the selected row, whatever the name field holds. The
@@ -841,19 +852,25 @@ void TfrmBeallit::btn_UserTorolClick()
         return;
     if (ask(QStringLiteral("Törli a(z) \"%1\" beállításait?").arg(userId)) != dialogs::Yes)
         return;
-    {
+    QString problem, rightsProblem;
+    {   // A refusal is told once the transaction has ended.
         db::Transaction transaction(DM->conDB, MasterDataLockTimeout());
-        if (const QString problem = deleteProblem(); !problem.isEmpty()) {   // another window was quicker
-            ShowWarning(problem);
-            return;
+        problem = deleteProblem();   // another window may have been quicker
+        if (problem.isEmpty())
+            rightsProblem = lockedRightsProblem();
+        if (problem.isEmpty() && rightsProblem.isEmpty()) {
+            db::Statement &del = DM->stmt(QStringLiteral("dUser"));
+            del.param(QStringLiteral("USERID")).setAsString(userId);
+            del.execute();
+            transaction.commit();
         }
-        if (!lockedRightsHeld())
-            return;
-        db::Statement &del = DM->stmt(QStringLiteral("dUser"));
-        del.param(QStringLiteral("USERID")).setAsString(userId);
-        del.execute();
-        transaction.commit();
     }
+    if (!problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
+    if (rightsRefused(rightsProblem))
+        return;
     m_usersState.MarkStale();   // until the users are read again
     ActionFollowUps(true).runShown(kUsersReload, [this] { reloadUsers(); });
 }

@@ -116,7 +116,10 @@ private:
     // Why the logged-in user may not manage users now ("" when they may).
     QString UsersRightsProblem() const;
     bool UsersRightsHeld();
-    bool lockedRightsHeld();
+    QString lockedRightsProblem();
+    // Tells a problem of lockedRightsProblem and closes the users tab: true
+    // when there was one.
+    bool rightsRefused(const QString &problem);
     void setUsersTabOffered(bool allowed);
 
     void loadSettings();

@@ -373,7 +373,7 @@ int countWhere(StockWorld &w, const QString &sql)
 // A stock row the server refuses as created twice (what a client meets when
 // another one created it at the same moment) makes the whole transaction run
 // again; what the refused attempt wrote is gone. One that never goes away
-// ends after the last attempt with our message, not the server's.
+// ends when the movement's time is up, with our message, not the server's.
 TEST(MovementTransaction, ARefusalOfConcurrentWorkRunsTheWholeTransactionAgain)
 {
     StockWorld w(QStringLiteral("engine-retry"));
@@ -395,16 +395,59 @@ TEST(MovementTransaction, ARefusalOfConcurrentWorkRunsTheWholeTransactionAgain)
 
     w.exec("DELETE FROM TCSOPORTOK WHERE FNEV STARTING WITH 'Próba'");
     attempts = 0;
+    const int timeout = engine::MovementTimeout();
+    engine::SetMovementTimeout(1);
     const QString message = errorOf([&] {
-        engine::RunMovementTransaction(w.dm->conDB, [&] { work(attempts, 1000); });
+        engine::RunMovementTransaction(w.dm->conDB, [&] { work(attempts, 1000000); });
     });
-    EXPECT_EQ(attempts, engine::kMovementAttempts);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("A műveletet más felhasználók ugyanakkor végzett raktári "
-                                                  "műveletei miatt")))
+    engine::SetMovementTimeout(timeout);
+    EXPECT_GT(attempts, 3);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Egy másik felhasználó éppen ugyanezen a készleten dolgozik")))
         << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("violation"))) << message.toStdString();
     EXPECT_EQ(countWhere(w, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV STARTING WITH 'Próba'"), 0);
     EXPECT_FALSE(w.dm->conDB.inTransaction());
+}
+
+// A movement onto a stock row that another user holds uncommitted gives up
+// when the movement's time is up (its runs again included), says that
+// another user is working on the same stock, and writes nothing.
+TEST(MovementTransaction, AMovementOntoAHeldStockRowEndsAtItsTimeout)
+{
+    StockWorld w(QStringLiteral("engine-timeout"));
+    w.addLot("A1", P1, 1, 10);
+    const int timeout = engine::MovementTimeout();
+    engine::SetMovementTimeout(1);
+    SecondStorekeeper second(w);
+    {
+        db::Transaction holder(w.dm->conDB);
+        w.exec(QStringLiteral("UPDATE TKESZLET SET FMENNYISEG = 2, FERTEK = 20 WHERE FKTGH = '%1'").arg(P1));
+        second.start([&](TDM &dm, MasterLists &lists) {
+            auto item = w.item("A1", &dm, &lists);
+            item->DefBeszar = 10;
+            const TRaktariHely at(lists.ktghk.FindItem("1"), "1", "1", "1", "");
+            engine::RunMovementTransaction(dm.conDB, [&] {
+                auto m = TRaktariAnyagMozgasAkcio::Create(rmkTobblet, item, nullptr, &at, 3, nullptr,
+                                                          QDateTime(appclock::today(), QTime(0, 0)), "");
+                TMozgasokArray ids;
+                m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+                       "masodik", false, 1, ids);
+            });
+        });
+        // Ample time for the movement to give up; it must not outwait the holder.
+        for (int i = 0; i < 300 && !second.ended(); ++i)
+            QThread::msleep(100);
+        EXPECT_TRUE(second.ended());
+        holder.rollback();
+    }
+    second.join();
+    engine::SetMovementTimeout(timeout);
+    EXPECT_EQ(second.error(), QStringLiteral("Egy másik felhasználó éppen ugyanezen a készleten dolgozik, ezért a "
+                                             "műveletet most nem sikerült elvégezni; semmi sem került az "
+                                             "adatbázisba. Próbálja újra néhány másodperc múlva!"));
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 1);
+    EXPECT_TRUE(w.movements("FMOZGASKOD = 8").empty());
+    ExpectStockSound(w.dm->conDB);
 }
 
 // A movement whose connection goes: inside the work nothing was written and
@@ -467,12 +510,13 @@ TEST(MovementTransaction, ALostConnectionIsNeverRunAgainAndAtTheCommitItsOutcome
 // A collector's make-up (its components, their function, the collector
 // itself) changes only while its boxes are empty, and a kit booked into a box
 // relies on the make-up it was built with. Each change checks and writes in a
-// guarded transaction; the movement reads the make-up again once it holds its
-// stock rows. So the two never both commit, whichever goes first: the change
-// in flight makes the movement wait and then refuse the stale make-up; the
-// movement in flight makes the change wait and then refuse for the kit. A
-// component issued alone to a work sheet is refused nothing, but the change
-// after it waits and refuses for the sheet.
+// guarded transaction, the row it changes locked first; the movement reads the
+// make-up again once it holds its stock rows. So the two never both commit,
+// whichever goes first: the change in flight makes the movement run again
+// until it has ended, and then refuse the stale make-up; the movement in
+// flight makes the change run again until it has ended, and then refuse for
+// the kit. A component issued alone to a work sheet relies on no make-up and
+// goes through at once, but the change after it refuses for the sheet.
 TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
 {
     const QString box = QStringLiteral("Főraktár [Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"A\" ") + FormatRate(2);
@@ -481,35 +525,35 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
         const char *name;
         std::function<QString(TDM &)> check;   // the change's check, as its window runs it
         QStringList write;
-        QStringList foglalas;
+        QString lock;       // the row the change locks first, as its window does
         QString stale;      // the movement's refusal when the change went first
         QString refusal;    // the change's refusal when the movement went first
         bool loose = false;   // the movement: a component issued alone to a work sheet, not a kit into the box
     } cases[] = {
         {"a component deleted", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
-         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, QStringLiteral("SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'GY' WITH LOCK"),
          QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
          QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
         {"a component added", [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
          {"INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A1', 1)"},
-         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
+         QStringLiteral("SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'GY' WITH LOCK"), QStringLiteral("A(z) \"GY\" gyüjtő elemei időközben megváltoztak.") + tail,
          QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg a dobozában készlet van: ") + box + "!"},
         {"the components' group made activities",
          [](TDM &dm) { return gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Csoport(1), cfTevekenyseg); },
-         {"UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = 1"}, gyujto::FunkcioValtasFoglalas(),
+         {"UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = 1"}, QStringLiteral("SELECT FIDO FROM TCSOPORTOK WHERE FAZONOSITO = 1 WITH LOCK"),
          QStringLiteral("A(z) \"GY\" gyüjtő \"A\" eleme időközben tevékenység lett.") + tail,
          QStringLiteral("A(z) \"A\" tétel nem lehet tevékenység, mert a(z) \"GY\" gyüjtő eleme, és a gyüjtő "
                         "dobozában készlet van: ") + box + "!"},
         {"the collector deleted", [](TDM &dm) { return gyujto::TorlesHiba(dm, "GY", "Tétel GY"); },
          {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY'", "DELETE FROM TTORZS WHERE FRAKTKOD = 'GY'"},
-         gyujto::OsszetetelFoglalas(), QStringLiteral("A(z) \"GY\" tételt időközben törölték.") + tail,
+         QStringLiteral("SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'GY' WITH LOCK"), QStringLiteral("A(z) \"GY\" tételt időközben törölték.") + tail,
          QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (") + box +
              ")."},
         // A component on a work sheet may be part of a kit: the make-up waits
         // for its return. The component alone does not rely on the make-up.
         {"a component deleted, the component issued to a work sheet",
          [](TDM &dm) { return gyujto::ElemValtozasHiba(dm, "GY"); },
-         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, gyujto::OsszetetelFoglalas(),
+         {"DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY' AND FTETELKOD = 'B'"}, QStringLiteral("SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'GY' WITH LOCK"),
          QString(),
          QStringLiteral("A(z) \"GY\" gyüjtő elemei nem változhatnak, amíg munkalapon készlet van belőlük: munkalap "
                         "\"ML\", \"A\" ") + FormatRate(2) + "!",
@@ -523,19 +567,33 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
                SelectedRows(w.dm->conDB, "SELECT FRAKTKOD FROM TTORZS WHERE FRAKTKOD = 'GY'");
     };
     // One kit of GY into its box, as a surplus, or 2 A from a shelf to a work
-    // sheet, on the data module's connection; and where it books its A.
-    const auto kit = [](bool loose, StockWorld &w, TDM &dm, MasterLists &lists) {
+    // sheet, on the data module's connection, as the stock windows run it (the
+    // item loaded once, the movement built and run in its transaction).
+    const auto kit = [](bool loose, StockWorld &w, TDM &dm, MasterLists &lists, bool retried) {
         const QDateTime today(appclock::today(), QTime(0, 0));
-        if (loose) {
-            const TRaktariHely shelf(lists.ktghk.FindItem("1"), "2", "1", "1", "");
-            const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "ML");
-            return TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("A", &dm, &lists), &shelf, &sheet, 2, nullptr,
-                                                    today, "");
-        }
-        auto gy = w.item("GY", &dm, &lists);
-        gy->DefBeszar = 30;
+        auto item = w.item(loose ? "A" : "GY", &dm, &lists);
+        item->DefBeszar = loose ? 0 : 30;
+        const TRaktariHely shelf(lists.ktghk.FindItem("1"), "2", "1", "1", "");
+        const TRaktariHely sheet = TRaktariHely::CreateWorkSheet("MLAP", "ML");
         const TRaktariHely box(lists.ktghk.FindItem("1"), "1", "1", "1", "GY");
-        return TRaktariAnyagMozgasAkcio::Create(rmkTobblet, gy, nullptr, &box, 1, nullptr, today, "");
+        const TMozgasArak prices(*item);
+        const auto run = [&] {
+            prices.Restore();
+            auto m = loose ? TRaktariAnyagMozgasAkcio::Create(rmkKiadas, item, &shelf, &sheet, 2, nullptr, today, "")
+                           : TRaktariAnyagMozgasAkcio::Create(rmkTobblet, item, nullptr, &box, 1, nullptr, today, "");
+            TMozgasokArray ids;
+            m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"), "elso",
+                   false, 1, ids);
+        };
+        if (retried)
+            engine::RunMovementTransaction(dm.conDB, run);
+        else
+            run();
+    };
+    const auto lockRow = [](TDM &dm, const QString &sql) {
+        db::Statement q(dm.conDB, sql);
+        q.open();
+        q.close();
     };
     const auto booked = [](bool loose, StockWorld &w) {
         return w.stock(loose ? TRaktariHely::CreateWorkSheet("MLAP", "ML").GetCode() : "0001000100010001GY", "A")
@@ -550,16 +608,17 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
             w.addLot("A", w.position(1, "2").GetCode(), 10, 10);
             SecondStorekeeper second(w);
             {
-                UseGuardTransaction change(*w.dm, c.foglalas);
+                UseGuardTransaction change(*w.dm);
+                lockRow(*w.dm, c.lock);
                 ASSERT_EQ(c.check(*w.dm), QString());
                 for (const QString &sql : c.write)
                     w.exec(sql);
                 const QStringList changed = makeUp(w);
-                second.start([&](TDM &dm, MasterLists &lists) {
-                    TMozgasokArray ids;
-                    runInTransaction(dm, *kit(c.loose, w, dm, lists), false, 1, ids);
-                });
-                EXPECT_TRUE(SeenWaiting(w.tdb, "KESZLET"));
+                second.start([&](TDM &dm, MasterLists &lists) { kit(c.loose, w, dm, lists, true); });
+                QThread::msleep(300);
+                // A kit keeps running again while the change is in flight; a
+                // loose component relies on no make-up and is not held up.
+                EXPECT_EQ(second.ended(), c.loose);
                 change.commit();
                 second.join();
                 EXPECT_EQ(makeUp(w), changed);
@@ -576,20 +635,19 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
             QString refusal;
             {
                 db::Transaction movement(w.dm->conDB);
-                TMozgasokArray ids;
-                kit(c.loose, w, *w.dm, w.lists)
-                    ->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
-                          w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+                kit(c.loose, w, *w.dm, w.lists, false);
                 second.start([&](TDM &dm, MasterLists &) {
-                    UseGuardTransaction change(dm, c.foglalas);   // waits for the kit's end
-                    refusal = c.check(dm);
-                    if (!refusal.isEmpty())
-                        return;
-                    for (const QString &sql : c.write)
-                        dm.conDB.executeImmediate(sql);
-                    change.commit();
+                    useguard::Run(dm, [&] {   // runs again until the kit has ended
+                        lockRow(dm, c.lock);
+                        refusal = c.check(dm);
+                        if (!refusal.isEmpty())
+                            return;
+                        for (const QString &sql : c.write)
+                            dm.conDB.executeImmediate(sql);
+                    });
                 });
-                QThread::msleep(300);   // most often the change now waits; either way it must see the kit
+                QThread::msleep(300);
+                EXPECT_FALSE(second.ended());
                 movement.commit();
             }
             second.join();

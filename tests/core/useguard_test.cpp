@@ -1,14 +1,16 @@
 // The two sides of a rule about a thing's use never both commit, in either
-// order: the guarded master-data change (its check and its write in one
-// UseGuardTransaction, as the editors write after their question) and the
-// work that creates the use (a movement, the settings' save, an item's save)
-// on another connection in another thread, the first side written but not
-// committed while the second runs.
+// order: the guarded master-data change (its row locked, its check and its
+// write in one UseGuardTransaction, as the editors write after their
+// question) and the work that creates the use (a movement, the settings'
+// save, an item's save) on another connection in another thread, the first
+// side written but not committed while the second runs. The second runs again
+// until the first has ended, and then sees it.
 
 #include "support/stock/engine_support.h"
 #include "support/stock/secondstorekeeper.h"
 
 #include "core/masterdataobjects.h"
+#include "core/masterdatalock.h"
 #include "core/useguard.h"
 #include "platform/clock.h"
 
@@ -41,11 +43,12 @@ template <class List> auto byName(TDM &dm, const char *table, const QString &nam
 }
 
 // What the place editor writes after its question, inside the caller's
-// guarded transaction on dm: the check of the uses, then the row.
+// guarded transaction on dm: its row locked, the check of the uses, the row.
 void retypePlace(TDM &dm, const QString &name, quint8 tipus)
 {
     const auto place = byName<TAltKtghList>(dm, "tKoltseghelyek", name);
     place->Tipus = tipus;
+    LockUnchangedRow(*place, dm.stmt("qKtghIdo"));
     place->CheckTypeChange(dm.stmt("qKtghTipus"), dm.stmt("qKtghKeszletDb"), dm.stmt("qKtghMozgasDb"),
                            dm.stmt("qKtghBeallit"));
     place->SaveToDB(dm.stmt("iKoltseghely"), dm.stmt("uKoltseghely"), dm.stmt("qKtghAzon"), true, kUser,
@@ -57,6 +60,7 @@ void retypePartner(TDM &dm, const QString &name, quint8 tipus)
 {
     const auto partner = byName<TPartnerList>(dm, "tPartnerek", name);
     partner->Tipus = tipus;
+    LockUnchangedRow(*partner, dm.stmt("qPartnerIdo"));
     partner->CheckTypeChange(dm.stmt("qPartnerTipus"), dm.stmt("qPartnerTorzsDb"));
     partner->SaveToDB(dm.stmt("iPartnerek"), dm.stmt("uPartnerek"), dm.stmt("qPartnerekAzon"), true, kUser,
                       &dm.stmt("qPartnerIdo"));
@@ -65,14 +69,17 @@ void retypePartner(TDM &dm, const QString &name, quint8 tipus)
 // One side of a rule: what it does on a data module (with the lists that
 // client loaded), in the transaction the caller holds.
 using Work = std::function<void(TDM &, MasterLists &)>;
+// How a window runs a use: in its transaction, again while it meets a change in flight.
+using Runner = void (*)(db::Connection &, const std::function<void()> &);
+const Runner kAsMovement = &engine::RunMovementTransaction;
+const Runner kAsGuardedSave = static_cast<Runner>(&useguard::Run);
 
 struct RuleCase {
     const char *label;
     std::function<void()> prepare;
     Work change;                   // the guarded master-data change, as its editor writes it
-    QStringList usedIn;            // what the change reserves
+    Runner runUse;                 // how the use runs
     Work use;                      // the work that creates the use
-    QString waitsAt;               // a text of the use's statement that waits for the change
     QString useRefused;            // the use's refusal when the change went first
     QString changeRefused;         // the change's refusal when the use went first
     QString stored;                // a select of one figure the change writes
@@ -170,47 +177,47 @@ std::vector<RuleCase> UseGuardTest::cases()
     };
     const Work deleteSide = [](TDM &dm, MasterLists &) {
         const auto place = byName<TAltKtghList>(dm, "tKoltseghelyek", QStringLiteral("Mellékraktár"));
+        LockRow(*place, dm.stmt("qKtghIdo"));
         place->CheckNotInUse(dm.stmt("qKtghKeszletDb"), dm.stmt("qKtghMozgasDb"), dm.stmt("qKtghBeallit"));
         place->DeleteFromDB(dm.stmt("dKoltseghelyek"));
     };
     const Work deleteNewSupplier = [](TDM &dm, MasterLists &) {
         const auto partner = byName<TPartnerList>(dm, "tPartnerek", QStringLiteral("Új szállító"));
+        LockRow(*partner, dm.stmt("qPartnerIdo"));
         partner->CheckNotInUse(dm.stmt("qPartnerMozgasDb"), dm.stmt("qPartnerTorzsDb"));
         partner->DeleteFromDB(dm.stmt("dPartnerek"));
     };
     const int newSupplier = figure("SELECT FAZONOSITO FROM TPARTNEREK WHERE FNEV = 'Új szállító'");
     return {
-        {"place retype vs. surplus into it", [] {}, sideToCostCentre, useguard::PlaceUses(),
-         movement(rmkTobblet, "A1", 10, 0, 2), "KESZLET", kMellekraktarIsCostCentre,
+        {"place retype vs. surplus into it", [] {}, sideToCostCentre, kAsMovement,
+         movement(rmkTobblet, "A1", 10, 0, 2), kMellekraktarIsCostCentre,
          placeInUse("1 készletsor, 1 anyagmozgás"), kTypeOfSide, 1},
-        {"place retype vs. a collector's surplus into it", [] {}, sideToCostCentre, useguard::PlaceUses(),
-         movement(rmkTobblet, "GY", 50, 0, 2), "KESZLET", kMellekraktarIsCostCentre,
+        {"place retype vs. a collector's surplus into it", [] {}, sideToCostCentre, kAsMovement,
+         movement(rmkTobblet, "GY", 50, 0, 2), kMellekraktarIsCostCentre,
          placeInUse("2 készletsor, 2 anyagmozgás"), kTypeOfSide, 1},
         {"place retype vs. a transfer into it", [] { w().addLot("A1", P1, 5, 10); }, sideToCostCentre,
-         useguard::PlaceUses(), movement(rmkKiadas, "A1", 0, 1, 2), "KESZLET", kMellekraktarIsCostCentre,
+         kAsMovement, movement(rmkKiadas, "A1", 0, 1, 2), kMellekraktarIsCostCentre,
          placeInUse("1 készletsor, 1 anyagmozgás"), kTypeOfSide, 1},
-        {"place retype vs. the settings' default warehouse", [] {}, sideToCostCentre, useguard::PlaceUses(),
+        {"place retype vs. the settings' default warehouse", [] {}, sideToCostCentre, kAsGuardedSave,
          // What the settings' save writes (its own check runs in its window).
          [](TDM &dm, MasterLists &) { dm.conDB.executeImmediate("UPDATE TBEALLIT SET FDEFRAKTAR = 2"); },
-         "TBEALLIT", QString(), placeInUse("a beállítások alapértelmezett raktára"), kTypeOfSide, 1},
-        {"place delete vs. surplus into it", [] {}, deleteSide, useguard::PlaceUses(),
-         movement(rmkTobblet, "A1", 10, 0, 2), "KESZLET",
+         QString(), placeInUse("a beállítások alapértelmezett raktára"), kTypeOfSide, 1},
+        {"place delete vs. surplus into it", [] {}, deleteSide, kAsMovement,
+         movement(rmkTobblet, "A1", 10, 0, 2),
          QStringLiteral("A(z) \"Mellékraktár\" költséghelyet vagy raktárat időközben valaki más törölte. A raktári "
                         "mozgás nem lett rögzítve; a lista újratöltődik, válasszon újra!"),
          QStringLiteral("A(z) \"Mellékraktár\" nem törölhető, mert használatban van: 1 készletsor, 1 anyagmozgás."),
          kSideCount, 1},
-        {"partner delete vs. a goods receipt from it", [] {}, deleteNewSupplier, useguard::PartnerUses(),
-         movement(rmkBeerkezes, "A1", 10, 0, 0, QString::number(newSupplier)), "TANYAGMOZGAS",
-         QStringLiteral("A(z) \"Új szállító\" partnert időközben valaki más törölte. A raktári mozgás nem lett "
+        {"partner delete vs. a goods receipt from it", [] {}, deleteNewSupplier, kAsMovement,
+         movement(rmkBeerkezes, "A1", 10, 0, 0, QString::number(newSupplier)), QStringLiteral("A(z) \"Új szállító\" partnert időközben valaki más törölte. A raktári mozgás nem lett "
                         "rögzítve; a lista újratöltődik, válasszon újra!"),
          QStringLiteral("A(z) \"Új szállító\" nem törölhető, mert használatban van: 1 anyagmozgás."), kNewCount, 1},
-        {"partner retype vs. a goods receipt from it", [] {}, newSupplierToCustomer, useguard::PartnerUses(),
-         movement(rmkBeerkezes, "A1", 10, 0, 0, QString::number(newSupplier)), "TANYAGMOZGAS",
-         kSupplierIsCustomer + QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon "
+        {"partner retype vs. a goods receipt from it", [] {}, newSupplierToCustomer, kAsMovement,
+         movement(rmkBeerkezes, "A1", 10, 0, 0, QString::number(newSupplier)), kSupplierIsCustomer + QStringLiteral(" A raktári mozgás nem lett rögzítve; a lista újratöltődik, válasszon "
                                               "újra!"),
          QString(), kTypeOfNew, 1},
         {"partner retype vs. an item naming it as supplier",
-         [] {}, newSupplierToCustomer, useguard::PartnerUses(),
+         [] {}, newSupplierToCustomer, kAsGuardedSave,
          [newSupplier](TDM &dm, MasterLists &lists) {
              auto item = w().item(QStringLiteral("A1"), &dm, &lists);
              item->Beszallito = lists.partners.FindItem(QString::number(newSupplier));
@@ -220,7 +227,6 @@ std::vector<RuleCase> UseGuardTest::cases()
                             dm.stmt("uTulajErtek"), dm.stmt("qTulajErtekAzon"), true, nullptr, QStringLiteral("x"),
                             &check);
          },
-         "TTORZS",
          QStringLiteral("A(z) „Beszállító” mező: ") + kSupplierIsCustomer
              + QStringLiteral(" A törzstétel nem lett mentve; a partnerek listája újratöltődik."),
          QStringLiteral("A(z) \"Új szállító\" típusa nem változtatható meg, mert használatban van: 1 törzstétel "
@@ -231,9 +237,12 @@ std::vector<RuleCase> UseGuardTest::cases()
 
 } // namespace
 
-// The change written, not committed: the use waits for it, then reads what
-// the change committed and is refused, writing nothing.
-TEST_F(UseGuardTest, AUseWaitsForAChangeInFlightAndIsThenRefused)
+const QString kStockHeld = QStringLiteral("SELECT COUNT(*) FROM TKESZLET");
+
+// The change written, not committed: the use runs again while it is in
+// flight (nothing waits on the server), then reads what the change committed
+// and is refused, writing nothing.
+TEST_F(UseGuardTest, AUseRunsAgainWhileAChangeIsInFlightAndIsThenRefused)
 {
     for (const RuleCase &c : cases()) {
         if (c.useRefused.isEmpty())
@@ -242,32 +251,30 @@ TEST_F(UseGuardTest, AUseWaitsForAChangeInFlightAndIsThenRefused)
         SetUp();
         c.prepare();
         const int movements = figure("SELECT COUNT(*) FROM TANYAGMOZGAS");
-        const int stockRows = figure("SELECT COUNT(*) FROM TKESZLET");
+        const int stockRows = figure(kStockHeld);
         {
-            SecondStorekeeper user(w());   // its lists loaded while the change is in flight
-            UseGuardTransaction change(*s_clerk, c.usedIn);
+            SecondStorekeeper user(w());
+            UseGuardTransaction change(*s_clerk);
             MasterLists clerkLists;
             c.change(*s_clerk, clerkLists);
-            user.start([&](TDM &dm, MasterLists &lists) {
-                db::Transaction transaction(dm.conDB);
-                c.use(dm, lists);
-                transaction.commit();
-            });
-            EXPECT_TRUE(SeenWaiting(w().tdb, c.waitsAt));
+            user.start([&](TDM &dm, MasterLists &lists) { c.runUse(dm.conDB, [&] { c.use(dm, lists); }); });
+            QThread::msleep(300);
+            EXPECT_FALSE(user.ended());
             change.commit();
             user.join();
             EXPECT_EQ(user.error(), c.useRefused);
             EXPECT_EQ(figure("SELECT COUNT(*) FROM TANYAGMOZGAS"), movements);
-            EXPECT_EQ(figure("SELECT COUNT(*) FROM TKESZLET"), stockRows);
+            EXPECT_EQ(figure(kStockHeld), stockRows);
         }
         EXPECT_NE(figure(c.stored), c.before);
         ExpectStockSound(w().dm->conDB);
     }
 }
 
-// The use written, not committed: the change waits for it (its reservation
-// is granted only once the use has ended), then sees the use and is refused.
-TEST_F(UseGuardTest, AChangeWaitsForAUseInFlightAndIsThenRefused)
+// The use written, not committed: the change runs again while it is in
+// flight, then sees the use and is refused. A change that reads nothing the
+// use wrote (a partner's kind against a goods receipt) goes through at once.
+TEST_F(UseGuardTest, AChangeRunsAgainWhileAUseIsInFlightAndIsThenRefused)
 {
     for (const RuleCase &c : cases()) {
         SCOPED_TRACE(c.label);
@@ -277,15 +284,9 @@ TEST_F(UseGuardTest, AChangeWaitsForAUseInFlightAndIsThenRefused)
             SecondStorekeeper clerk(w());
             db::Transaction use(w().dm->conDB);
             c.use(*w().dm, w().lists);
-            std::atomic<bool> ended{false};
-            clerk.start([&](TDM &dm, MasterLists &lists) {
-                UseGuardTransaction change(dm, c.usedIn);
-                c.change(dm, lists);
-                change.commit();
-                ended = true;
-            });
-            QThread::msleep(300);   // time for the change to reach its reservation
-            EXPECT_FALSE(ended);
+            clerk.start([&](TDM &dm, MasterLists &lists) { useguard::Run(dm, [&] { c.change(dm, lists); }); });
+            QThread::msleep(300);
+            EXPECT_EQ(clerk.ended(), c.changeRefused.isEmpty());
             use.commit();
             clerk.join();
             EXPECT_EQ(clerk.error(), c.changeRefused);

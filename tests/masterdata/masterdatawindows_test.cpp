@@ -25,6 +25,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QValidator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -813,6 +815,91 @@ TEST_F(MasterDataWindows, ATypeChangeAskedWhileAUseBeginsIsRefusedAfterTheQuesti
         exec(c.undo);
     }
     exec("DELETE FROM TBEALLIT");
+}
+
+// While a group's or a type's "Frissít" question shows (its box runs an event
+// loop), another program books stock: nothing is held for the question, so
+// its write goes through at once; the save then goes on.
+TEST_F(MasterDataWindows, StockWrittenWhileAGroupOrTypeQuestionShowsGoesThroughAtOnce)
+{
+    exec("INSERT INTO TCSOPORTOK (FNEV, FLEIRAS, FFUNKCIO) VALUES ('Kérdezett csoport', '', 0)");
+    exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT, FLEIRAS) SELECT 'Kérdezett típus', FAZONOSITO, '' FROM TCSOPORTOK "
+         "WHERE FNEV = 'Kérdezett csoport'");
+    db::Connection other;
+    s_db->connect(other);
+    const struct {
+        const char *label;
+        std::function<TfrmEditAbstractItemList *()> open;
+        QString name;
+    } cases[] = {
+        {"group", [] { return NewListWindow<TfrmEditCsoportList>(nullptr); }, "Kérdezett csoport"},
+        {"type", [] { return NewListWindow<TfrmEditTipusList>(nullptr); }, "Kérdezett típus"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QString writeError = QStringLiteral("not written");
+        DialogRecorder rec;
+        rec.whileShown([&](const dialogs::MessageRequest &m) {
+            if (m.caption != "Frissít")
+                return;
+            QEventLoop loop;   // as a message box does
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            try {
+                db::Transaction booking(other, 1);
+                other.executeImmediate("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) VALUES "
+                                       "('0001000100010001', 'KERDES', 2, 20)");
+                booking.commit();
+                writeError.clear();
+            } catch (const db::Error &e) {
+                writeError = e.message();
+            }
+        });
+        ListPtr w(c.open());
+        ASSERT_GT(rowOfName(*w, c.name), 0);
+        select(*w, rowOfName(*w, c.name));
+        rec.answer(dialogs::Yes);
+        onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+            ASSERT_TRUE(ed.findChild<QPushButton *>("btn_Ment")->isEnabled());
+            ment(ed);
+            EXPECT_FALSE(ed.isVisible());
+            EXPECT_EQ(rec.texts().size(), 1) << rec.texts().join("|").toStdString();
+        });
+        w->btn_SzerkClick();
+        EXPECT_EQ(writeError, QString());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TKESZLET WHERE FANYAGKOD = 'KERDES'"), 1);
+        exec("DELETE FROM TKESZLET WHERE FANYAGKOD = 'KERDES'");
+    }
+}
+
+// A place nobody uses is renamed while another program's movement into
+// another place is in flight: the rename waits for nothing and is saved.
+TEST_F(MasterDataWindows, APlaceNobodyUsesIsRenamedWhileAMovementElsewhereIsInFlight)
+{
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Csendes raktár', 1)");
+    exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Forgalmas raktár', 1)");
+    SetMasterDataLockTimeout(1);
+    db::Connection other;
+    s_db->connect(other);
+    db::Transaction movement(other);
+    // Its stock row taken and booked into, not committed.
+    other.executeImmediate("INSERT INTO TKESZLET (FKTGH, FANYAGKOD, FMENNYISEG, FERTEK) SELECT LPAD(FAZONOSITO, 4, "
+                           "'0') || '000100010001', 'MOZGO', 2, 20 FROM TKOLTSEGHELYEK WHERE FNEV = 'Forgalmas raktár'");
+
+    DialogRecorder rec;
+    ListPtr w(NewListWindow<TfrmEditKtghList>(nullptr));
+    select(*w, rowOfName(*w, "Csendes raktár"));
+    rec.answer(dialogs::Yes);
+    onEditor<TfrmEditAbstractItem>([&](TfrmEditAbstractItem &ed) {
+        ed.cells().setCell(1, 1, "Csendes raktár 2");
+        ment(ed);
+        EXPECT_FALSE(ed.isVisible());
+        EXPECT_EQ(rec.texts().size(), 1) << rec.texts().join("|").toStdString();
+    });
+    w->btn_SzerkClick();
+    movement.rollback();
+    SetMasterDataLockTimeout(10);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TKOLTSEGHELYEK WHERE FNEV = 'Csendes raktár 2'"), 1);
 }
 
 // A save that meets a row another user's transaction holds gives up at the

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -162,60 +161,83 @@ TEST_F(DatabaseTest, RowsAffectedAndRollback)
     cnt.close();
 }
 
-// A table reserved for protected read keeps out every other writer while the
-// reserving transaction runs, and is granted only once the writers before it
-// have ended: a check read in it sees all their work, in either order.
-TEST_F(DatabaseTest, AProtectedReadReservationAndAWriterNeverOverlap)
+// A checking transaction's read fails at once, never waits, on a row that
+// another transaction has written or locked and not committed, and only on
+// the rows it visits; a waiting transaction's read sees the last committed
+// version. A side transaction runs beside the explicit one on the same
+// connection: the statements go to it while it is open, and its commit is
+// seen by the explicit one at once.
+TEST_F(DatabaseTest, ACheckingReadFailsAtOnceOnlyOnTheRowsOthersHoldUncommitted)
 {
-    db::Connection writer;
-    s_db->connect(writer);
-    db::Statement ins(writer, "INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES (:NEV, 0)");
-    db::Statement cnt(conn, "SELECT COUNT(*) AS N FROM TCSOPORTOK WHERE FNEV = :NEV");
-    const QStringList tables{QStringLiteral("TCSOPORTOK")};
-    auto count = [&](const QString &name) {
-        cnt.param("NEV").setAsString(name);
-        cnt.open();
-        const int n = cnt.field("N").asInteger();
-        cnt.close();
-        return n;
+    db::Connection other;
+    s_db->connect(other);
+    conn.executeImmediate("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Ellenőrzött', 0)");
+    conn.executeImmediate("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Másik', 0)");
+    const auto idOf = [&](const char *name) {
+        db::Statement q(conn, QStringLiteral("SELECT FAZONOSITO FROM TCSOPORTOK WHERE FNEV = '%1'")
+                                  .arg(QString::fromUtf8(name)));
+        q.open();
+        const int id = q.field(0).asInteger();
+        q.close();
+        return id;
     };
-
-    // The reservation first: the writer's first write waits until it ends.
-    {
-        db::Transaction reserving(conn, 1, tables);
-        db::Transaction writing(writer, 1);
-        ins.param("NEV").setAsString("Foglalás alatt");
+    const int checked = idOf("Ellenőrzött");
+    const int elsewhere = idOf("Másik");
+    db::Statement read(conn, "SELECT FFUNKCIO FROM TCSOPORTOK WHERE FAZONOSITO = :ID");
+    const auto readIn = [&](db::TransactionMode mode, int id) {
+        db::Transaction transaction(conn, 1, mode);
+        read.param("ID").setAsInteger(id);
+        read.open();
+        const int funkcio = read.field(0).asInteger();
+        read.close();
+        transaction.commit();
+        return funkcio;
+    };
+    const struct {
+        const char *name;
+        QString held;   // what the other transaction does and keeps uncommitted
+    } cases[] = {
+        {"an update", QStringLiteral("UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = %1").arg(checked)},
+        {"a lock", QStringLiteral("SELECT FIDO FROM TCSOPORTOK WHERE FAZONOSITO = %1 WITH LOCK").arg(checked)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Transaction holding(other);
+        db::Statement hold(other, c.held);
+        if (hold.sql().startsWith(QStringLiteral("SELECT"))) {
+            hold.open();
+            hold.close();
+        } else {
+            hold.execute();
+        }
         try {
-            ins.execute();
-            ADD_FAILURE() << "the write went past the reservation";
+            readIn(db::TransactionMode::Checking, checked);
+            ADD_FAILURE() << "the checking read went past the row in flight";
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.conflict()) << e.what();
         }
-        reserving.commit();
-        ins.execute();   // free again
-        writing.commit();
-    }
-    EXPECT_EQ(count(QStringLiteral("Foglalás alatt")), 1);
-
-    // The writer first: the reservation waits for its end (past the lock
-    // timeout it fails), then sees what it wrote.
-    {
-        db::Transaction writing(writer);
-        ins.param("NEV").setAsString("Írás közben");
-        ins.execute();
-        EXPECT_THROW(db::Transaction(conn, 1, tables), db::Error);
         EXPECT_FALSE(conn.inTransaction());
-        std::thread committer([&] {
-            QThread::msleep(300);
-            writing.commit();
-        });
-        db::Transaction reserving(conn, 10, tables);
-        EXPECT_EQ(count(QStringLiteral("Írás közben")), 1);
-        reserving.commit();
-        committer.join();
+        EXPECT_EQ(readIn(db::TransactionMode::Checking, elsewhere), 0);
+        EXPECT_EQ(readIn(db::TransactionMode::Waiting, checked), 0);
+        holding.rollback();
+        EXPECT_EQ(readIn(db::TransactionMode::Checking, checked), 0);
     }
-    EXPECT_THROW(db::Transaction(conn, 1, {QString()}), db::Error);
-    EXPECT_FALSE(conn.inTransaction());
+
+    // A side transaction beside the explicit one.
+    db::Transaction outer(conn);
+    {
+        db::SideTransaction side(conn, db::TransactionMode::Waiting);
+        conn.executeImmediate("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Mellékes', 0)");
+        side.commit();
+    }
+    db::Statement cnt(conn, "SELECT COUNT(*) FROM TCSOPORTOK WHERE FNEV = 'Mellékes'");
+    cnt.open();
+    EXPECT_EQ(cnt.field(0).asInteger(), 1);
+    cnt.close();
+    outer.rollback();
+    cnt.open();
+    EXPECT_EQ(cnt.field(0).asInteger(), 1);   // committed on its own
+    cnt.close();
 }
 
 TEST_F(DatabaseTest, BlobRoundTrip)
