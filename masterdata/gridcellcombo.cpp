@@ -115,7 +115,11 @@ bool GridCellCombo::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == m_combo) {
+    // A combo being destroyed still loses the focus in QWidget's destructor,
+    // when it is a combo no more (qobject_cast asks the object's own
+    // meta-object, QWidget's by then): nothing is handed over, for the editor
+    // that would take it may be gone already.
+    if (watched == m_combo && qobject_cast<QComboBox *>(watched)) {
         if (event->type() == QEvent::KeyPress) {
             const auto *press = static_cast<QKeyEvent *>(event);
             const int key = press->key();

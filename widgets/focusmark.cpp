@@ -24,7 +24,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_view)
+        // A view being destroyed still loses the focus in QWidget's destructor,
+        // when it is a view no more: qobject_cast asks the object's own
+        // meta-object, which is QWidget's by then. Its look is left alone.
+        if (watched != m_view || !qobject_cast<QAbstractItemView *>(watched))
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:

@@ -81,24 +81,26 @@ TEST(PressOnEnter, EnterPressesOnlyTheFocusedButton)
     }
 }
 
-// Counts the focus losses a button gets once it is a button no more: its
-// destruction is under way.
-class FocusLossWhileDestroyed final : public QObject {
+// Counts the events of one kind a widget gets once it is a Whole no more
+// (a QPushButton, a QAbstractItemView): its destruction is under way.
+template <class Whole>
+class EventsWhileDestroyed final : public QObject {
 public:
-    FocusLossWhileDestroyed(QPushButton *button, int &count) : QObject(button), m_count(count)
+    EventsWhileDestroyed(Whole *widget, QEvent::Type type, int &count) : QObject(widget), m_type(type), m_count(count)
     {
-        button->installEventFilter(this);
+        widget->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut && !qobject_cast<QPushButton *>(watched))
+        if (event->type() == m_type && !qobject_cast<Whole *>(watched))
             ++m_count;
         return false;
     }
 
 private:
+    const QEvent::Type m_type;
     int &m_count;
 };
 
@@ -123,7 +125,7 @@ TEST(PressOnEnter, AButtonDestroyedWithTheFocusIsLeftAlone)
     PressOnEnter(close);
     PressOnEnter(other);
     int lostWhileDestroyed = 0;
-    new FocusLossWhileDestroyed(close, lostWhileDestroyed);
+    new EventsWhileDestroyed<QPushButton>(close, QEvent::FocusOut, lostWhileDestroyed);
     activate(window);
     close->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), close);
@@ -305,6 +307,24 @@ struct MarkedGridWindow {
         activate(window);
     }
 };
+
+// A grid destroyed while it has the focus (its window torn down) loses the
+// focus only as it is being destroyed, when it is a grid no more: its look is
+// left as it is.
+TEST(MarkFocus, AGridDestroyedWithTheFocusIsLeftAlone)
+{
+    MarkedGridWindow shown;
+    int lostWhileDestroyed = 0;
+    int restyledWhileDestroyed = 0;
+    new EventsWhileDestroyed<QAbstractItemView>(shown.grid, QEvent::FocusOut, lostWhileDestroyed);
+    new EventsWhileDestroyed<QAbstractItemView>(shown.grid, QEvent::PaletteChange, restyledWhileDestroyed);
+    shown.grid->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), shown.grid);
+    delete shown.grid;
+    EXPECT_EQ(lostWhileDestroyed, 1);
+    EXPECT_EQ(restyledWhileDestroyed, 0);
+}
 
 // The chosen row of a grid stays in sight when the focus leaves it, in every
 // look, and while the window is inactive: its colour stands clearly apart
