@@ -320,6 +320,10 @@ void TRaktariAnyagMozgasAkcio::LockStockRows()
     for (TKeszlet *row : rows)
         if (row)
             row->Lock();
+    // A new target row is made only for goods that are there to come: from
+    // a missing source nothing moves, and the movement is refused.
+    if (KeszletRe && !(KeszletRol && KeszletRol->Absent()))
+        KeszletRe->CreateIfAbsent();
 }
 
 void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData(const std::function<QString()> &alsoStale) const
@@ -432,14 +436,33 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
             if (hely)
                 wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
     auto held = TakeStockRows(wanted, QString(), m_s);
+    // New target rows only when every component is there to move, in the
+    // one order of stock rows.
+    const size_t placesPerComponent = (rol ? 1 : 0) + (re ? 1 : 0);
+    int missingSource = -1;
+    for (int i = 0; rol && i < Anyag->Gyujto.Count() && missingSource < 0; ++i)
+        if (held[size_t(i) * placesPerComponent]->Absent())
+            missingSource = i;
+    if (re && missingSource < 0) {
+        std::vector<TKeszlet *> targets;
+        for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
+            targets.push_back(held[size_t(i) * placesPerComponent + (rol ? 1 : 0)].get());
+        std::stable_sort(targets.begin(), targets.end(), [](const TKeszlet *a, const TKeszlet *b) {
+            return StockRowBefore(a->Code(), a->Tetel->Id, b->Code(), b->Tetel->Id);
+        });
+        for (TKeszlet *target : targets)
+            target->CreateIfAbsent();
+    }
     // Taking the stock rows was this movement's first write to them: a change
     // of a place or of the make-up committed before it is read now, and one
     // in flight makes the movement run again (core/useguard.h).
     RefuseStaleMasterData([this] { return gyujto::ElavultOsszetetel(*m_s.qGyujtoOsszetetel, *Anyag); });
+    if (missingSource >= 0)
+        fail(elemHiba(*Anyag, *Anyag->Gyujto.Items(missingSource),
+                      QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(rol->GetText())));
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.
-    const size_t placesPerComponent = (rol ? 1 : 0) + (re ? 1 : 0);
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
         const auto component = Anyag->Gyujto.Items(i);
         if (Flag)
@@ -501,7 +524,7 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
     const double figure = Anyag->DefBeszar;
     const bool callerPrice = MozgasKod == rmkArazottKiadas || MozgasKod == rmkVisszavet;
 
-    const std::vector<Lot> lots = OpenLots(source.Code());
+    const std::vector<Lot> lots = source.Absent() ? std::vector<Lot>() : OpenLots(source.Code());
     if (lots.empty())
         fail(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
 
@@ -648,11 +671,27 @@ void SetMovementTimeout(int seconds)
 void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work)
 {
     ConflictRetry retry(MovementTimeout());
+    // Stock rows made for a movement that does not happen go again, once
+    // its transaction has let go of them.
+    struct CreatedRowsCleanUp {
+        db::Connection &connection;
+        bool done = false;
+        ~CreatedRowsCleanUp()
+        {
+            if (done)
+                ForgetCreatedStockRows();
+            else
+                RemoveCreatedStockRowsLeftEmpty(connection);
+        }
+    };
     for (;;) {
+        ForgetCreatedStockRows();
+        CreatedRowsCleanUp cleanUp{connection};
         try {
             db::Transaction transaction(connection, retry.remainingSeconds());
             work();
             transaction.commit();
+            cleanUp.done = true;
             return;
         } catch (const db::Error &e) {
             // The transaction is rolled back here already.
