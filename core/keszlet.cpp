@@ -102,6 +102,8 @@ void TKeszlet::Take()
 
 void TKeszlet::CreateIfAbsent()
 {
+    if (!m_s.iKeszlet->connection().inTransaction())
+        return;
     // A row another client's failed movement takes away again just after
     // our insert found it there is made once more.
     for (int attempt = 0; m_absent && attempt < 3; ++attempt) {
@@ -213,20 +215,69 @@ void TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
     Ertek = Ertek_;
 }
 
+namespace {
+
+// The walk of one movement's rows in the one order: a missing source row is
+// remembered, and a missing target row is created unless a source row before
+// it was missing (nothing will move; one after it leaves the created row to
+// the clean-up of the failed movement).
+class FirstUse {
+public:
+    void taken(TKeszlet &row, bool target)
+    {
+        if (!row.Absent())
+            return;
+        if (!target)
+            m_sourceMissing = true;
+        else if (!m_sourceMissing)
+            row.CreateIfAbsent();
+    }
+
+private:
+    bool m_sourceMissing = false;
+};
+
+template <typename Key>
+std::vector<size_t> InStockRowOrder(size_t count, const Key &key)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const auto [ktghA, anyagA] = key(a);
+        const auto [ktghB, anyagB] = key(b);
+        return StockRowBefore(ktghA, anyagA, ktghB, anyagB);
+    });
+    return order;
+}
+
+} // namespace
+
 std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,
                                                      const engine::Statements &statements)
 {
-    std::vector<size_t> order(wanted.size());
     std::vector<QString> codes;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        order[i] = i;
-        codes.push_back(wanted[i].Hely->GetCode());
-    }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return StockRowBefore(codes[a], wanted[a].Tetel->Id, codes[b], wanted[b].Tetel->Id);
-    });
+    for (const TKeszletIgeny &w : wanted)
+        codes.push_back(w.Hely->GetCode());
     std::vector<std::unique_ptr<TKeszlet>> rows(wanted.size());
-    for (const size_t i : order)
+    FirstUse firstUse;
+    for (const size_t i : InStockRowOrder(wanted.size(), [&](size_t i) {
+             return std::pair<const QString &, const QString &>(codes[i], wanted[i].Tetel->Id);
+         })) {
         rows[i] = std::make_unique<TKeszlet>(*wanted[i].Hely, *wanted[i].Tetel, UserId, statements);
+        firstUse.taken(*rows[i], wanted[i].Cel);
+    }
     return rows;
+}
+
+void TakeStockRowsAgain(std::vector<TKeszletFogas> rows)
+{
+    std::erase_if(rows, [](const TKeszletFogas &r) { return r.Sor == nullptr; });
+    FirstUse firstUse;
+    for (const size_t i : InStockRowOrder(rows.size(), [&](size_t i) {
+             return std::pair<QString, const QString &>(rows[i].Sor->Code(), rows[i].Sor->Tetel->Id);
+         })) {
+        rows[i].Sor->Lock();
+        firstUse.taken(*rows[i].Sor, rows[i].Cel);
+    }
 }

@@ -51,11 +51,12 @@ public:
 
     // True while the row is missing from the database.
     bool Absent() const { return m_absent; }
-    // A missing row is created in a short transaction of its own that
-    // commits at once (with quantity 0, value 0 and the constructor's user;
-    // another client creating it meanwhile is as good), then taken as the
-    // constructor takes it. Creators of one new row so wait for each other
-    // only for that instant, never for the movements around them.
+    // Inside a transaction, a missing row is created in a short transaction
+    // of its own that commits at once (with quantity 0, value 0 and the
+    // constructor's user; another client creating it meanwhile is as good),
+    // then taken as the constructor takes it. Creators of one new row so wait
+    // for each other only for that instant, never for the movements around
+    // them. Outside a transaction it does nothing: the row would not be held.
     void CreateIfAbsent();
 
     // Writes an absolute quantity and value (rounded) to the row, which this
@@ -101,15 +102,28 @@ void RemoveCreatedStockRowsLeftEmpty(db::Connection &connection);
 
 } // namespace engine
 
-// One stock row a movement needs: an item at a position (both borrowed).
+// One stock row a movement needs: an item at a position (both borrowed),
+// and whether goods come to it (Cel) or leave it.
 struct TKeszletIgeny {
     const TRaktariHely *Hely;
     const TTorzsElem *Tetel;
+    bool Cel = false;
 };
 
-// Takes all the stock rows one movement needs in one pass, each created or
-// locked (TKeszlet) in the order of StockRowBefore, whatever order they are
-// asked in; returns them in the order asked. Movements that take their rows
-// this way never wait on each other in a circle.
+// Takes all the stock rows one movement needs in one pass, each locked
+// (TKeszlet) in the order of StockRowBefore, whatever order they are asked
+// in; returns them in the order asked. A missing target row is created at
+// its turn in that order (CreateIfAbsent), unless a source row before it is
+// missing, from which nothing would move. Movements that take their rows this
+// way never wait on each other in a circle.
 std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,
                                                      const engine::Statements &statements = engine::Current());
+
+// One stock row taken earlier, and whether goods come to it.
+struct TKeszletFogas {
+    TKeszlet *Sor;
+    bool Cel = false;
+};
+// Takes rows taken earlier again in the running transaction (Lock) in the
+// same order and way as TakeStockRows; null rows are skipped.
+void TakeStockRowsAgain(std::vector<TKeszletFogas> rows);
