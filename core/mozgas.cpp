@@ -253,6 +253,12 @@ void TRaktariAnyagMozgasAkcio::SetFifo(int Azonosito_, double Fifo)
     q.executeUncounted();
 }
 
+void TRaktariAnyagMozgasAkcio::TakeTarget(const TRaktariHely &Hely, const QString &UserId)
+{
+    HelyRe = Hely;
+    KeszletRe = std::move(TakeStockRows({{&*HelyRe, Anyag.get(), true}}, UserId, m_s).front());
+}
+
 void TRaktariAnyagMozgasAkcio::SetKonyvelve()
 {
     // Lock the row first: a second storekeeper posting the same row waits

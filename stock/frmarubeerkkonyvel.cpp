@@ -288,8 +288,7 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
                     movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
                                                 DM->stmt(QStringLiteral("qTorzsRaktKod")),
                                                 DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-                movement->HelyRe = hely;
-                movement->KeszletRe = std::make_unique<TKeszlet>(hely, *movement->Anyag, CurrentUser);
+                movement->TakeTarget(hely, CurrentUser);
                 built = true;
                 movement->SetKonyvelve();
                 TMozgasokArray ids;

@@ -79,7 +79,7 @@ TEST(EngineConcurrency, OnlyOneOfTwoPostingsOfTheSameReceiptSucceeds)
         auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &l.partners, &l.csoportok,
                                                         &l.tipusok, l.ktghk, &l.afak, &l.tulajdonsagok);
         const TRaktariHely at(l.ktghk.FindItem("1"), "1", "1", "1", "");
-        m->KeszletRe = std::make_unique<TKeszlet>(at, *m->Anyag, QStringLiteral("tellam"));
+        m->TakeTarget(at, QStringLiteral("tellam"));
         return m;
     };
 
@@ -102,6 +102,58 @@ TEST(EngineConcurrency, OnlyOneOfTwoPostingsOfTheSameReceiptSucceeds)
             tr2.commit();
         });
         EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
+        tr.commit();
+    }
+    second.join();
+    EXPECT_EQ(second.error(), QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!"));
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 37.5);
+    EXPECT_EQ(w.movements("FMOZGASKOD = 2").size(), 1u);
+    ExpectStockSound(w.dm->conDB);
+}
+
+// Every posting takes its stock row before its stored row, a new stock row
+// too (made at once): a second posting of the same receipt, built in its
+// transaction as the windows build it, waits on the stock row, never holding
+// the stored row against a poster that waits on the stock row.
+TEST(EngineConcurrency, APostingIntoANewStockRowTakesTheStockRowFirst)
+{
+    StockWorld w(QStringLiteral("engine-conc-post-new"));
+    auto item = w.item("A1");
+    item->DefBeszar = 12.5;
+    auto receipt = TRaktariAnyagMozgasAkcio::Create(rmkBeerkezes, item, nullptr, nullptr, 3,
+                                                    w.lists.partners.FindItem("7"),
+                                                    QDateTime(appclock::today(), QTime(0, 0)), "SZ-1");
+    TMozgasokArray recorded;
+    runInTransaction(*w.dm, *receipt, false, 0, recorded);
+    ASSERT_EQ(recorded.size(), 1u);
+    const auto post = [&](TDM &dm, const MasterLists &l, const char *user) {
+        engine::RunMovementTransaction(dm.conDB, [&] {
+            auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &l.partners,
+                                                            &l.csoportok, &l.tipusok, l.ktghk, &l.afak,
+                                                            &l.tulajdonsagok);
+            m->TakeTarget(TRaktariHely(l.ktghk.FindItem("1"), "1", "1", "1", ""), QString::fromLatin1(user));
+            m->SetKonyvelve();
+            TMozgasokArray ids;
+            m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+                   QString::fromLatin1(user), false, 1, ids);
+        });
+    };
+
+    SecondStorekeeper second(w);
+    {
+        auto first = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &w.lists.partners,
+                                                            &w.lists.csoportok, &w.lists.tipusok, w.lists.ktghk,
+                                                            &w.lists.afak, &w.lists.tulajdonsagok);
+        db::Transaction tr(w.dm->conDB);
+        first->TakeTarget(w.position(1), QStringLiteral("elso"));
+        EXPECT_FALSE(first->KeszletRe->Absent());
+        first->SetKonyvelve();
+        second.start([&](TDM &dm, MasterLists &lists) { post(dm, lists, "masodik"); });
+        EXPECT_TRUE(SeenWaiting(w.tdb, "FROM tKeszlet"));
+        TMozgasokArray ids;
+        first->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+                   "elso", false, 1, ids);
         tr.commit();
     }
     second.join();

@@ -52,7 +52,7 @@ protected:
         if (m->Anyag->CsoportFunkcio() == cfEgysegGyujto)
             m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
                                  w.dm->stmt("qTulajErtekekRaktKod"));
-        m->KeszletRe = std::make_unique<TKeszlet>(into ? *into : *m->HelyRe, *m->Anyag, QStringLiteral("tellam"));
+        m->TakeTarget(into ? *into : TRaktariHely(*m->HelyRe), QStringLiteral("tellam"));
         TMozgasokArray ids;
         db::Transaction tr(w.dm->conDB);
         m->SetKonyvelve();
