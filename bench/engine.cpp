@@ -389,7 +389,7 @@ public:
         engine::RunMovementTransaction(dm.conDB, [&] {
             auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &l.partners, &l.csoportok,
                                                             &l.tipusok, l.ktghk, &l.afak, &l.tulajdonsagok);
-            m->KeszletRe = std::make_unique<TKeszlet>(place("1"), *m->Anyag, QStringLiteral("bench"));
+            m->TakeTarget(place("1"), QStringLiteral("bench"));
             m->SetKonyvelve();
             run(*m, 1);
         });

@@ -171,8 +171,7 @@ private:
                 auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, key, &m_lists.partners,
                                                                 &m_lists.csoportok, &m_lists.tipusok, m_lists.ktghk,
                                                                 &m_lists.afak, &m_lists.tulajdonsagok);
-                m->HelyRe = into;
-                m->KeszletRe = std::make_unique<TKeszlet>(into, *m->Anyag, user());
+                m->TakeTarget(into, user());
                 m->SetKonyvelve();
                 TMozgasokArray ids;
                 runMovement(*m, 1, ids);

@@ -6,6 +6,8 @@
 #include "core/masterdataobjects.h"
 #include "core/torzselem.h"
 #include "platform/clock.h"
+#include "platform/dbsidetransaction.h"
+#include "platform/dbtransaction.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,33 +39,95 @@ bool StockRowBefore(const QString &ktgh1, const QString &anyag1, const QString &
     return anyag1 < anyag2;
 }
 
+namespace {
+
+struct CreatedRow {
+    db::Statement *remove;
+    QString ktgh;
+    QString anyagkod;
+};
+
+thread_local std::vector<CreatedRow> t_createdRows;
+
+} // namespace
+
+namespace engine {
+
+void ForgetCreatedStockRows()
+{
+    t_createdRows.clear();
+}
+
+void RemoveCreatedStockRowsLeftEmpty(db::Connection &connection)
+{
+    std::vector<CreatedRow> rows;
+    rows.swap(t_createdRows);
+    for (const CreatedRow &row : rows) {
+        try {
+            db::Transaction transaction(connection, 0, db::TransactionMode::Checking);
+            row.remove->param(QStringLiteral("KTGH")).setAsString(row.ktgh);
+            row.remove->param(QStringLiteral("ANYAGKOD")).setAsString(row.anyagkod);
+            row.remove->executeUncounted();
+            transaction.commit();
+        } catch (const std::exception &) {
+            // In use by another client meanwhile, or the connection is gone
+            // (the movement's own error says so): an empty row does no harm.
+        }
+    }
+}
+
+} // namespace engine
+
 TKeszlet::TKeszlet(const TRaktariHely &Hely_, const TTorzsElem &Tetel_, const QString &UserId,
                    const engine::Statements &statements)
-    : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode())
+    : Tetel(&Tetel_), Hely(Hely_), m_s(statements), m_code(Hely_.GetCode()), m_userId(UserId)
 {
     if (Tetel_.CsoportFunkcio() == cfEgysegGyujto) {
         Read(*m_s.qKeszlet);
         return;
     }
-    Take(UserId);
+    Take();
 }
 
-void TKeszlet::Take(const QString &UserId)
+void TKeszlet::Take()
 {
     db::Statement &lock = *m_s.qKeszletZarolt;
-    if (!Read(lock)) {
-        try {
-            InsertEmpty(UserId);
-        } catch (const db::Error &e) {
-            // Another client inserted the row first; our insert waited for it to
-            // commit. Anything else (a lost connection above all) goes on up.
-            if (!e.duplicateKey())
-                throw;
-            if (!Read(lock))
-                throw;
-        }
+    m_absent = !Read(lock);
+    if (m_absent) {
+        Mennyiseg = 0;
+        Ertek = 0;
     }
     m_heldIn = lock.connection().transactionNumber();
+}
+
+void TKeszlet::CreateIfAbsent()
+{
+    if (!m_s.iKeszlet->connection().inTransaction())
+        return;
+    // A row another client's failed movement takes away again just after
+    // our insert found it there is made once more.
+    for (int attempt = 0; m_absent && attempt < 3; ++attempt) {
+        // A creator that has not committed yet does so at once; one second
+        // is plenty, and past it the movement runs again as after any
+        // conflict.
+        db::SideTransaction creation(m_s.iKeszlet->connection(), db::TransactionMode::Waiting, 1);
+        bool ours = true;
+        try {
+            InsertEmpty(m_userId);
+        } catch (const db::Error &e) {
+            // Another client created the row first. Anything else (a lost
+            // connection above all) goes on up.
+            if (!e.duplicateKey())
+                throw;
+            ours = false;
+        }
+        creation.commit();
+        if (ours)
+            t_createdRows.push_back({m_s.dKeszletUres, m_code, Tetel->Id});
+        Take();
+    }
+    if (m_absent)
+        throw ECoreError(QStringLiteral("Programhiba: a(z) %1 készletsora nem jött létre (%2).").arg(Tetel->Id, m_code));
 }
 
 void TKeszlet::InsertEmpty(const QString &UserId)
@@ -105,11 +169,13 @@ void TKeszlet::Lock()
     if (Tetel->CsoportFunkcio() == cfEgysegGyujto)
         Read(*m_s.qKeszlet);
     else
-        Take(QString());
+        Take();
 }
 
 void TKeszlet::WriteStock(const QString &UserId, double Mennyiseg_, double Ertek_)
 {
+    if (m_absent)
+        throw ECoreError(QStringLiteral("Programhiba: a(z) %1 készletsora nincs meg (%2).").arg(Tetel->Id, m_code));
     db::Statement &upd = *m_s.uKeszlet;
     upd.param(QStringLiteral("MENNYISEG")).setAsFloat(RoundQuantity(Mennyiseg_));
     upd.param(QStringLiteral("ERTEK")).setAsFloat(RoundValue(Ertek_));
@@ -149,20 +215,69 @@ void TKeszlet::Set(const QString &UserId, double Mennyiseg_, double Ertek_)
     Ertek = Ertek_;
 }
 
+namespace {
+
+// The walk of one movement's rows in the one order: a missing source row is
+// remembered, and a missing target row is created unless a source row before
+// it was missing (nothing will move; one after it leaves the created row to
+// the clean-up of the failed movement).
+class FirstUse {
+public:
+    void taken(TKeszlet &row, bool target)
+    {
+        if (!row.Absent())
+            return;
+        if (!target)
+            m_sourceMissing = true;
+        else if (!m_sourceMissing)
+            row.CreateIfAbsent();
+    }
+
+private:
+    bool m_sourceMissing = false;
+};
+
+template <typename Key>
+std::vector<size_t> InStockRowOrder(size_t count, const Key &key)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const auto [ktghA, anyagA] = key(a);
+        const auto [ktghB, anyagB] = key(b);
+        return StockRowBefore(ktghA, anyagA, ktghB, anyagB);
+    });
+    return order;
+}
+
+} // namespace
+
 std::vector<std::unique_ptr<TKeszlet>> TakeStockRows(const std::vector<TKeszletIgeny> &wanted, const QString &UserId,
                                                      const engine::Statements &statements)
 {
-    std::vector<size_t> order(wanted.size());
     std::vector<QString> codes;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        order[i] = i;
-        codes.push_back(wanted[i].Hely->GetCode());
-    }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return StockRowBefore(codes[a], wanted[a].Tetel->Id, codes[b], wanted[b].Tetel->Id);
-    });
+    for (const TKeszletIgeny &w : wanted)
+        codes.push_back(w.Hely->GetCode());
     std::vector<std::unique_ptr<TKeszlet>> rows(wanted.size());
-    for (const size_t i : order)
+    FirstUse firstUse;
+    for (const size_t i : InStockRowOrder(wanted.size(), [&](size_t i) {
+             return std::pair<const QString &, const QString &>(codes[i], wanted[i].Tetel->Id);
+         })) {
         rows[i] = std::make_unique<TKeszlet>(*wanted[i].Hely, *wanted[i].Tetel, UserId, statements);
+        firstUse.taken(*rows[i], wanted[i].Cel);
+    }
     return rows;
+}
+
+void TakeStockRowsAgain(std::vector<TKeszletFogas> rows)
+{
+    std::erase_if(rows, [](const TKeszletFogas &r) { return r.Sor == nullptr; });
+    FirstUse firstUse;
+    for (const size_t i : InStockRowOrder(rows.size(), [&](size_t i) {
+             return std::pair<QString, const QString &>(rows[i].Sor->Code(), rows[i].Sor->Tetel->Id);
+         })) {
+        rows[i].Sor->Lock();
+        firstUse.taken(*rows[i].Sor, rows[i].Cel);
+    }
 }

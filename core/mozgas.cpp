@@ -106,7 +106,7 @@ TRaktariAnyagMozgasAkcio::Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> A
     if (HelyRol)
         wanted.push_back({HelyRol, m->Anyag.get()});
     if (HelyRe)
-        wanted.push_back({HelyRe, m->Anyag.get()});
+        wanted.push_back({HelyRe, m->Anyag.get(), true});
     auto rows = TakeStockRows(wanted, QString(), statements);
     if (HelyRol)
         m->KeszletRol = std::move(rows.front());
@@ -253,6 +253,12 @@ void TRaktariAnyagMozgasAkcio::SetFifo(int Azonosito_, double Fifo)
     q.executeUncounted();
 }
 
+void TRaktariAnyagMozgasAkcio::TakeTarget(const TRaktariHely &Hely, const QString &UserId)
+{
+    HelyRe = Hely;
+    KeszletRe = std::move(TakeStockRows({{&*HelyRe, Anyag.get(), true}}, UserId, m_s).front());
+}
+
 void TRaktariAnyagMozgasAkcio::SetKonyvelve()
 {
     // Lock the row first: a second storekeeper posting the same row waits
@@ -312,14 +318,9 @@ void TRaktariAnyagMozgasAkcio::RefuseSamePosition() const
 
 void TRaktariAnyagMozgasAkcio::LockStockRows()
 {
-    // Always in the order of the position codes, so two movements between
-    // the same two positions cannot wait for each other.
-    TKeszlet *rows[2] = {KeszletRol.get(), KeszletRe.get()};
-    if (rows[0] && rows[1] && rows[1]->Code() < rows[0]->Code())
-        std::swap(rows[0], rows[1]);
-    for (TKeszlet *row : rows)
-        if (row)
-            row->Lock();
+    // In the one order of stock rows, so two movements between the same two
+    // positions cannot wait for each other.
+    TakeStockRowsAgain({{KeszletRol.get(), false}, {KeszletRe.get(), true}});
 }
 
 void TRaktariAnyagMozgasAkcio::RefuseStaleMasterData(const std::function<QString()> &alsoStale) const
@@ -430,8 +431,15 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i)
         for (const TRaktariHely *hely : {rol, re})
             if (hely)
-                wanted.push_back({hely, Anyag->Gyujto.Items(i).get()});
+                wanted.push_back({hely, Anyag->Gyujto.Items(i).get(), hely == re});
     auto held = TakeStockRows(wanted, QString(), m_s);
+    const size_t placesPerComponent = (rol ? 1 : 0) + (re ? 1 : 0);
+    // A component missing at the source stops the whole collector: then its
+    // target rows may not all have been made, and none of them is run.
+    int missingSource = -1;
+    for (int i = 0; rol && i < Anyag->Gyujto.Count() && missingSource < 0; ++i)
+        if (held[size_t(i) * placesPerComponent]->Absent())
+            missingSource = i;
     // Taking the stock rows was this movement's first write to them: a change
     // of a place or of the make-up committed before it is read now, and one
     // in flight makes the movement run again (core/useguard.h).
@@ -439,7 +447,6 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
     // Each component is one item of its own (the make-up's key), and a
     // component that is a collector itself has no components loaded and is
     // refused by its run: no row is written through two of these objects.
-    const size_t placesPerComponent = (rol ? 1 : 0) + (re ? 1 : 0);
     for (int i = 0; i < Anyag->Gyujto.Count(); ++i) {
         const auto component = Anyag->Gyujto.Items(i);
         if (Flag)
@@ -451,6 +458,14 @@ void TRaktariAnyagMozgasAkcio::RunCollector(db::Statement &GyujtoQ, db::Statemen
         try {
             auto child = Build(MozgasKod, component, rol, re, component->Mennyiseg * Mennyiseg, Partner, Datum,
                                BizonylatSzam, m_s);
+            // With a component missing only the refusals of the components
+            // before it are looked for: the first in the make-up's order is
+            // told.
+            if (missingSource >= 0) {
+                if (i == missingSource)
+                    fail(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(rol->GetText()));
+                continue;
+            }
             const auto own = held.begin() + std::ptrdiff_t(size_t(i) * placesPerComponent);
             if (rol)
                 child->KeszletRol = std::move(own[0]);
@@ -501,7 +516,7 @@ void TRaktariAnyagMozgasAkcio::RunFifo(const QString &UserId, bool Flag, int Kon
     const double figure = Anyag->DefBeszar;
     const bool callerPrice = MozgasKod == rmkArazottKiadas || MozgasKod == rmkVisszavet;
 
-    const std::vector<Lot> lots = OpenLots(source.Code());
+    const std::vector<Lot> lots = source.Absent() ? std::vector<Lot>() : OpenLots(source.Code());
     if (lots.empty())
         fail(QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:") + quoted(source.Hely.GetText()));
 
@@ -648,11 +663,28 @@ void SetMovementTimeout(int seconds)
 void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work)
 {
     ConflictRetry retry(MovementTimeout());
+    // Stock rows made for a movement that does not happen in the end go again
+    // once its transaction has let go of them (its reruns find them made).
+    // Over a lost connection they stay: an empty row is no stock.
+    struct CreatedRowsCleanUp {
+        db::Connection &connection;
+        bool done = false;
+        ~CreatedRowsCleanUp()
+        {
+            if (done || connection.isLost() || !connection.isOpen())
+                ForgetCreatedStockRows();
+            else
+                RemoveCreatedStockRowsLeftEmpty(connection);
+        }
+    };
+    ForgetCreatedStockRows();
+    CreatedRowsCleanUp cleanUp{connection};
     for (;;) {
         try {
             db::Transaction transaction(connection, retry.remainingSeconds());
             work();
             transaction.commit();
+            cleanUp.done = true;
             return;
         } catch (const db::Error &e) {
             // The transaction is rolled back here already.

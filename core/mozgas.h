@@ -81,9 +81,9 @@ public:
     // above the limit; a missing item; an item of an activity group; a unit
     // price that is not finite, negative or above the limit (the codes that
     // write the item's price); a source equal to the target. Takes the stock
-    // rows of both positions at once (TakeStockRows): a missing one is
-    // created (quantity 0, empty user); inside a transaction both stay locked
-    // until it ends.
+    // rows of both positions at once (TakeStockRows): inside a transaction a
+    // missing target row is made (quantity 0, empty user) and both stay
+    // locked until it ends.
     static std::unique_ptr<TRaktariAnyagMozgasAkcio>
     Create(quint8 MozgasKod, std::shared_ptr<TTorzsElem> Anyag, const TRaktariHely *HelyRol,
            const TRaktariHely *HelyRe, double Mennyiseg, std::shared_ptr<TPartner> Partner,
@@ -93,7 +93,7 @@ public:
     // A movement standing for the stored row Azonosito, to post it: its item
     // reloaded, the stored price, quantity, partner and document number, the
     // positions parsed from the stored codes, today's date. No stock rows: the
-    // caller sets KeszletRe.
+    // caller takes the target (TakeTarget).
     static std::unique_ptr<TRaktariAnyagMozgasAkcio>
     CreateFromDB(quint8 MozgasKod, int Azonosito, const TPartnerList *PartnerList, const TCsoportList *CsoportList,
                  const TTipusList *TipusList, const TAltKtghList &AltKtghList,
@@ -105,6 +105,11 @@ public:
     int InsertMovement(const QString &UserId, int Konyvelve);
     // Sets FFIFO of the row Azonosito.
     void SetFifo(int Azonosito, double Fifo);
+    // Sets the target position of a movement read from the database and takes
+    // its stock row as Create does (made if missing). A posting does so
+    // before SetKonyvelve, so every posting takes the stock row first and
+    // the stored row second, whether the stock row was there or not.
+    void TakeTarget(const TRaktariHely &Hely, const QString &UserId);
     // Marks the stored row Azonosito posted. Fails, changing nothing, when the
     // row is gone or already posted (another storekeeper was first); the
     // caller then rolls back.

@@ -38,6 +38,7 @@ Statements StatementsOf(TDM &dm)
     s.dAnyagMozgasAzon = &dm.stmt("dAnyagMozgasAzon");
     s.tBeallit = &dm.stmt("tBeallit");
     s.qKeszletZarolt = &dm.stmt("qKeszletZarolt");
+    s.dKeszletUres = &dm.stmt("dKeszletUres");
     s.qRaktarBevetNyitott = &dm.stmt("qRaktarBevetNyitott");
     s.iAnyagMozgasAzon = &dm.stmt("iAnyagMozgasAzon");
     s.qAnyagMozgasAzonZarolt = &dm.stmt("qAnyagMozgasAzonZarolt");

@@ -35,6 +35,8 @@ struct Statements {
 
     // Row locks, the insert that returns its key, guarded posting and deletion.
     db::Statement *qKeszletZarolt = nullptr;
+    // Takes away a stock row a movement created and did not use (still 0).
+    db::Statement *dKeszletUres = nullptr;
     db::Statement *qRaktarBevetNyitott = nullptr;
     db::Statement *iAnyagMozgasAzon = nullptr;
     db::Statement *qAnyagMozgasAzonZarolt = nullptr;

@@ -48,6 +48,11 @@ void registerStockRowStatements(TDM &dm)
                            {"IDO", Stamp},
                            {"USERID", Text}},
                           {}});
+    dm.registerStatement({"dKeszletUres",
+                          "DELETE FROM tKeszlet WHERE fKtgh = :Ktgh AND fAnyagkod = :Anyagkod "
+                          "AND fMennyiseg = 0 AND fErtek = 0",
+                          {{"KTGH", Text}, {"ANYAGKOD", Text}},
+                          {}});
     dm.registerStatement({"uKeszlet",
                           "UPDATE tKeszlet SET fMennyiseg = :Mennyiseg, fErtek = :Ertek, fIdo = :Ido, "
                           "fUser = :UserID WHERE fKtgh = :Ktgh AND fAnyagkod = :Anyagkod",

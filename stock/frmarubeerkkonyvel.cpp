@@ -264,8 +264,8 @@ void TfrmAruBeerkKonyvel::btn_KonyvelClick()
     });
 }
 
-// The target stock row is made inside the posting's transaction, so a posting
-// that fails leaves no empty stock row behind. An error while the movement is
+// A missing target stock row is made when the posting runs, in a short
+// transaction of its own; a posting that fails takes it away again. An error while the movement is
 // built goes to the general display (after the rollback); an error of the
 // posting itself to the "Hiba" box. The engine refuses a receipt that is
 // posted or gone by now. When other clients were in the way the whole
@@ -288,8 +288,7 @@ void TfrmAruBeerkKonyvel::Post(int azonosito, const TRaktariHely &hely)
                     movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
                                                 DM->stmt(QStringLiteral("qTorzsRaktKod")),
                                                 DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-                movement->HelyRe = hely;
-                movement->KeszletRe = std::make_unique<TKeszlet>(hely, *movement->Anyag, CurrentUser);
+                movement->TakeTarget(hely, CurrentUser);
                 built = true;
                 movement->SetKonyvelve();
                 TMozgasokArray ids;

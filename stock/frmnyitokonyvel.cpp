@@ -315,8 +315,8 @@ QString TfrmNyitoKonyvel::PostLine(const Line &line, bool &connectionLost)
                 movement->Anyag->LoadGyujto(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")),
                                             DM->stmt(QStringLiteral("qTorzsRaktKod")),
                                             DM->stmt(QStringLiteral("qTulajErtekekRaktKod")));
-            // Made in the line's transaction: a line that fails leaves no empty stock row.
-            movement->KeszletRe = std::make_unique<TKeszlet>(hely, *item, CurrentUser);
+            // The stock row first, then the line, as every posting takes them.
+            movement->TakeTarget(hely, CurrentUser);
             movement->SetKonyvelve();
             TMozgasokArray ids;
             movement->Run(DM->stmt(QStringLiteral("qRaktGyujtoRaktkod")), DM->stmt(QStringLiteral("qTorzsRaktKod")),

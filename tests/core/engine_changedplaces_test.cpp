@@ -84,7 +84,7 @@ protected:
         auto &l = w().lists;
         auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(code, key, &l.partners, &l.csoportok, &l.tipusok, l.ktghk,
                                                         &l.afak, &l.tulajdonsagok);
-        m->KeszletRe = std::make_unique<TKeszlet>(into, *m->Anyag, QStringLiteral("tellam"));
+        m->TakeTarget(into, QStringLiteral("tellam"));
         return m;
     }
     // A recorded (unposted) row of the code into the position; its key.

@@ -79,7 +79,7 @@ TEST(EngineConcurrency, OnlyOneOfTwoPostingsOfTheSameReceiptSucceeds)
         auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &l.partners, &l.csoportok,
                                                         &l.tipusok, l.ktghk, &l.afak, &l.tulajdonsagok);
         const TRaktariHely at(l.ktghk.FindItem("1"), "1", "1", "1", "");
-        m->KeszletRe = std::make_unique<TKeszlet>(at, *m->Anyag, QStringLiteral("tellam"));
+        m->TakeTarget(at, QStringLiteral("tellam"));
         return m;
     };
 
@@ -102,6 +102,58 @@ TEST(EngineConcurrency, OnlyOneOfTwoPostingsOfTheSameReceiptSucceeds)
             tr2.commit();
         });
         EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
+        tr.commit();
+    }
+    second.join();
+    EXPECT_EQ(second.error(), QStringLiteral("A tételt időközben már lekönyvelték, nem könyvelhető újra!"));
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 37.5);
+    EXPECT_EQ(w.movements("FMOZGASKOD = 2").size(), 1u);
+    ExpectStockSound(w.dm->conDB);
+}
+
+// Every posting takes its stock row before its stored row, a new stock row
+// too (made at once): a second posting of the same receipt, built in its
+// transaction as the windows build it, waits on the stock row, never holding
+// the stored row against a poster that waits on the stock row.
+TEST(EngineConcurrency, APostingIntoANewStockRowTakesTheStockRowFirst)
+{
+    StockWorld w(QStringLiteral("engine-conc-post-new"));
+    auto item = w.item("A1");
+    item->DefBeszar = 12.5;
+    auto receipt = TRaktariAnyagMozgasAkcio::Create(rmkBeerkezes, item, nullptr, nullptr, 3,
+                                                    w.lists.partners.FindItem("7"),
+                                                    QDateTime(appclock::today(), QTime(0, 0)), "SZ-1");
+    TMozgasokArray recorded;
+    runInTransaction(*w.dm, *receipt, false, 0, recorded);
+    ASSERT_EQ(recorded.size(), 1u);
+    const auto post = [&](TDM &dm, const MasterLists &l, const char *user) {
+        engine::RunMovementTransaction(dm.conDB, [&] {
+            auto m = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &l.partners,
+                                                            &l.csoportok, &l.tipusok, l.ktghk, &l.afak,
+                                                            &l.tulajdonsagok);
+            m->TakeTarget(TRaktariHely(l.ktghk.FindItem("1"), "1", "1", "1", ""), QString::fromLatin1(user));
+            m->SetKonyvelve();
+            TMozgasokArray ids;
+            m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+                   QString::fromLatin1(user), false, 1, ids);
+        });
+    };
+
+    SecondStorekeeper second(w);
+    {
+        auto first = TRaktariAnyagMozgasAkcio::CreateFromDB(rmkBeerkKonyveles, recorded[0], &w.lists.partners,
+                                                            &w.lists.csoportok, &w.lists.tipusok, w.lists.ktghk,
+                                                            &w.lists.afak, &w.lists.tulajdonsagok);
+        db::Transaction tr(w.dm->conDB);
+        first->TakeTarget(w.position(1), QStringLiteral("elso"));
+        EXPECT_FALSE(first->KeszletRe->Absent());
+        first->SetKonyvelve();
+        second.start([&](TDM &dm, MasterLists &lists) { post(dm, lists, "masodik"); });
+        EXPECT_TRUE(SeenWaiting(w.tdb, "FROM tKeszlet"));
+        TMozgasokArray ids;
+        first->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+                   "elso", false, 1, ids);
         tr.commit();
     }
     second.join();
@@ -136,12 +188,11 @@ int stockRowCount(StockWorld &w)
 }
 
 // Two storekeepers move one item A to B and B to A at the same moment, where
-// neither position has a stock row yet. The first one has created the row of
-// A (the lower position code) and is about to create B's when the second one
-// starts: the second one creates A's row first too, so it waits for the first
-// one instead of holding B against it (a deadlock both would wait out). Each
-// gets the engine's own answer (nothing to take there) and nothing stays.
-TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
+// neither position has a stock row yet. Taking a missing source row makes
+// nothing and holds nothing: the second one is refused at once while the
+// first one is between its two rows, each gets the engine's own answer
+// (nothing to take there), and no row is made.
+TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoEmptyPositionsAreRefusedAtOnce)
 {
     StockWorld w(QStringLiteral("engine-conc-opposite"));
     const TRaktariHely a = w.position(1), b = w.position(2);
@@ -149,22 +200,29 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
     const QString nothing = QStringLiteral("Nincs ilyen tétel a kijelölt raktári helyen:\"");
 
     SecondStorekeeper second(w);
-    QElapsedTimer timer;
-    timer.start();
     QString firstError;
     {
         auto item = w.item("A1");
         db::Transaction tr(w.dm->conDB);
-        // The first storekeeper's movement A -> B, between its two row inserts.
+        // The first storekeeper's movement A -> B, between its two rows.
         TKeszlet rowA(a, *item, QString());
+        EXPECT_TRUE(rowA.Absent());
         second.start([&](TDM &dm, MasterLists &lists) {
             const TRaktariHely from(lists.ktghk.FindItem("2"), "1", "1", "1", "");
             const TRaktariHely to(lists.ktghk.FindItem("1"), "1", "1", "1", "");
-            moveInTransaction(dm, w.item("A1", &dm, &lists), rmkKiadas, &from, &to, 1);
+            engine::RunMovementTransaction(dm.conDB, [&] {
+                auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("A1", &dm, &lists), &from, &to, 1,
+                                                          nullptr, QDateTime(appclock::today(), QTime(0, 0)), "");
+                TMozgasokArray ids;
+                m->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+                       "masodik", false, 1, ids);
+            });
         });
-        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
+        // Refused while the first one's transaction is still open: it never
+        // waited for it (a wait would end at the movement's time limit with
+        // another text).
+        second.join();
         firstError = errorOf([&] {
-            TKeszlet rowB(b, *item, QString());
             auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, item, &a, &b, 1, nullptr,
                                                       QDateTime(appclock::today(), QTime(0, 0)), "");
             TMozgasokArray ids;
@@ -172,8 +230,6 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
                    w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
         });
     }   // rolled back
-    second.join();
-    ::testing::Test::RecordProperty("elapsed_ms", int(timer.elapsed()));
 
     EXPECT_TRUE(firstError.startsWith(nothing)) << firstError.toStdString();
     EXPECT_TRUE(second.error().startsWith(nothing)) << second.error().toStdString();
@@ -182,9 +238,10 @@ TEST(EngineConcurrency, OppositeFirstMovesBetweenTwoPositionsNeverDeadlock)
     ExpectStockSound(w.dm->conDB);
 }
 
-// A stock row another storekeeper creates while this one waits to create it
-// is found and used, never reported as a key violation.
-TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
+// A stock row another storekeeper has just made and holds is there for
+// everybody at once: a second one bringing goods to it waits on the row's
+// lock (never on a key nobody has committed yet), then books onto it.
+TEST(EngineConcurrency, AStockRowMadeMeanwhileIsWaitedForAndFound)
 {
     StockWorld w(QStringLiteral("engine-conc-created"));
     const QDateTime today(appclock::today(), QTime(0, 0));
@@ -205,13 +262,69 @@ TEST(EngineConcurrency, AStockRowCreatedMeanwhileIsFound)
             const TRaktariHely at(lists.ktghk.FindItem("1"), "1", "1", "1", "");
             moveInTransaction(dm, other, rmkTobblet, nullptr, &at, 3);
         });
-        EXPECT_TRUE(SeenWaiting(w.tdb, "INSERT INTO tKeszlet"));
+        EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
         tr.commit();
     }
     second.join();
     EXPECT_EQ(second.error(), QString());
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 5);
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").ertek, 80);
+    ExpectStockSound(w.dm->conDB);
+}
+
+// A movement that made a target row and is then refused leaves nobody
+// waiting on a key: another storekeeper held up on that row books onto it as
+// soon as the refused one lets go. Alone, the refused movement takes the row
+// it made away again.
+TEST(EngineConcurrency, ARowMadeForARefusedMovementHoldsUpNobodyAndGoesAgain)
+{
+    StockWorld w(QStringLiteral("engine-conc-refused-first-use"));
+    w.addLot("A1", P1, 1, 10);
+    const TRaktariHely p1 = w.position(1), p2 = w.position(2);
+    const QString p2Code = p2.GetCode();
+    const QString tooMuch = QStringLiteral("Nincs ennyi a tételből a kijelölt raktári helyen:");
+    const auto transfer = [&](double qty) {
+        auto m = TRaktariAnyagMozgasAkcio::Create(rmkKiadas, w.item("A1"), &p1, &p2, qty, nullptr,
+                                                  QDateTime(appclock::today(), QTime(0, 0)), "");
+        EXPECT_FALSE(m->KeszletRe->Absent());   // made, and held from here on
+        return m;
+    };
+    const auto runIt = [&](TRaktariAnyagMozgasAkcio &m) {
+        TMozgasokArray ids;
+        m.Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
+              "elso", false, 1, ids);
+    };
+
+    QString error = errorOf([&] { engine::RunMovementTransaction(w.dm->conDB, [&] { runIt(*transfer(5)); }); });
+    EXPECT_TRUE(error.startsWith(tooMuch)) << error.toStdString();
+    EXPECT_FALSE(w.stock(p2Code, "A1").exists);
+
+    SecondStorekeeper second(w);
+    error = errorOf([&] {
+        engine::RunMovementTransaction(w.dm->conDB, [&] {
+            auto m = transfer(5);
+            second.start([&](TDM &dm, MasterLists &lists) {
+                auto other = w.item("A1", &dm, &lists);
+                other->DefBeszar = 20;
+                const TRaktariHely at(lists.ktghk.FindItem("2"), "1", "1", "1", "");
+                engine::RunMovementTransaction(dm.conDB, [&] {
+                    auto s = TRaktariAnyagMozgasAkcio::Create(rmkTobblet, other, nullptr, &at, 3, nullptr,
+                                                              QDateTime(appclock::today(), QTime(0, 0)), "");
+                    TMozgasokArray ids;
+                    s->Run(dm.stmt("qRaktGyujtoRaktkod"), dm.stmt("qTorzsRaktKod"), dm.stmt("qTulajErtekekRaktKod"),
+                           "masodik", false, 1, ids);
+                });
+            });
+            EXPECT_TRUE(SeenWaiting(w.tdb, "WITH LOCK"));
+            runIt(*m);
+        });
+    });
+    second.join();
+    EXPECT_TRUE(error.startsWith(tooMuch)) << error.toStdString();
+    EXPECT_EQ(second.error(), QString());
+    EXPECT_DOUBLE_EQ(w.stock(p2Code, "A1").mennyiseg, 3);
+    EXPECT_DOUBLE_EQ(w.stock(p2Code, "A1").ertek, 60);
+    EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 1);
     ExpectStockSound(w.dm->conDB);
 }
 

@@ -52,7 +52,7 @@ protected:
         if (m->Anyag->CsoportFunkcio() == cfEgysegGyujto)
             m->Anyag->LoadGyujto(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
                                  w.dm->stmt("qTulajErtekekRaktKod"));
-        m->KeszletRe = std::make_unique<TKeszlet>(into ? *into : *m->HelyRe, *m->Anyag, QStringLiteral("tellam"));
+        m->TakeTarget(into ? *into : TRaktariHely(*m->HelyRe), QStringLiteral("tellam"));
         TMozgasokArray ids;
         db::Transaction tr(w.dm->conDB);
         m->SetKonyvelve();
@@ -376,8 +376,9 @@ TEST_F(EngineTest, StockIsWrittenRoundedHalfToEven)
 {
     const TRaktariHely p1 = w.position(1);
     auto item = w.item("A1");
-    TKeszlet row(p1, *item, QStringLiteral("tellam"));
     db::Transaction tr(w.dm->conDB);
+    TKeszlet row(p1, *item, QStringLiteral("tellam"));
+    row.CreateIfAbsent();
     row.Increase(QStringLiteral("tellam"), 0.125, 0.03125);
     tr.commit();
     EXPECT_NEAR(w.stock(P1, "A1").mennyiseg, 0.12, 1e-12);
@@ -491,14 +492,36 @@ TEST_F(EngineTest, ALotIssuedInTenthsIsUsedUpExactly)
     expectSound();
 }
 
-TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
+// Taking a missing row makes nothing; a row goods come to is made in a
+// transaction of its own that commits at once (another client sees it while
+// the movement still runs), and the movement holds it like any other.
+TEST_F(EngineTest, AMissingStockRowIsMadeOnlyForGoodsThatComeAndKeepsItsUnroundedRunningValue)
 {
     const TRaktariHely p1 = w.position(1);
     auto item = w.item("A1");
-    TKeszlet row(p1, *item, QStringLiteral("tellam"));
-    ASSERT_TRUE(w.stock(P1, "A1").exists);
-    EXPECT_EQ(w.movements().size(), 0u);
+    db::Connection other;
+    w.tdb.connect(other);
+    const auto rowsSeenByOther = [&] {
+        db::Statement q(other, QStringLiteral("SELECT COUNT(*) AS N FROM TKESZLET"));
+        q.open();
+        const int n = q.field("N").asInteger();
+        q.close();
+        return n;
+    };
+    {
+        TKeszlet outside(p1, *item, QStringLiteral("tellam"));
+        outside.CreateIfAbsent();   // holds nothing outside a transaction: makes nothing
+        EXPECT_TRUE(outside.Absent());
+    }
     db::Transaction tr(w.dm->conDB);
+    TKeszlet row(p1, *item, QStringLiteral("tellam"));
+    EXPECT_TRUE(row.Absent());
+    EXPECT_FALSE(w.stock(P1, "A1").exists);
+    EXPECT_TRUE(errorOf([&] { row.Increase(QStringLiteral("tellam"), 1, 1); }).startsWith(QStringLiteral("Programhiba")));
+    row.CreateIfAbsent();
+    EXPECT_FALSE(row.Absent());
+    EXPECT_EQ(rowsSeenByOther(), 1);
+    EXPECT_EQ(w.movements().size(), 0u);
     row.Increase(QStringLiteral("tellam"), 0.004, 0);
     EXPECT_DOUBLE_EQ(w.stock(P1, "A1").mennyiseg, 0);
     row.Increase(QStringLiteral("tellam"), 0.004, 0);
@@ -513,18 +536,18 @@ TEST_F(EngineTest, StockRowIsCreatedAtOnceAndKeepsItsUnroundedRunningValue)
 }
 
 // Built and run in one transaction, as the stock windows do, a movement takes
-// each of its stock rows once: one locked read when it is built, none again
-// when it runs.
+// each of its stock rows once: one locked read when it is built (and one more
+// for a row it makes then), none again when it runs.
 TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
 {
     struct Case {
         const char *what;
         quint8 code;
         bool fromP1, toP2;
-        int rows;
+        int locks;
     };
     const Case cases[] = {{"issue", rmkHiany, true, false, 1},
-                          {"transfer", rmkKiadas, true, true, 2},
+                          {"transfer to a new row", rmkKiadas, true, true, 3},
                           {"surplus", rmkTobblet, false, true, 1}};
     w.addLot("A1", P1, 10, 10);
     const TRaktariHely p1 = w.position(1), p2 = w.position(2);
@@ -539,7 +562,7 @@ TEST_F(EngineTest, AMovementBuiltInItsTransactionTakesEachStockRowOnce)
             m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
                    w.dm->stmt("qTulajErtekekRaktKod"), QStringLiteral("tellam"), false, 1, ids);
         });
-        EXPECT_EQ(locked.runCount() - lockedBefore, c.rows);
+        EXPECT_EQ(locked.runCount() - lockedBefore, c.locks);
         EXPECT_EQ(plain.runCount() - plainBefore, 0);
     }
     expectStock(P1, 6, 60);
@@ -562,7 +585,7 @@ TEST_F(EngineTest, ACollectorTakesEachComponentsStockRowOnce)
         m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
                QStringLiteral("tellam"), false, 1, ids);
     });
-    EXPECT_EQ(locked.runCount() - lockedBefore, 4);   // A and B, at both boxes
+    EXPECT_EQ(locked.runCount() - lockedBefore, 6);   // A and B, at both boxes, and the two made at box 2
     EXPECT_EQ(plain.runCount() - plainBefore, 2);     // the collector's own rows, read only
     const struct {
         const char *anyag;
@@ -601,7 +624,8 @@ TEST_F(EngineTest, AMovementBuiltBeforeItsTransactionTakesItsStockRowsAgain)
         const double before = w.stock(P1, "A1").mennyiseg;
         const int lockedBefore = locked.runCount();
         run(*m);
-        EXPECT_EQ(locked.runCount() - lockedBefore, 2);
+        // The target row is made by the first run and held again by the second.
+        EXPECT_EQ(locked.runCount() - lockedBefore, inEarlierTransaction ? 2 : 3);
         expectStock(P1, before - 3, (before - 3) * 10);
     }
     expectStock(P1, 6, 60);

@@ -102,7 +102,10 @@ TEST_F(LostConnectionWindowTest, IssueWhoseConnectionGoesWhileItRunsWritesNothin
     EXPECT_EQ(edit(window.get(), "ed_RaktKod")->text(), QString());
 
     EXPECT_DOUBLE_EQ(w().stock(P1, "A1").mennyiseg, 10);   // attaches again
-    EXPECT_FALSE(w().stock(ML1, "A1").exists);
+    // Nothing came to the sheet: the stock row made for it stays, empty, as
+    // the connection was gone before it could be taken away.
+    EXPECT_DOUBLE_EQ(w().stock(ML1, "A1").mennyiseg, 0);
+    EXPECT_DOUBLE_EQ(w().stock(ML1, "A1").ertek, 0);
     EXPECT_TRUE(w().movements("FMOZGASKOD = 4").empty());
 
     // The next OK works on the new attachment.
