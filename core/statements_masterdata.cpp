@@ -337,7 +337,11 @@ void registerItems(Catalogue &c)
     // visits: so each statement comes in one form per kind of touched items,
     // named with the suffix "Tetel", "Tipus" or "Csoport", that reaches the
     // items, their components and their stock rows through indexes alone and
-    // visits no row of other items, collectors or places.
+    // visits no row of other items, collectors or places. The server keeps
+    // the order of outer joins as written: from the touched items on, each
+    // table is reached through the rows before it, and the conditions in the
+    // WHERE that need the joined row (a component, a stock row) make the
+    // result that of inner joins.
     const struct {
         const char *suffix;
         const char *items;   // t, ti and cs
@@ -351,9 +355,9 @@ void registerItems(Catalogue &c)
          "TTORZS t LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON cs.FAZONOSITO = "
          "ti.FCSOPORT",
          "t.FCSOPTIP = :TIPUS"},
-        // A type's group always exists (its foreign key).
         {"Csoport",
-         "TCSOPORTOK cs JOIN TTIPUSOK ti ON ti.FCSOPORT = cs.FAZONOSITO JOIN TTORZS t ON t.FCSOPTIP = ti.FAZONOSITO",
+         "TCSOPORTOK cs LEFT JOIN TTIPUSOK ti ON ti.FCSOPORT = cs.FAZONOSITO LEFT JOIN TTORZS t ON t.FCSOPTIP = "
+         "ti.FAZONOSITO",
          "cs.FAZONOSITO = :CSOPORT"},
     };
     // Stock in a collector's boxes, of whatever item, is found by the box
@@ -365,30 +369,30 @@ void registerItems(Catalogue &c)
         const char *sql;   // %1: the touched items, %2: which
     } byTouched[] = {
         {"qGyujtoElemeTorzs",
-         "SELECT g.FGYUJTOKOD, g.FTETELKOD FROM %1 JOIN TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD WHERE %2 AND "
-         "COALESCE(cs.FFUNKCIO, 0) <> 2 ORDER BY g.FTETELKOD, g.FGYUJTOKOD"},
+         "SELECT g.FGYUJTOKOD, g.FTETELKOD FROM %1 LEFT JOIN TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD WHERE %2 AND "
+         "COALESCE(cs.FFUNKCIO, 0) <> 2 AND g.FGYUJTOKOD IS NOT NULL ORDER BY g.FTETELKOD, g.FGYUJTOKOD"},
         {"qSajatKeszletTorzs",
-         "SELECT k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD WHERE %2 AND "
-         "COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"},
+         "SELECT k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD WHERE %2 "
+         "AND COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"},
         // Stock in the boxes of the touched collectors.
         {"qGyujtoDobozKeszletTorzs",
-         "SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 JOIN TKESZLET k ON REVERSE(k.FKTGH) STARTING "
-         "WITH REVERSE(t.FRAKTKOD) WHERE %2 AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 ORDER BY t.FRAKTKOD, k.FKTGH, "
-         "k.FANYAGKOD"},
+         "SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TKESZLET k ON REVERSE(k.FKTGH) "
+         "STARTING WITH REVERSE(t.FRAKTKOD) WHERE %2 AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 ORDER BY t.FRAKTKOD, "
+         "k.FKTGH, k.FANYAGKOD"},
         // The same for the collectors of the touched items that are
         // components and not activities yet.
         {"qGyujtoElemDobozKeszletTorzs",
-         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 JOIN TRAKTGYUJTO g ON "
-         "g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON REVERSE(k.FKTGH) STARTING WITH REVERSE(g.FGYUJTOKOD) WHERE %2 "
-         "AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, k.FKTGH, "
-         "k.FANYAGKOD"},
+         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TRAKTGYUJTO g ON "
+         "g.FTETELKOD = t.FRAKTKOD LEFT JOIN TKESZLET k ON REVERSE(k.FKTGH) STARTING WITH REVERSE(g.FGYUJTOKOD) "
+         "WHERE %2 AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, "
+         "k.FKTGH, k.FANYAGKOD"},
         // Stock on a work sheet of the touched items that are components and
         // not activities yet.
         {"qGyujtoElemMunkalapKeszletTorzs",
-         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 JOIN TRAKTGYUJTO g ON "
-         "g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD WHERE %2 AND COALESCE(cs.FFUNKCIO, 0) "
-         "<> 1 AND k.FKTGH STARTING WITH '0000MLAP' AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, "
-         "k.FKTGH"},
+         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TRAKTGYUJTO g ON "
+         "g.FTETELKOD = t.FRAKTKOD LEFT JOIN TKESZLET k ON k.FANYAGKOD = g.FTETELKOD AND k.FKTGH STARTING WITH "
+         "'0000MLAP' WHERE %2 AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, "
+         "g.FGYUJTOKOD, k.FKTGH"},
     };
     for (const auto &s : byTouched)
         for (const auto &t : touched)
@@ -397,9 +401,9 @@ void registerItems(Catalogue &c)
                   {{"TIPUS", I}, {"CSOPORT", I}});
     // Stock on a work sheet of a component of the collector's own.
     c.add("qGyujtoMunkalapKeszlet",
-          "SELECT g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TRAKTGYUJTO g JOIN TKESZLET k ON k.FANYAGKOD "
-          "= g.FTETELKOD WHERE g.FGYUJTOKOD = :RAKTKOD AND k.FKTGH STARTING WITH '0000MLAP' AND k.FMENNYISEG <> 0 "
-          "ORDER BY k.FANYAGKOD, k.FKTGH");
+          "SELECT g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TRAKTGYUJTO g LEFT JOIN TKESZLET k ON "
+          "k.FANYAGKOD = g.FTETELKOD AND k.FKTGH STARTING WITH '0000MLAP' WHERE g.FGYUJTOKOD = :RAKTKOD AND "
+          "k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH");
     // A collector's make-up as stored now, with the functions it relies on:
     // one row per component (none without components), each with the
     // collector's function; no row when the item is gone.
