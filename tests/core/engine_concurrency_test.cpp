@@ -662,13 +662,13 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
 }
 
 // A guarded change waits at most for the work in flight on what it changes,
-// never for work elsewhere: with another connection's movement written and
-// not committed (another item onto its shelf or to a work sheet, a kit into
+// never for work elsewhere: with another connection's work written and not
+// committed (another item onto its shelf or to a work sheet, a kit into
 // another collector's box, a component of the changed collector between two
-// shelves), every change of a collector nobody uses, of its component's group
+// shelves, another item, type or group saved), every change of a collector nobody uses, of its component's group
 // or type, or of an unused group or item checks and writes in its guarded
 // transaction at once: its reads meet none of the movement's rows.
-TEST(EngineConcurrency, AGuardedChangeDoesNotMeetMovementsElsewhere)
+TEST(EngineConcurrency, AGuardedChangeDoesNotMeetWorkElsewhere)
 {
     StockWorld w(QStringLiteral("engine-conc-elsewhere"));
     // Group 4 "Szerszámok" (type 4) holds F, the component of the collector
@@ -761,34 +761,40 @@ TEST(EngineConcurrency, AGuardedChangeDoesNotMeetMovementsElsewhere)
              return refusal;
          }},
     };
+    const QDateTime today(appclock::today(), QTime(0, 0));
+    // A movement as the stock windows run it, in the data module's transaction.
+    const auto movement = [&](quint8 kod, const char *anyag, std::optional<TRaktariHely> rol, TRaktariHely re) {
+        return [=, &w] {
+            auto item = w.item(anyag);
+            item->DefBeszar = 10;
+            auto m = TRaktariAnyagMozgasAkcio::Create(kod, item, rol ? &*rol : nullptr, &re, 1, nullptr, today, "");
+            TMozgasokArray ids;
+            m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                   w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+        };
+    };
+    const auto save = [&](const char *sql) { return [sql, &w] { w.dm->conDB.executeImmediate(sql); }; };
     const struct {
         const char *name;
-        quint8 kod;
-        const char *anyag;
-        TRaktariHely rol, re;
-        bool fromShelf;
-    } movements[] = {
-        {"another item onto its shelf", rmkTobblet, "A1", w.position(1, "2"), w.position(1, "2"), false},
-        {"another item to a work sheet", rmkKiadas, "A1", w.position(1, "2"),
-         TRaktariHely::CreateWorkSheet("MLAP", "ML"), true},
-        {"a kit into another collector's box", rmkTobblet, "GY", w.position(1, "1", "GY"),
-         w.position(1, "1", "GY"), false},
-        {"the collector's component between shelves", rmkKiadas, "F", w.position(1, "3"), w.position(2, "3"), true},
+        std::function<void()> write;   // in the data module's transaction, left in flight
+    } elsewhere[] = {
+        {"another item onto its shelf", movement(rmkTobblet, "A1", std::nullopt, w.position(1, "2"))},
+        {"another item to a work sheet",
+         movement(rmkKiadas, "A1", w.position(1, "2"), TRaktariHely::CreateWorkSheet("MLAP", "ML"))},
+        {"a kit into another collector's box", movement(rmkTobblet, "GY", std::nullopt, w.position(1, "1", "GY"))},
+        {"the collector's component between shelves", movement(rmkKiadas, "F", w.position(1, "3"), w.position(2, "3"))},
+        {"another item saved", save("UPDATE TTORZS SET FNEV = 'Új név' WHERE FRAKTKOD = 'A1'")},
+        {"another type and group saved",
+         save("EXECUTE BLOCK AS BEGIN UPDATE TTIPUSOK SET FLEIRAS = 'új' WHERE FAZONOSITO = 1; UPDATE TCSOPORTOK SET "
+              "FLEIRAS = 'új' WHERE FAZONOSITO = 1; END")},
     };
     const auto clerk = w.openSecond();
     MasterLists clerkLists;
     clerkLists.load(*clerk);
-    const QDateTime today(appclock::today(), QTime(0, 0));
-    for (const auto &m : movements) {
-        SCOPED_TRACE(m.name);
-        db::Transaction movement(w.dm->conDB);
-        auto item = w.item(m.anyag);
-        item->DefBeszar = 10;
-        auto action = TRaktariAnyagMozgasAkcio::Create(m.kod, item, m.fromShelf ? &m.rol : nullptr, &m.re, 1,
-                                                       nullptr, today, "");
-        TMozgasokArray ids;
-        action->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"), w.dm->stmt("qTulajErtekekRaktKod"),
-                    "elso", false, 1, ids);
+    for (const auto &e : elsewhere) {
+        SCOPED_TRACE(e.name);
+        db::Transaction inFlight(w.dm->conDB);
+        e.write();
         for (const auto &c : changes) {
             SCOPED_TRACE(c.name);
             // Checked and written once, as the first run of useguard::Run does;
@@ -801,7 +807,7 @@ TEST(EngineConcurrency, AGuardedChangeDoesNotMeetMovementsElsewhere)
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         }
-        movement.commit();
+        inFlight.commit();
     }
     ExpectStockSound(w.dm->conDB);
 }
