@@ -48,12 +48,18 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Where a stock row lies, as the stock windows name positions.
+// Where a stock row lies, as the stock windows name positions. Of the places
+// only its own is read: the guarded change that tells it meets no work on
+// others.
 QString helyText(TDM &dm, const QString &ktgh)
 {
+    const QString code = ktgh.trimmed();
+    db::Statement &q = dm.stmt(QStringLiteral("qKoltseghely"));
+    q.close();
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(TRaktariHely::KtghId(code));
     TAltKtghList ktghk;
-    ktghk.LoadFromDB(dm.stmt(QStringLiteral("tKoltseghelyek")));
-    const TRaktariHely hely = TRaktariHely::CreateFromCode(ktgh.trimmed(), ktghk);
+    ktghk.LoadFromDB(q);
+    const TRaktariHely hely = TRaktariHely::CreateFromCode(code, ktghk);
     if (hely.Ktgh->IntId() == 0 && hely.Sor == QLatin1String("MLAP"))
         return QStringLiteral("munkalap ") + quoted(hely.Doboz);
     return hely.GetText();

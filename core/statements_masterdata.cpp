@@ -136,6 +136,8 @@ void registerMasterDataGuards(Catalogue &c)
 
     // The stored type before a type change (a type is not changed while the row is in use).
     c.add("qKtghTipus", "SELECT FTIPUS FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+    // One place, as the lists load it: where a use that stands in the way lies.
+    c.add("qKoltseghely", "SELECT * FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
     // The stored group function of a group, and of a type's group.
     c.add("qCsoportFunkcio", "SELECT FFUNKCIO FROM TCSOPORTOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
     c.add("qTipusFunkcio",

@@ -812,6 +812,45 @@ TEST(EngineConcurrency, AGuardedChangeDoesNotMeetWorkElsewhere)
     ExpectStockSound(w.dm->conDB);
 }
 
+// A refusal names the place where the stock in the way lies, reading that
+// place alone: another place's save in flight does not hold it up.
+TEST(EngineConcurrency, ARefusalReadsOnlyThePlaceItNames)
+{
+    StockWorld w(QStringLiteral("engine-conc-refusal"));
+    w.addLot("B", w.position(1, "1", "GY").GetCode(), 4, 30);
+    w.addLot("A1", w.position(2).GetCode(), 5, 10);
+    const struct {
+        const char *name;
+        int renamed;   // the other place, saved and not committed meanwhile
+        std::function<QString(TDM &)> check;
+        QString refusal;
+    } cases[] = {
+        {"the collector deleted, stock in its box", 2,
+         [](TDM &dm) { return gyujto::TorlesHiba(dm, "GY", "Tétel GY"); },
+         QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") + FormatRate(4) + ")."},
+        {"an item with stock of its own made a collector", 1,
+         [](TDM &dm) { return gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Tetel("A1"), cfEgysegGyujto); },
+         QStringLiteral("A(z) \"A1\" tétel nem lehet gyüjtő, mert saját készlete van: Mellékraktár [Sor:0001 "
+                        "Oszlop:0001 Polc:0001], ") + FormatRate(5) + "!"},
+    };
+    const auto clerk = w.openSecond();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Transaction inFlight(w.dm->conDB);
+        w.dm->conDB.executeImmediate(
+            QStringLiteral("UPDATE TKOLTSEGHELYEK SET FNEV = FNEV || ' (új)' WHERE FAZONOSITO = %1").arg(c.renamed));
+        QString refusal;
+        const QString error = errorOf([&] {
+            UseGuardTransaction change(*clerk);
+            refusal = c.check(*clerk);
+        });
+        inFlight.rollback();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(refusal.toStdString(), c.refusal.toStdString());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
