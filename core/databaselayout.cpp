@@ -42,6 +42,22 @@ IndexState openLotsIndexState(db::Connection &c)
     return indexState(c, OpenLotsIndex());
 }
 
+// Those of the named indexes that are absent or switched off.
+QStringList notActive(db::Connection &c, const QStringList &names)
+{
+    QStringList missing;
+    for (const QString &name : names)
+        if (indexState(c, name) != IndexState::Active)
+            missing << name;
+    return missing;
+}
+
+// The indexes the upgrade creates by name from the schema's statements.
+QStringList namedIndexes()
+{
+    return CatalogueIndexes() + StockRowIndexes();
+}
+
 enum class FunctionKind { Psql, ExternalLibrary, OtherEngine };
 
 std::map<QString, FunctionKind> declaredFunctions(db::Connection &c)
@@ -299,6 +315,12 @@ const QStringList &CatalogueIndexes()
     return names;
 }
 
+const QStringList &StockRowIndexes()
+{
+    static const QStringList names = {QStringLiteral("KESZLET_ANYAG_HELY"), QStringLiteral("KESZLET_HELY_FORDITVA")};
+    return names;
+}
+
 Findings Inspect(db::Connection &connection)
 {
     Findings f;
@@ -311,9 +333,8 @@ Findings Inspect(db::Connection &connection)
             f.externalFunctions << name;
     }
     f.openLotsIndexMissing = openLotsIndexState(connection) != IndexState::Active;
-    for (const QString &name : CatalogueIndexes())
-        if (indexState(connection, name) != IndexState::Active)
-            f.catalogueIndexesMissing << name;
+    f.catalogueIndexesMissing = notActive(connection, CatalogueIndexes());
+    f.stockRowIndexesMissing = notActive(connection, StockRowIndexes());
     f.singleColumns = floatColumns(connection);
     f.wideningUnfinished = wideningUnderWay(connection).has_value();
     return f;
@@ -346,6 +367,9 @@ QString UpgradeNeededMessage(const Findings &findings, const QString &database, 
     if (!findings.catalogueIndexesMissing.isEmpty())
         lacks << QStringLiteral("hiányzik a törzselemek indexe (%1)")
                      .arg(findings.catalogueIndexesMissing.join(QStringLiteral(", ")));
+    if (!findings.stockRowIndexesMissing.isEmpty())
+        lacks << QStringLiteral("hiányzik a készletsorok indexe (%1)")
+                     .arg(findings.stockRowIndexesMissing.join(QStringLiteral(", ")));
     return QStringLiteral("az adatbázis frissítése szükséges: %1.\nA frissítés (az adatbázis gazdájaként): %2")
         .arg(lacks.join(QStringLiteral("; ")), UpgradeCommand(database, programUser));
 }
@@ -437,8 +461,8 @@ SchemaPieces PiecesOf(const QString &schemaScript)
         } else if (const auto m = index.match(stmt); m.hasMatch()) {
             if (m.captured(1).compare(OpenLotsIndex(), Qt::CaseInsensitive) == 0)
                 pieces.openLotsIndex = stmt;
-            else if (CatalogueIndexes().contains(m.captured(1), Qt::CaseInsensitive))
-                pieces.catalogueIndexes[m.captured(1).toUpper()] = stmt;
+            else if (namedIndexes().contains(m.captured(1), Qt::CaseInsensitive))
+                pieces.indexes[m.captured(1).toUpper()] = stmt;
         } else if (const auto m = table.match(stmt); m.hasMatch()) {
             const QString tableName = m.captured(1).toUpper();
             for (auto it = doubleColumn.globalMatch(stmt); it.hasNext();)
@@ -451,8 +475,8 @@ SchemaPieces PiecesOf(const QString &schemaScript)
             lacking << name;
     if (pieces.openLotsIndex.isEmpty())
         lacking << OpenLotsIndex();
-    for (const QString &name : CatalogueIndexes())
-        if (!pieces.catalogueIndexes.count(name))
+    for (const QString &name : namedIndexes())
+        if (!pieces.indexes.count(name))
             lacking << name;
     if (!lacking.isEmpty())
         throw db::Error(QStringLiteral("A sémafájlból hiányzik: %1").arg(lacking.join(QStringLiteral(", "))));
@@ -460,6 +484,27 @@ SchemaPieces PiecesOf(const QString &schemaScript)
 }
 
 namespace {
+
+// One upgrade step: the named indexes created from the schema's statements, or
+// switched back on; returns its report line.
+QString createIndexes(db::Connection &connection, const SchemaPieces &schema, const QString &step,
+                      const QStringList &names, const StopCheck &stopRequested)
+{
+    QStringList made;
+    for (const QString &name : names) {
+        const IndexState state = indexState(connection, name);
+        if (state == IndexState::Active)
+            continue;
+        inTransaction(connection, step, [&] {
+            connection.executeImmediate(state == IndexState::Inactive
+                                            ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
+                                            : schema.indexes.at(name));
+        }, stopRequested);
+        made << name;
+    }
+    return made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(step)
+                          : QStringLiteral("%1: elkészült (%2).").arg(step, made.join(QStringLiteral(", ")));
+}
 
 QStringList upgradeSteps(db::Connection &connection, const SchemaPieces &schema, bool widenFloats,
                          const StopCheck &stopRequested, const StepDone &stepDone)
@@ -535,22 +580,11 @@ QStringList upgradeSteps(db::Connection &connection, const SchemaPieces &schema,
         break;
     }
 
-    // 4. The indexes of the item catalogue.
-    const QString catalogueStep = QStringLiteral("törzselemek indexei");
-    QStringList made;
-    for (const QString &name : CatalogueIndexes()) {
-        const IndexState state = indexState(connection, name);
-        if (state == IndexState::Active)
-            continue;
-        inTransaction(connection, catalogueStep, [&] {
-            connection.executeImmediate(state == IndexState::Inactive
-                                            ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
-                                            : schema.catalogueIndexes.at(name));
-        }, stopRequested);
-        made << name;
-    }
-    report(made.isEmpty() ? QStringLiteral("%1: nincs teendő.").arg(catalogueStep)
-                          : QStringLiteral("%1: elkészült (%2).").arg(catalogueStep, made.join(QStringLiteral(", "))));
+    // 4. The indexes of the item catalogue; 5. those of the stock rows.
+    report(createIndexes(connection, schema, QStringLiteral("törzselemek indexei"), CatalogueIndexes(),
+                         stopRequested));
+    report(createIndexes(connection, schema, QStringLiteral("készletsorok indexei"), StockRowIndexes(),
+                         stopRequested));
     return lines;
 }
 

@@ -5,9 +5,10 @@
 //
 // The older layout declared SUBSTR, RTRIM and LTRIM from the server's external
 // function library (which our server refuses to run), had no index over open
-// lots and kept every number in single-precision FLOAT columns. The program
-// needs the first two mended; FLOAT columns are read cleanly as they are, and
-// widening them to DOUBLE PRECISION is optional.
+// lots, over the item catalogue or over the stock rows of one item or one
+// collector's boxes, and kept every number in single-precision FLOAT columns.
+// The program needs all but the last mended; FLOAT columns are read cleanly as
+// they are, and widening them to DOUBLE PRECISION is optional.
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,9 @@ const QStringList &StringFunctions();
 QString OpenLotsIndex();
 // The indexes the master item window's name list and search use.
 const QStringList &CatalogueIndexes();
+// The indexes through which a change of an item's group function or of a
+// collector's make-up reads the stock of those alone (core/gyujtoszabaly.h).
+const QStringList &StockRowIndexes();
 
 // What a database has of the pieces above.
 struct Findings {
@@ -34,6 +38,7 @@ struct Findings {
     QStringList missingFunctions;    // not declared at all
     bool openLotsIndexMissing = false;
     QStringList catalogueIndexesMissing;   // absent or switched off
+    QStringList stockRowIndexesMissing;    // absent or switched off
     QStringList singleColumns;       // "TABLE.COLUMN" of every FLOAT column of the user tables
     // A widening of FLOAT columns was started and not finished: their values
     // still carry the single-precision noise (12.300000190734863).
@@ -42,7 +47,7 @@ struct Findings {
     bool upgradeNeeded() const
     {
         return !externalFunctions.isEmpty() || !missingFunctions.isEmpty() || openLotsIndexMissing
-            || wideningUnfinished || !catalogueIndexesMissing.isEmpty();
+            || wideningUnfinished || !catalogueIndexesMissing.isEmpty() || !stockRowIndexesMissing.isEmpty();
     }
 };
 Findings Inspect(db::Connection &connection);
@@ -76,7 +81,8 @@ bool CheckAfterConnect(db::Connection &connection, const QString &database);
 struct SchemaPieces {
     std::map<QString, QString> functions;   // name -> CREATE FUNCTION statement
     QString openLotsIndex;                  // its CREATE INDEX statement
-    std::map<QString, QString> catalogueIndexes;   // name -> CREATE INDEX statement
+    // name -> CREATE INDEX statement, of the catalogue's and the stock rows' indexes
+    std::map<QString, QString> indexes;
     QStringList doubleColumns;              // "TABLE.COLUMN" declared DOUBLE PRECISION
 };
 // Reads them from the text of the schema script; a missing piece throws db::Error.
@@ -96,7 +102,8 @@ using StepDone = std::function<void(const QString &line)>;
 //     widening (naming its columns) until the values are clean, so a run after
 //     a failure, with or without widenFloats, finishes it and removes the helper;
 //  3. the index over open lots is created (or switched back on);
-//  4. so are the indexes of the item catalogue.
+//  4. so are the indexes of the item catalogue;
+//  5. and those of the stock rows.
 // Returns one Hungarian line per step, each also handed to stepDone when the
 // step is done. A failing step throws db::Error that says truthfully what was
 // and was not done; the steps before it stay committed (their lines have

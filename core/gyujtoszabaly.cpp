@@ -20,15 +20,27 @@ namespace gyujto {
 
 namespace {
 
+// A statement on the touched items in the form for their kind (one item, a
+// type's, a group's: core/statements_masterdata.cpp), opened.
 db::Statement &opened(TDM &dm, const char *name, const Erintett &erintett)
 {
-    db::Statement &q = dm.stmt(QString::fromLatin1(name));
-    q.close();
-    q.param(QStringLiteral("RAKTKOD")).setAsString(erintett.raktKod);
-    q.param(QStringLiteral("TIPUS")).setAsInteger(erintett.tipus);
-    q.param(QStringLiteral("CSOPORT")).setAsInteger(erintett.csoport);
-    q.open();
-    return q;
+    const QString base = QString::fromLatin1(name);
+    db::Statement *q = nullptr;
+    if (erintett.tipus != -1) {
+        q = &dm.stmt(base + QStringLiteral("Tipus"));
+        q->close();
+        q->param(QStringLiteral("TIPUS")).setAsInteger(erintett.tipus);
+    } else if (erintett.csoport != -1) {
+        q = &dm.stmt(base + QStringLiteral("Csoport"));
+        q->close();
+        q->param(QStringLiteral("CSOPORT")).setAsInteger(erintett.csoport);
+    } else {
+        q = &dm.stmt(base + QStringLiteral("Tetel"));
+        q->close();
+        q->param(QStringLiteral("RAKTKOD")).setAsString(erintett.raktKod);
+    }
+    q->open();
+    return *q;
 }
 
 QString quoted(const QString &text)
@@ -36,12 +48,18 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Where a stock row lies, as the stock windows name positions.
+// Where a stock row lies, as the stock windows name positions. Of the places
+// only its own is read: the guarded change that tells it meets no work on
+// others.
 QString helyText(TDM &dm, const QString &ktgh)
 {
+    const QString code = ktgh.trimmed();
+    db::Statement &q = dm.stmt(QStringLiteral("qKoltseghely"));
+    q.close();
+    q.param(QStringLiteral("AZONOSITO")).setAsInteger(TRaktariHely::KtghId(code));
     TAltKtghList ktghk;
-    ktghk.LoadFromDB(dm.stmt(QStringLiteral("tKoltseghelyek")));
-    const TRaktariHely hely = TRaktariHely::CreateFromCode(ktgh.trimmed(), ktghk);
+    ktghk.LoadFromDB(q);
+    const TRaktariHely hely = TRaktariHely::CreateFromCode(code, ktghk);
     if (hely.Ktgh->IntId() == 0 && hely.Sor == QLatin1String("MLAP"))
         return QStringLiteral("munkalap ") + quoted(hely.Doboz);
     return hely.GetText();

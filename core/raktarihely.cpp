@@ -40,13 +40,19 @@ QString TRaktariHely::NormalizeBox(const QString &text)
     return text.mid(from, to - from);
 }
 
-TRaktariHely TRaktariHely::CreateFromCode(const QString &Code, const TAltKtghList &KtghList)
+int TRaktariHely::KtghId(const QString &Code)
 {
     const QString idText = Code.left(4);
     bool ok = false;
     const int id = idText.toInt(&ok, 10);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' nem érvényes egész szám").arg(idText));
+    return id;
+}
+
+TRaktariHely TRaktariHely::CreateFromCode(const QString &Code, const TAltKtghList &KtghList)
+{
+    const int id = KtghId(Code);
 
     TRaktariHely hely;
     hely.Ktgh = std::dynamic_pointer_cast<TAltKtgh>(KtghList.FindById(QString::number(id)));

@@ -29,6 +29,9 @@ public:
     // cost centre with id 0 and an empty name. EConvertError when the first 4
     // characters are not an integer.
     static TRaktariHely CreateFromCode(const QString &Code, const TAltKtghList &KtghList);
+    // The cost centre's id in a position code (its first 4 characters);
+    // EConvertError when they are not an integer.
+    static int KtghId(const QString &Code);
 
     // The work-sheet pseudo position: callers pass "MLAP" and the trimmed number.
     static TRaktariHely CreateWorkSheet(const QString &Sor, const QString &Doboz);

@@ -136,6 +136,8 @@ void registerMasterDataGuards(Catalogue &c)
 
     // The stored type before a type change (a type is not changed while the row is in use).
     c.add("qKtghTipus", "SELECT FTIPUS FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
+    // One place, as the lists load it: where a use that stands in the way lies.
+    c.add("qKoltseghely", "SELECT * FROM TKOLTSEGHELYEK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
     // The stored group function of a group, and of a type's group.
     c.add("qCsoportFunkcio", "SELECT FFUNKCIO FROM TCSOPORTOK WHERE FAZONOSITO = :AZONOSITO", {{"AZONOSITO", I}});
     c.add("qTipusFunkcio",
@@ -332,52 +334,78 @@ void registerItems(Catalogue &c)
 
     // What stands in the way of a group change (core/gyujtoszabaly.h). The
     // items touched: one by its code, those of a type, or those of a group;
-    // their function is the one stored now.
-    const QString erintett = QStringLiteral(
-        " LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON cs.FAZONOSITO = ti.FCSOPORT "
-        "WHERE (t.FRAKTKOD = :RAKTKOD OR t.FCSOPTIP = :TIPUS OR ti.FCSOPORT = :CSOPORT) ");
-    c.add("qGyujtoElemeTorzs",
-          QStringLiteral("SELECT g.FGYUJTOKOD, g.FTETELKOD FROM TRAKTGYUJTO g JOIN TTORZS t ON t.FRAKTKOD = "
-                         "g.FTETELKOD") +
-              erintett + QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 2 ORDER BY g.FTETELKOD, g.FGYUJTOKOD"),
-          {{"TIPUS", I}, {"CSOPORT", I}});
-    c.add("qSajatKeszletTorzs",
-          QStringLiteral("SELECT k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TKESZLET k JOIN TTORZS t ON t.FRAKTKOD = "
-                         "k.FANYAGKOD") +
-              erintett +
-              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"),
-          {{"TIPUS", I}, {"CSOPORT", I}});
-    // Stock in a collector's boxes, of whatever item, found by the box code
-    // (the rows whose position code ends with the collector's code).
-    c.add("qGyujtoDobozKeszletTorzs",
-          QStringLiteral("SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN TKESZLET k ON "
-                         "k.FKTGH LIKE '%' || t.FRAKTKOD") +
-              erintett +
-              QStringLiteral("AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 ORDER BY t.FRAKTKOD, k.FKTGH, k.FANYAGKOD"),
-          {{"TIPUS", I}, {"CSOPORT", I}});
-    // The same for the collectors of the touched items that are components
-    // and not activities yet.
-    c.add("qGyujtoElemDobozKeszletTorzs",
-          QStringLiteral("SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN "
-                         "TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FKTGH LIKE '%' || "
-                         "g.FGYUJTOKOD") +
-              erintett +
-              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, "
-                             "g.FGYUJTOKOD, k.FKTGH, k.FANYAGKOD"),
-          {{"TIPUS", I}, {"CSOPORT", I}});
-    // Stock on a work sheet of a component: of the collector's own, or of the
-    // touched items that are components and not activities yet.
+    // their function is the one stored now. A guarded change reads these in
+    // its checking transaction, which fails on any row in flight that it
+    // visits: so each statement comes in one form per kind of touched items,
+    // named with the suffix "Tetel", "Tipus" or "Csoport", that reaches the
+    // items, their components and their stock rows through indexes alone and
+    // visits no row of other items, collectors or places. The server keeps
+    // the order of outer joins as written: from the touched items on, each
+    // table is reached through the rows before it, and the conditions in the
+    // WHERE that need the joined row (a component, a stock row) make the
+    // result that of inner joins.
+    const struct {
+        const char *suffix;
+        const char *items;   // t, ti and cs
+        const char *where;
+    } touched[] = {
+        {"Tetel",
+         "TTORZS t LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON cs.FAZONOSITO = "
+         "ti.FCSOPORT",
+         "t.FRAKTKOD = :RAKTKOD"},
+        {"Tipus",
+         "TTORZS t LEFT JOIN TTIPUSOK ti ON ti.FAZONOSITO = t.FCSOPTIP LEFT JOIN TCSOPORTOK cs ON cs.FAZONOSITO = "
+         "ti.FCSOPORT",
+         "t.FCSOPTIP = :TIPUS"},
+        {"Csoport",
+         "TCSOPORTOK cs LEFT JOIN TTIPUSOK ti ON ti.FCSOPORT = cs.FAZONOSITO LEFT JOIN TTORZS t ON t.FCSOPTIP = "
+         "ti.FAZONOSITO",
+         "cs.FAZONOSITO = :CSOPORT"},
+    };
+    // Stock in a collector's boxes, of whatever item, is found by the box
+    // code: the rows whose position code ends with the collector's code, that
+    // is whose reversed code starts with the reversed collector's code (the
+    // index KESZLET_HELY_FORDITVA).
+    const struct {
+        const char *name;
+        const char *sql;   // %1: the touched items, %2: which
+    } byTouched[] = {
+        {"qGyujtoElemeTorzs",
+         "SELECT g.FGYUJTOKOD, g.FTETELKOD FROM %1 LEFT JOIN TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD WHERE %2 AND "
+         "COALESCE(cs.FFUNKCIO, 0) <> 2 AND g.FGYUJTOKOD IS NOT NULL ORDER BY g.FTETELKOD, g.FGYUJTOKOD"},
+        {"qSajatKeszletTorzs",
+         "SELECT k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD WHERE %2 "
+         "AND COALESCE(cs.FFUNKCIO, 0) <> 2 AND k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH"},
+        // Stock in the boxes of the touched collectors.
+        {"qGyujtoDobozKeszletTorzs",
+         "SELECT t.FRAKTKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TKESZLET k ON REVERSE(k.FKTGH) "
+         "STARTING WITH REVERSE(t.FRAKTKOD) WHERE %2 AND cs.FFUNKCIO = 2 AND k.FMENNYISEG <> 0 ORDER BY t.FRAKTKOD, "
+         "k.FKTGH, k.FANYAGKOD"},
+        // The same for the collectors of the touched items that are
+        // components and not activities yet.
+        {"qGyujtoElemDobozKeszletTorzs",
+         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TRAKTGYUJTO g ON "
+         "g.FTETELKOD = t.FRAKTKOD LEFT JOIN TKESZLET k ON REVERSE(k.FKTGH) STARTING WITH REVERSE(g.FGYUJTOKOD) "
+         "WHERE %2 AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, "
+         "k.FKTGH, k.FANYAGKOD"},
+        // Stock on a work sheet of the touched items that are components and
+        // not activities yet.
+        {"qGyujtoElemMunkalapKeszletTorzs",
+         "SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM %1 LEFT JOIN TRAKTGYUJTO g ON "
+         "g.FTETELKOD = t.FRAKTKOD LEFT JOIN TKESZLET k ON k.FANYAGKOD = g.FTETELKOD AND k.FKTGH STARTING WITH "
+         "'0000MLAP' WHERE %2 AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, "
+         "g.FGYUJTOKOD, k.FKTGH"},
+    };
+    for (const auto &s : byTouched)
+        for (const auto &t : touched)
+            c.add((QByteArray(s.name) + t.suffix).constData(),
+                  QString::fromLatin1(s.sql).arg(QLatin1String(t.items), QLatin1String(t.where)),
+                  {{"TIPUS", I}, {"CSOPORT", I}});
+    // Stock on a work sheet of a component of the collector's own.
     c.add("qGyujtoMunkalapKeszlet",
-          "SELECT g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TRAKTGYUJTO g JOIN TKESZLET k ON k.FANYAGKOD "
-          "= g.FTETELKOD WHERE g.FGYUJTOKOD = :RAKTKOD AND k.FKTGH STARTING WITH '0000MLAP' AND k.FMENNYISEG <> 0 "
-          "ORDER BY k.FANYAGKOD, k.FKTGH");
-    c.add("qGyujtoElemMunkalapKeszletTorzs",
-          QStringLiteral("SELECT g.FTETELKOD, g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TTORZS t JOIN "
-                         "TRAKTGYUJTO g ON g.FTETELKOD = t.FRAKTKOD JOIN TKESZLET k ON k.FANYAGKOD = t.FRAKTKOD") +
-              erintett +
-              QStringLiteral("AND COALESCE(cs.FFUNKCIO, 0) <> 1 AND k.FKTGH STARTING WITH '0000MLAP' AND "
-                             "k.FMENNYISEG <> 0 ORDER BY g.FTETELKOD, g.FGYUJTOKOD, k.FKTGH"),
-          {{"TIPUS", I}, {"CSOPORT", I}});
+          "SELECT g.FGYUJTOKOD, k.FANYAGKOD, k.FKTGH, k.FMENNYISEG FROM TRAKTGYUJTO g LEFT JOIN TKESZLET k ON "
+          "k.FANYAGKOD = g.FTETELKOD AND k.FKTGH STARTING WITH '0000MLAP' WHERE g.FGYUJTOKOD = :RAKTKOD AND "
+          "k.FMENNYISEG <> 0 ORDER BY k.FANYAGKOD, k.FKTGH");
     // A collector's make-up as stored now, with the functions it relies on:
     // one row per component (none without components), each with the
     // collector's function; no row when the item is gone.

@@ -253,6 +253,14 @@ CREATE TABLE TKESZLET (
   CONSTRAINT KESZLET_PRIMARYKEY PRIMARY KEY (FKTGH, FANYAGKOD)
 );
 
+/* The stock rows of one item (its own stock, its stock on work sheets), and
+   those in the boxes of one collector: the rows whose position code ends with
+   the collector's code, found as the reversed codes that start with its code
+   reversed. A change of an item's group function or of a collector's
+   make-up reads these alone, not the stock of others. */
+CREATE INDEX KESZLET_ANYAG_HELY ON TKESZLET (FANYAGKOD, FKTGH);
+CREATE INDEX KESZLET_HELY_FORDITVA ON TKESZLET COMPUTED BY (REVERSE(FKTGH));
+
 CREATE TABLE TRAKTGYUJTO (
   FGYUJTOKOD VARCHAR(70) NOT NULL,
   FTETELKOD VARCHAR(70) NOT NULL,

@@ -774,6 +774,196 @@ TEST(EngineConcurrency, AMakeUpChangeAndAKitBookedIntoTheBoxNeverBothCommit)
     SetMasterDataLockTimeout(timeout);
 }
 
+// A guarded change waits at most for the work in flight on what it changes,
+// never for work elsewhere: with another connection's work written and not
+// committed (another item onto its shelf or to a work sheet, a kit into
+// another collector's box, a component of the changed collector between two
+// shelves, another item, type or group saved), every change of a collector nobody uses, of its component's group
+// or type, or of an unused group or item checks and writes in its guarded
+// transaction at once: its reads meet none of the movement's rows.
+TEST(EngineConcurrency, AGuardedChangeDoesNotMeetWorkElsewhere)
+{
+    StockWorld w(QStringLiteral("engine-conc-elsewhere"));
+    // Group 4 "Szerszámok" (type 4) holds F, the component of the collector
+    // GY2, and D; group 5 "Üres" (type 5) holds U. Nobody moves any of these
+    // but F, and F only between shelves.
+    w.exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Szerszámok', 0)");
+    w.exec("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('Üres', 0)");
+    w.exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Fogó', 4)");
+    w.exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Üres típus', 5)");
+    for (const auto &[code, tipus] : {std::pair{"F", 4}, {"D", 4}, {"U", 5}, {"GY2", 3}})
+        w.exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
+                              "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, 10, "
+                              "'DB')")
+                   .arg(QLatin1String(code))
+                   .arg(tipus));
+    w.exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY2', 'F', 1)");
+    w.lists.load(*w.dm);
+    w.addLot("A1", w.position(1, "2").GetCode(), 10, 10);
+    w.addLot("A", w.position(1, "1", "GY").GetCode(), 2, 10);
+    w.addLot("F", w.position(1, "3").GetCode(), 10, 10);
+
+    const auto lock = [](TDM &dm, const QString &sql) {
+        db::Statement q(dm.conDB, sql);
+        q.open();
+        q.close();
+    };
+    const QString gy2 = QStringLiteral("SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'GY2' WITH LOCK");
+    const struct {
+        const char *name;
+        std::function<QString(TDM &, MasterLists &)> change;   // locks, checks and writes; the check's refusal
+    } changes[] = {
+        {"a component added to a collector nobody uses",
+         [&](TDM &dm, MasterLists &lists) {
+             lock(dm, gy2);
+             QString refusal = gyujto::ElemValtozasHiba(dm, "GY2");
+             dm.conDB.executeImmediate("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY2', "
+                                       "'D', 1)");
+             return refusal + gyujto::UjElemHiba(dm.stmt("qGyujtoOsszetetel"), "GY2", *w.item("D", &dm, &lists));
+         }},
+        {"its component deleted",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, gy2);
+             dm.conDB.executeImmediate("DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY2' AND FTETELKOD = 'F'");
+             return gyujto::ElemValtozasHiba(dm, "GY2");
+         }},
+        {"the collector deleted",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, gy2);
+             const QString refusal = gyujto::TorlesHiba(dm, "GY2", "Tétel GY2");
+             dm.conDB.executeImmediate("DELETE FROM TRAKTGYUJTO WHERE FGYUJTOKOD = 'GY2'");
+             dm.conDB.executeImmediate("DELETE FROM TTORZS WHERE FRAKTKOD = 'GY2'");
+             return refusal;
+         }},
+        {"the collector made a plain item in the item window",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, gy2);
+             const QString refusal = gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Tetel("GY2"), cfRaktariTetel);
+             dm.conDB.executeImmediate("UPDATE TTORZS SET FCSOPTIP = 5 WHERE FRAKTKOD = 'GY2'");
+             return refusal;
+         }},
+        {"the group of its component made activities",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, "SELECT FIDO FROM TCSOPORTOK WHERE FAZONOSITO = 4 WITH LOCK");
+             const QString refusal = gyujto::FunkcioValtozasHiba(dm, gyujto::Erintett::Csoport(4),
+                                                                 dm.stmt("qCsoportFunkcio"), 4, cfTevekenyseg);
+             dm.conDB.executeImmediate("UPDATE TCSOPORTOK SET FFUNKCIO = 1 WHERE FAZONOSITO = 4");
+             return refusal;
+         }},
+        {"the type of its component moved into the group of activities",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, "SELECT FIDO FROM TTIPUSOK WHERE FAZONOSITO = 4 WITH LOCK");
+             const QString refusal = gyujto::FunkcioValtozasHiba(dm, gyujto::Erintett::Tipus(4),
+                                                                 dm.stmt("qTipusFunkcio"), 4, cfTevekenyseg);
+             dm.conDB.executeImmediate("UPDATE TTIPUSOK SET FCSOPORT = 2 WHERE FAZONOSITO = 4");
+             return refusal;
+         }},
+        {"an unused group made collectors",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, "SELECT FIDO FROM TCSOPORTOK WHERE FAZONOSITO = 5 WITH LOCK");
+             const QString refusal = gyujto::FunkcioValtozasHiba(dm, gyujto::Erintett::Csoport(5),
+                                                                 dm.stmt("qCsoportFunkcio"), 5, cfEgysegGyujto);
+             dm.conDB.executeImmediate("UPDATE TCSOPORTOK SET FFUNKCIO = 2 WHERE FAZONOSITO = 5");
+             return refusal;
+         }},
+        {"an unused item made a collector in the item window",
+         [&](TDM &dm, MasterLists &) {
+             lock(dm, "SELECT FIDO FROM TTORZS WHERE FRAKTKOD = 'U' WITH LOCK");
+             const QString refusal = gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Tetel("U"), cfEgysegGyujto);
+             dm.conDB.executeImmediate("UPDATE TTORZS SET FCSOPTIP = 3 WHERE FRAKTKOD = 'U'");
+             return refusal;
+         }},
+    };
+    const QDateTime today(appclock::today(), QTime(0, 0));
+    // A movement as the stock windows run it, in the data module's transaction.
+    const auto movement = [&](quint8 kod, const char *anyag, std::optional<TRaktariHely> rol, TRaktariHely re) {
+        return [=, &w] {
+            auto item = w.item(anyag);
+            item->DefBeszar = 10;
+            auto m = TRaktariAnyagMozgasAkcio::Create(kod, item, rol ? &*rol : nullptr, &re, 1, nullptr, today, "");
+            TMozgasokArray ids;
+            m->Run(w.dm->stmt("qRaktGyujtoRaktkod"), w.dm->stmt("qTorzsRaktKod"),
+                   w.dm->stmt("qTulajErtekekRaktKod"), "elso", false, 1, ids);
+        };
+    };
+    const auto save = [&](const char *sql) { return [sql, &w] { w.dm->conDB.executeImmediate(sql); }; };
+    const struct {
+        const char *name;
+        std::function<void()> write;   // in the data module's transaction, left in flight
+    } elsewhere[] = {
+        {"another item onto its shelf", movement(rmkTobblet, "A1", std::nullopt, w.position(1, "2"))},
+        {"another item to a work sheet",
+         movement(rmkKiadas, "A1", w.position(1, "2"), TRaktariHely::CreateWorkSheet("MLAP", "ML"))},
+        {"a kit into another collector's box", movement(rmkTobblet, "GY", std::nullopt, w.position(1, "1", "GY"))},
+        {"the collector's component between shelves", movement(rmkKiadas, "F", w.position(1, "3"), w.position(2, "3"))},
+        {"another item saved", save("UPDATE TTORZS SET FNEV = 'Új név' WHERE FRAKTKOD = 'A1'")},
+        {"another type and group saved",
+         save("EXECUTE BLOCK AS BEGIN UPDATE TTIPUSOK SET FLEIRAS = 'új' WHERE FAZONOSITO = 1; UPDATE TCSOPORTOK SET "
+              "FLEIRAS = 'új' WHERE FAZONOSITO = 1; END")},
+    };
+    const auto clerk = w.openSecond();
+    MasterLists clerkLists;
+    clerkLists.load(*clerk);
+    for (const auto &e : elsewhere) {
+        SCOPED_TRACE(e.name);
+        db::Transaction inFlight(w.dm->conDB);
+        e.write();
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.name);
+            // Checked and written once, as the first run of useguard::Run does;
+            // rolled back, so that every change starts from the same world.
+            QString refusal;
+            const QString error = errorOf([&] {
+                UseGuardTransaction change(*clerk);
+                refusal = c.change(*clerk, clerkLists);
+            });
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        }
+        inFlight.commit();
+    }
+    ExpectStockSound(w.dm->conDB);
+}
+
+// A refusal names the place where the stock in the way lies, reading that
+// place alone: another place's save in flight does not hold it up.
+TEST(EngineConcurrency, ARefusalReadsOnlyThePlaceItNames)
+{
+    StockWorld w(QStringLiteral("engine-conc-refusal"));
+    w.addLot("B", w.position(1, "1", "GY").GetCode(), 4, 30);
+    w.addLot("A1", w.position(2).GetCode(), 5, 10);
+    const struct {
+        const char *name;
+        int renamed;   // the other place, saved and not committed meanwhile
+        std::function<QString(TDM &)> check;
+        QString refusal;
+    } cases[] = {
+        {"the collector deleted, stock in its box", 2,
+         [](TDM &dm) { return gyujto::TorlesHiba(dm, "GY", "Tétel GY"); },
+         QStringLiteral("A(z) \"Tétel GY\" nem törölhető, mert használatban van: a dobozában lévő készlet (Főraktár "
+                        "[Sor:0001 Oszlop:0001 Polc:0001 Doboz:GY], \"B\" ") + FormatRate(4) + ")."},
+        {"an item with stock of its own made a collector", 1,
+         [](TDM &dm) { return gyujto::FunkcioValtasHiba(dm, gyujto::Erintett::Tetel("A1"), cfEgysegGyujto); },
+         QStringLiteral("A(z) \"A1\" tétel nem lehet gyüjtő, mert saját készlete van: Mellékraktár [Sor:0001 "
+                        "Oszlop:0001 Polc:0001], ") + FormatRate(5) + "!"},
+    };
+    const auto clerk = w.openSecond();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Transaction inFlight(w.dm->conDB);
+        w.dm->conDB.executeImmediate(
+            QStringLiteral("UPDATE TKOLTSEGHELYEK SET FNEV = FNEV || ' (új)' WHERE FAZONOSITO = %1").arg(c.renamed));
+        QString refusal;
+        const QString error = errorOf([&] {
+            UseGuardTransaction change(*clerk);
+            refusal = c.check(*clerk);
+        });
+        inFlight.rollback();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(refusal.toStdString(), c.refusal.toStdString());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 // Databases of the older layout: external string functions, FLOAT columns, no
-// index over open lots nor over item names and values. The check after
+// index over open lots, over item names and values nor over the stock rows of
+// an item or a collector's boxes. The check after
 // connecting names the upgrade, the upgrade (korvel-mkdb --upgrade) mends them
 // without touching a row, and every single-precision number reads back as the
 // decimal it was stored from.
@@ -67,7 +68,7 @@ void buildOldLayout(db::Connection &c)
     for (const QString &stmt : sqlscript::splitStatements(schemaText())) {
         const bool ourFunction = std::any_of(ours.functions.begin(), ours.functions.end(),
                                              [&stmt](const auto &f) { return f.second == stmt; });
-        const bool ourIndex = std::any_of(ours.catalogueIndexes.begin(), ours.catalogueIndexes.end(),
+        const bool ourIndex = std::any_of(ours.indexes.begin(), ours.indexes.end(),
                                           [&stmt](const auto &i) { return i.second == stmt; });
         if (ourFunction || ourIndex || stmt == ours.openLotsIndex || scriptOnly.match(stmt).hasMatch())
             continue;
@@ -334,6 +335,7 @@ TEST_F(OldLayoutTest, CheckNamesWhatIsLackingAndTheUpgrade)
     EXPECT_TRUE(found.missingFunctions.isEmpty());
     EXPECT_TRUE(found.openLotsIndexMissing);
     EXPECT_EQ(found.catalogueIndexesMissing, QStringList({"TORZS_NEV", "TULAJERTEK_TETEL_TULAJD"}));
+    EXPECT_EQ(found.stockRowIndexesMissing, QStringList({"KESZLET_ANYAG_HELY", "KESZLET_HELY_FORDITVA"}));
     EXPECT_EQ(found.singleColumns.size(), 14);
     EXPECT_TRUE(found.singleColumns.contains("TAFATIPUSOK.FAFA"));
 
@@ -341,6 +343,7 @@ TEST_F(OldLayoutTest, CheckNamesWhatIsLackingAndTheUpgrade)
     EXPECT_TRUE(message.startsWith("az adatbázis frissítése szükséges: ")) << message.toStdString();
     for (const QString &part : {QStringLiteral("SUBSTR, RTRIM, LTRIM"), QStringLiteral("ANYAGMOZGAS_NYITOTT_TETELEK"),
                                 QStringLiteral("TORZS_NEV, TULAJERTEK_TETEL_TULAJD"),
+                                QStringLiteral("KESZLET_ANYAG_HELY, KESZLET_HELY_FORDITVA"),
                                 QStringLiteral("korvel-mkdb --upgrade ") + m_db->params().database})
         EXPECT_TRUE(message.contains(part)) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("--grant-to"))) << message.toStdString();
@@ -355,11 +358,12 @@ TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
 {
     const QStringList before = rows();
     const QStringList first = runUpgrade(false);
-    ASSERT_EQ(first.size(), 4) << first.join('\n').toStdString();
+    ASSERT_EQ(first.size(), 5) << first.join('\n').toStdString();
     EXPECT_TRUE(first[0].contains("SUBSTR, RTRIM, LTRIM")) << first[0].toStdString();
     EXPECT_TRUE(first[1].contains("14 oszlop maradt")) << first[1].toStdString();
     EXPECT_TRUE(first[2].contains("elkészült")) << first[2].toStdString();
     EXPECT_TRUE(first[3].contains("elkészült (TORZS_NEV, TULAJERTEK_TETEL_TULAJD)")) << first[3].toStdString();
+    EXPECT_TRUE(first[4].contains("elkészült (KESZLET_ANYAG_HELY, KESZLET_HELY_FORDITVA)")) << first[4].toStdString();
 
     dblayout::Findings found = inspect();
     EXPECT_FALSE(found.upgradeNeeded());
@@ -367,14 +371,15 @@ TEST_F(OldLayoutTest, UpgradeKeepsEveryRowAndIsHarmlessTwice)
     EXPECT_EQ(rows(), before);
 
     const QStringList second = runUpgrade(false);
-    ASSERT_EQ(second.size(), 4);
+    ASSERT_EQ(second.size(), 5);
     EXPECT_TRUE(second[0].endsWith("nincs teendő.")) << second[0].toStdString();
     EXPECT_TRUE(second[2].endsWith("nincs teendő.")) << second[2].toStdString();
     EXPECT_TRUE(second[3].endsWith("nincs teendő.")) << second[3].toStdString();
+    EXPECT_TRUE(second[4].endsWith("nincs teendő.")) << second[4].toStdString();
     EXPECT_EQ(rows(), before);
 
     const QStringList widened = runUpgrade(true);
-    ASSERT_EQ(widened.size(), 4);
+    ASSERT_EQ(widened.size(), 5);
     EXPECT_TRUE(widened[1].contains("14 oszlop DOUBLE PRECISION lett")) << widened[1].toStdString();
     EXPECT_TRUE(inspect().singleColumns.isEmpty());
     EXPECT_EQ(rows(), before);   // the single-precision values, now in double columns
@@ -421,7 +426,7 @@ TEST_F(OldLayoutTest, WideningStoppedByAHeldRowIsFinishedByTheNextRun)
 
     const MkdbRun rerun = upgradeRun(false);
     EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
-    ASSERT_EQ(rerun.out.size(), 4) << rerun.out.join('\n').toStdString();
+    ASSERT_EQ(rerun.out.size(), 5) << rerun.out.join('\n').toStdString();
     EXPECT_TRUE(rerun.out[1].contains(QStringLiteral("félbemaradt szélesítés befejezve"))) << rerun.out[1].toStdString();
     EXPECT_EQ(helpers(), 0);
     const dblayout::Findings done = inspect();
@@ -497,6 +502,45 @@ TEST_F(OldLayoutTest, WidenedColumnsReadTheSame)
     expectEveryStatementPrepares();
     expectStringFunctionsRun();
     expectCleanReads();
+}
+
+// A database of the previous layout has all but the stock rows' indexes (or
+// has one of them switched off): the check names them, and the upgrade makes
+// the one and switches the other back on, doing nothing else.
+class PreviousLayoutTest : public OldLayoutTest {
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("previous_layout"));
+        db::Connection c;
+        m_db->connect(c);
+        c.executeImmediate(QStringLiteral("DROP INDEX KESZLET_HELY_FORDITVA"));
+        c.executeImmediate(QStringLiteral("ALTER INDEX KESZLET_ANYAG_HELY INACTIVE"));
+    }
+};
+
+TEST_F(PreviousLayoutTest, StockRowIndexesAreFoundMissingAndMade)
+{
+    const dblayout::Findings found = inspect();
+    EXPECT_TRUE(found.upgradeNeeded());
+    EXPECT_EQ(found.stockRowIndexesMissing, QStringList({"KESZLET_ANYAG_HELY", "KESZLET_HELY_FORDITVA"}));
+    EXPECT_TRUE(found.catalogueIndexesMissing.isEmpty());
+    EXPECT_FALSE(found.openLotsIndexMissing);
+    const QString message = dblayout::UpgradeNeededMessage(found, m_db->params().database);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("az adatbázis frissítése szükséges: hiányzik a készletsorok "
+                                                  "indexe (KESZLET_ANYAG_HELY, KESZLET_HELY_FORDITVA).")))
+        << message.toStdString();
+
+    const QStringList lines = runUpgrade(false);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(lines[i].endsWith("nincs teendő.")) << lines[i].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("készletsorok indexei: elkészült (KESZLET_ANYAG_HELY, KESZLET_HELY_FORDITVA)."));
+    EXPECT_FALSE(inspect().upgradeNeeded());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('KESZLET_ANYAG_HELY', "
+                                   "'KESZLET_HELY_FORDITVA') AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0")),
+              2);
+    expectEveryStatementPrepares();
 }
 
 // The main window stops right after connecting, before the login, and says
