@@ -451,15 +451,21 @@ public:
         ertekek.text(ertekek.param("RAKTKOD"), code);
         ertekek.query();
     }
-    // Takes a stock row under its row lock (creating a missing one, as the
-    // engine does) and returns its quantity and value.
-    std::pair<double, double> takeStock(const QString &place, const QString &code)
+    // Takes a stock row under its row lock and returns its quantity and
+    // value. A missing target row is made as the engine makes it: in a short
+    // transaction of its own that commits at once, then taken again.
+    std::pair<double, double> takeStock(const QString &place, const QString &code, bool target = false)
     {
         RawStmt &q = keszletZarolt;
         q.text(q.param("KTGH"), place);
         q.text(q.param("ANYAGKOD"), code);
         q.query();
         if (q.rows().empty()) {
+            if (!target)
+                return {0, 0};
+            const isc_tr_handle movement = raw.tr;
+            raw.tr = 0;
+            raw.start();
             iKeszlet.text(iKeszlet.param("KTGH"), place);
             iKeszlet.text(iKeszlet.param("ANYAGKOD"), code);
             iKeszlet.real(iKeszlet.param("MENNYISEG"), 0);
@@ -467,6 +473,9 @@ public:
             iKeszlet.stamp(iKeszlet.param("IDO"), appclock::now());
             iKeszlet.text(iKeszlet.param("USERID"), "");
             iKeszlet.exec();
+            raw.commit();
+            raw.tr = movement;
+            q.query();
             return {0, 0};
         }
         return {q.rows()[0][q.column("FMENNYISEG")], q.rows()[0][q.column("FERTEK")]};
@@ -510,7 +519,7 @@ public:
         mozgasAzon.integer(mozgasAzon.param("AZONOSITO"), key);
         mozgasAzon.query();
         loadItem(code);
-        const auto stock = takeStock(P1, code);
+        const auto stock = takeStock(P1, code, true);
         readPlaceKind();
         mozgasZarolt.integer(mozgasZarolt.param("AZONOSITO"), key);
         mozgasZarolt.query();
@@ -528,7 +537,7 @@ public:
         auto source = takeStock(P1, code);
         std::pair<double, double> target;
         if (transfer)
-            target = takeStock(P2, code);
+            target = takeStock(P2, code, true);
         readPlaceKind();
         lots.textAll("RAKTHELY", P1);
         lots.textAll("RAKTKOD", code);
