@@ -22,7 +22,6 @@ public:
     // false when the deadline has passed (then the work gives up).
     bool pause();
 
-    int attempts() const { return m_attempts; }
 
 private:
     QElapsedTimer m_clock;

@@ -24,23 +24,20 @@ namespace {
 // type's, a group's: core/statements_masterdata.cpp), opened.
 db::Statement &opened(TDM &dm, const char *name, const Erintett &erintett)
 {
-    const QString base = QString::fromLatin1(name);
-    db::Statement *q = nullptr;
-    if (erintett.tipus != -1) {
-        q = &dm.stmt(base + QStringLiteral("Tipus"));
-        q->close();
-        q->param(QStringLiteral("TIPUS")).setAsInteger(erintett.tipus);
-    } else if (erintett.csoport != -1) {
-        q = &dm.stmt(base + QStringLiteral("Csoport"));
-        q->close();
-        q->param(QStringLiteral("CSOPORT")).setAsInteger(erintett.csoport);
-    } else {
-        q = &dm.stmt(base + QStringLiteral("Tetel"));
-        q->close();
-        q->param(QStringLiteral("RAKTKOD")).setAsString(erintett.raktKod);
-    }
-    q->open();
-    return *q;
+    const bool byType = erintett.tipus != -1;
+    const bool byGroup = !byType && erintett.csoport != -1;
+    db::Statement &q = dm.stmt(QString::fromLatin1(name) + (byType    ? QStringLiteral("Tipus")
+                                                            : byGroup ? QStringLiteral("Csoport")
+                                                                      : QStringLiteral("Tetel")));
+    q.close();
+    if (byType)
+        q.param(QStringLiteral("TIPUS")).setAsInteger(erintett.tipus);
+    else if (byGroup)
+        q.param(QStringLiteral("CSOPORT")).setAsInteger(erintett.csoport);
+    else
+        q.param(QStringLiteral("RAKTKOD")).setAsString(erintett.raktKod);
+    q.open();
+    return q;
 }
 
 QString quoted(const QString &text)

@@ -164,8 +164,8 @@ void TKeszlet::Lock()
 {
     if (m_heldIn != 0 && m_heldIn == m_s.qKeszletZarolt->connection().transactionNumber())
         return;
-    // A row gone since the movement was built is created again in this
-    // transaction and starts from nothing.
+    // A row gone since the movement was built is absent again: a target is
+    // made anew by the walk that takes it (TakeStockRowsAgain).
     if (Tetel->CsoportFunkcio() == cfEgysegGyujto)
         Read(*m_s.qKeszlet);
     else

@@ -645,8 +645,9 @@ bool IsConcurrencyRefusal(const db::Error &error)
         return false;
     if (error.conflict())
         return true;
-    // Two clients creating the same stock row: the one that lost waits for
-    // the other's commit and is then refused with the key.
+    // A stock row made twice at the same moment, refused with its key (the
+    // engine makes rows in a transaction of their own that takes this in its
+    // stride; this keeps any other insert of one from failing the movement).
     return error.duplicateKey() && error.names().contains(QStringLiteral("TKESZLET"), Qt::CaseInsensitive);
 }
 

@@ -211,7 +211,9 @@ void SetMovementTimeout(int seconds);
 // Hungarian message that another user is working on the same stock, never
 // with the server's text. A lost connection is never run again: inside the
 // work it says that nothing was written; at the commit it says that the
-// outcome is unknown and how to check it.
+// outcome is unknown and how to check it. Stock rows the work made for goods
+// to come (TKeszlet::CreateIfAbsent) and left empty are taken away again when
+// it does not commit in the end, unless the connection is gone.
 void RunMovementTransaction(db::Connection &connection, const std::function<void()> &work);
 
 // Whether the error is one that RunMovementTransaction runs the work again for.

@@ -109,6 +109,7 @@ private:
     // read succeeded, else it keeps what it held and is marked as not
     // current. Either way the grid shows the list and no row is current.
     void ReloadList();
+
     QWidget *PanelLista;
     StringGridTable *grid_Items;
     QWidget *PanelButtons;

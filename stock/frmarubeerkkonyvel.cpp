@@ -264,8 +264,9 @@ void TfrmAruBeerkKonyvel::btn_KonyvelClick()
     });
 }
 
-// A missing target stock row is made when the posting runs, in a short
-// transaction of its own; a posting that fails takes it away again. An error while the movement is
+// The target stock row is taken before the receipt's row, as every posting
+// takes them; a missing one is made in a short transaction of its own, and a
+// posting that fails takes it away again. An error while the movement is
 // built goes to the general display (after the rollback); an error of the
 // posting itself to the "Hiba" box. The engine refuses a receipt that is
 // posted or gone by now. When other clients were in the way the whole
