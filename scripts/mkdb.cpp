@@ -20,13 +20,13 @@
 #include "platform/latin2.h"
 #include "platform/passwordhash.h"
 #include "platform/sqlscript.h"
+#include "scripts/databaseplace.h"
 #include "scripts/runlock.h"
 
 #include <ibase.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -143,25 +143,12 @@ CreationInputs readCreationInputs(const QString &schema, const QString &adminFil
     return in;
 }
 
-// The database path without a host goes to the embedded engine.
-bool throughServer(const QString &database)
-{
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    return colon > 1 && !database.startsWith(QLatin1Char('/')) && !database.startsWith(QLatin1Char('.'));
-}
-
 // The folder of the database's file, when it is on this machine; empty for
 // a remote server's.
 QString localFolderOf(const QString &database)
 {
-    QString path = database;
-    if (throughServer(database)) {
-        const QString host = database.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 0, 0).toLower();
-        if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1"))
-            return QString();
-        path = database.section(QLatin1Char(':'), 1);
-    }
-    return QFileInfo(path).absolutePath();
+    const DatabasePlace place = PlaceOf(database);
+    return place.remoteHost.isEmpty() ? QFileInfo(place.path).absolutePath() : QString();
 }
 
 // The operating system's reason for a failed file operation: its number when
@@ -368,7 +355,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
     RunLock lock;
     lockAgainstOtherRuns(lock, target, nothingCreated(target));
 
-    const bool embedded = !throughServer(target);
+    const bool embedded = !PlaceOf(target).throughServer;
     db::ConnectionParams working = params;
     db::Connection c;
     const db::StopTarget stoppable(c);
