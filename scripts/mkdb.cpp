@@ -346,12 +346,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
             const QString &grantTo)
 {
     const QString target = params.database;
-    CreationInputs inputs;
-    try {
-        inputs = readCreationInputs(schema, adminFile, demo);
-    } catch (const db::Error &e) {
-        throw Said{e.message() + QLatin1Char('\n') + nothingCreated(target)};
-    }
+    const CreationInputs inputs = readCreationInputs(schema, adminFile, demo);
     RunLock lock;
     lockAgainstOtherRuns(lock, target, nothingCreated(target));
 
@@ -432,12 +427,7 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
 {
     const QString database = params.database;
     const QString unchanged = nothingChanged(database);
-    dblayout::SchemaPieces pieces;
-    try {
-        pieces = dblayout::PiecesOf(latin2File(schema));
-    } catch (const db::Error &e) {
-        throw Said{e.message() + QLatin1Char('\n') + unchanged};
-    }
+    const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     RunLock lock;
     lockAgainstOtherRuns(lock, database, unchanged);
     db::Connection c;
@@ -547,6 +537,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << said.text << '\n';
         return 1;
     } catch (const db::Error &e) {
+        // An input file that cannot be read or used, before anything is touched.
         QTextStream(stderr) << e.message() << '\n' << outcome << '\n';
         return 1;
     }
