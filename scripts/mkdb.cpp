@@ -247,11 +247,14 @@ void lockAgainstOtherRuns(RunLock &lock, const QString &database, const QString 
                                   "befejezi; ha nem sikerült neki, futtassa újra ezt a parancsot.\n")
                        .arg(database)
                    + outcome};
-    case RunLock::Result::Failed:
+    case RunLock::Result::Failed: {
+        // Taken before anything else may set errno.
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         throw Said{QStringLiteral("A korvel-mkdb nem tudja kizárni, hogy egyszerre egy másik is dolgozzon ezen az "
                                   "adatbázison: %1. A zárolófájl (%2) nem nyitható meg: %3\n")
-                       .arg(database, RunLock::lockFile(database), QString::fromLocal8Bit(std::strerror(errno)))
+                       .arg(database, RunLock::lockFile(database), reason)
                    + outcome};
+    }
     }
 }
 
