@@ -91,6 +91,11 @@ QString nothingChanged(const QString &database)
 {
     return QStringLiteral("Az adatbázis nem változott: %1").arg(database);
 }
+// --check: whether the database is finished.
+QString notTold()
+{
+    return QStringLiteral("Nem derült ki, hogy kész-e.");
+}
 
 QString firstLineOf(const QString &path)
 {
@@ -235,6 +240,11 @@ void printLine(const QString &line)
     QTextStream(stdout) << line << Qt::endl;
 }
 
+void sayLeftoverRemoved(const QString &database)
+{
+    printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(database));
+}
+
 // Only one run at a time works on a database: a second one is refused at
 // once, changing nothing.
 void lockAgainstOtherRuns(RunLock &lock, const QString &database, const QString &outcome)
@@ -292,7 +302,7 @@ bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         old.open(params);
     }
-    printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(shownName));
+    sayLeftoverRemoved(shownName);
     return true;
 }
 
@@ -366,7 +376,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
                     throw Said{QStringLiteral("Egy korábbi, félbeszakadt létrehozás munkafájlja (%1) nem törölhető.\n")
                                    .arg(working.database)
                                + nothingCreated(target)};
-                printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(target));
+                sayLeftoverRemoved(target);
             }
             // One left unfinished or empty by an earlier version is made anew.
             if (QFileInfo::exists(target) && !dropUnfinished(params, target))
@@ -466,7 +476,7 @@ int check(const db::ConnectionParams &params)
 {
     db::Connection c;
     const db::StopTarget stoppable(c);
-    const QString untold = QStringLiteral("Nem derült ki, hogy kész-e.");
+    const QString untold = notTold();
     attach(c, params, untold);
     if (unfinished(c, params.database, untold)) {
         printLine(dblayout::CreationUnfinishedMessage(params.database));
@@ -526,7 +536,7 @@ int main(int argc, char **argv)
         return usage();
     const QString outcome = creating ? nothingCreated(params.database)
                           : upgrading ? nothingChanged(params.database)
-                                      : QStringLiteral("Nem derült ki, hogy kész-e.");
+                                      : notTold();
     try {
         if (!passwordFile.isEmpty())
             params.password = firstLineOf(passwordFile);
