@@ -20,13 +20,13 @@
 #include "platform/latin2.h"
 #include "platform/passwordhash.h"
 #include "platform/sqlscript.h"
+#include "scripts/databaseplace.h"
 #include "scripts/runlock.h"
 
 #include <ibase.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -91,6 +91,11 @@ QString nothingChanged(const QString &database)
 {
     return QStringLiteral("Az adatbázis nem változott: %1").arg(database);
 }
+// --check: whether the database is finished.
+QString notTold()
+{
+    return QStringLiteral("Nem derült ki, hogy kész-e.");
+}
 
 QString firstLineOf(const QString &path)
 {
@@ -143,25 +148,12 @@ CreationInputs readCreationInputs(const QString &schema, const QString &adminFil
     return in;
 }
 
-// The database path without a host goes to the embedded engine.
-bool throughServer(const QString &database)
-{
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    return colon > 1 && !database.startsWith(QLatin1Char('/')) && !database.startsWith(QLatin1Char('.'));
-}
-
 // The folder of the database's file, when it is on this machine; empty for
 // a remote server's.
 QString localFolderOf(const QString &database)
 {
-    QString path = database;
-    if (throughServer(database)) {
-        const QString host = database.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), 0, 0).toLower();
-        if (host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1"))
-            return QString();
-        path = database.section(QLatin1Char(':'), 1);
-    }
-    return QFileInfo(path).absolutePath();
+    const DatabasePlace place = PlaceOf(database);
+    return place.remoteHost.isEmpty() ? QFileInfo(place.path).absolutePath() : QString();
 }
 
 // The operating system's reason for a failed file operation: its number when
@@ -248,6 +240,11 @@ void printLine(const QString &line)
     QTextStream(stdout) << line << Qt::endl;
 }
 
+void sayLeftoverRemoved(const QString &database)
+{
+    printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(database));
+}
+
 // Only one run at a time works on a database: a second one is refused at
 // once, changing nothing.
 void lockAgainstOtherRuns(RunLock &lock, const QString &database, const QString &outcome)
@@ -260,11 +257,14 @@ void lockAgainstOtherRuns(RunLock &lock, const QString &database, const QString 
                                   "befejezi; ha nem sikerült neki, futtassa újra ezt a parancsot.\n")
                        .arg(database)
                    + outcome};
-    case RunLock::Result::Failed:
+    case RunLock::Result::Failed: {
+        // Taken before anything else may set errno.
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         throw Said{QStringLiteral("A korvel-mkdb nem tudja kizárni, hogy egyszerre egy másik is dolgozzon ezen az "
                                   "adatbázison: %1. A zárolófájl (%2) nem nyitható meg: %3\n")
-                       .arg(database, RunLock::lockFile(database), QString::fromLocal8Bit(std::strerror(errno)))
+                       .arg(database, RunLock::lockFile(database), reason)
                    + outcome};
+    }
     }
 }
 
@@ -302,7 +302,7 @@ bool dropUnfinished(const db::ConnectionParams &params, const QString &shownName
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         old.open(params);
     }
-    printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(shownName));
+    sayLeftoverRemoved(shownName);
     return true;
 }
 
@@ -359,16 +359,11 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
             const QString &grantTo)
 {
     const QString target = params.database;
-    CreationInputs inputs;
-    try {
-        inputs = readCreationInputs(schema, adminFile, demo);
-    } catch (const db::Error &e) {
-        throw Said{e.message() + QLatin1Char('\n') + nothingCreated(target)};
-    }
+    const CreationInputs inputs = readCreationInputs(schema, adminFile, demo);
     RunLock lock;
     lockAgainstOtherRuns(lock, target, nothingCreated(target));
 
-    const bool embedded = !throughServer(target);
+    const bool embedded = !PlaceOf(target).throughServer;
     db::ConnectionParams working = params;
     db::Connection c;
     const db::StopTarget stoppable(c);
@@ -381,7 +376,7 @@ void create(const db::ConnectionParams &params, const QString &schema, const QSt
                     throw Said{QStringLiteral("Egy korábbi, félbeszakadt létrehozás munkafájlja (%1) nem törölhető.\n")
                                    .arg(working.database)
                                + nothingCreated(target)};
-                printLine(QStringLiteral("Egy korábbi, félbeszakadt létrehozás maradványa törölve: %1").arg(target));
+                sayLeftoverRemoved(target);
             }
             // One left unfinished or empty by an earlier version is made anew.
             if (QFileInfo::exists(target) && !dropUnfinished(params, target))
@@ -445,12 +440,7 @@ void upgrade(const db::ConnectionParams &params, const QString &schema, bool wid
 {
     const QString database = params.database;
     const QString unchanged = nothingChanged(database);
-    dblayout::SchemaPieces pieces;
-    try {
-        pieces = dblayout::PiecesOf(latin2File(schema));
-    } catch (const db::Error &e) {
-        throw Said{e.message() + QLatin1Char('\n') + unchanged};
-    }
+    const dblayout::SchemaPieces pieces = dblayout::PiecesOf(latin2File(schema));
     RunLock lock;
     lockAgainstOtherRuns(lock, database, unchanged);
     db::Connection c;
@@ -486,7 +476,7 @@ int check(const db::ConnectionParams &params)
 {
     db::Connection c;
     const db::StopTarget stoppable(c);
-    const QString untold = QStringLiteral("Nem derült ki, hogy kész-e.");
+    const QString untold = notTold();
     attach(c, params, untold);
     if (unfinished(c, params.database, untold)) {
         printLine(dblayout::CreationUnfinishedMessage(params.database));
@@ -546,7 +536,7 @@ int main(int argc, char **argv)
         return usage();
     const QString outcome = creating ? nothingCreated(params.database)
                           : upgrading ? nothingChanged(params.database)
-                                      : QStringLiteral("Nem derült ki, hogy kész-e.");
+                                      : notTold();
     try {
         if (!passwordFile.isEmpty())
             params.password = firstLineOf(passwordFile);
@@ -560,6 +550,7 @@ int main(int argc, char **argv)
         QTextStream(stderr) << said.text << '\n';
         return 1;
     } catch (const db::Error &e) {
+        // An input file that cannot be read or used, before anything is touched.
         QTextStream(stderr) << e.message() << '\n' << outcome << '\n';
         return 1;
     }

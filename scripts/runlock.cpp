@@ -1,5 +1,7 @@
 #include "scripts/runlock.h"
 
+#include "scripts/databaseplace.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -17,17 +19,10 @@ namespace {
 // keeps its host.
 QString placeOf(const QString &database)
 {
-    QString host, path = database;
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon > 1 && !database.startsWith(QLatin1Char('/')) && !database.startsWith(QLatin1Char('.'))) {
-        host = database.left(colon).section(QLatin1Char('/'), 0, 0).toLower();   // without a port
-        path = database.mid(colon + 1);
-        if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"))
-            host.clear();
-    }
-    if (!host.isEmpty())
-        return host + QLatin1Char(':') + QDir::cleanPath(path);
-    const QFileInfo file(path);
+    const DatabasePlace place = PlaceOf(database);
+    if (!place.remoteHost.isEmpty())
+        return place.remoteHost + QLatin1Char(':') + QDir::cleanPath(place.path);
+    const QFileInfo file(place.path);
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
     return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + file.fileName();
 }

@@ -48,6 +48,40 @@ QString valueOf(const QStringList &lines, const QString &name)
     return QString();
 }
 
+// The demo script's environment for a run without a display, its home in home.
+QProcessEnvironment headlessEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+// The demo database, as the script makes it.
+db::ConnectionParams demoDatabase(const QString &database)
+{
+    db::ConnectionParams params;
+    params.database = database;
+    params.userName = QStringLiteral("SYSDBA");
+    return params;
+}
+
+// The demo database is complete: its administrator and its demo partners.
+void expectCompleteDemoDatabase(const QString &database)
+{
+    db::Connection c;
+    c.open(demoDatabase(database));
+    db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "
+                                      "(SELECT COUNT(*) FROM TPARTNEREK) AS PARTNERS FROM RDB$DATABASE"));
+    q.open();
+    EXPECT_EQ(q.field("ADMINS").asInteger(), 1);
+    EXPECT_EQ(q.field("PARTNERS").asInteger(), 3);
+    q.close();
+}
+
 // Today (or, just after midnight, yesterday) as a Hungarian short date.
 QStringList hungarianToday()
 {
@@ -127,12 +161,7 @@ TEST(DemoScript, TheRunAfterAnInterruptedFirstOneMakesACompleteDatabase)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
-    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment env = headlessEnvironment(home);
     const QString database = home.filePath(QStringLiteral(".korvel/demo.fdb"));
     const QString working = database + QStringLiteral(".unfinished");
 
@@ -163,17 +192,7 @@ TEST(DemoScript, TheRunAfterAnInterruptedFirstOneMakesACompleteDatabase)
     EXPECT_FALSE(output.contains(QStringLiteral("xvfb-run"))) << output.toStdString();
     EXPECT_FALSE(QFile::exists(working));
 
-    db::ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
-    db::Connection c;
-    c.open(params);
-    db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "
-                                      "(SELECT COUNT(*) FROM TPARTNEREK) AS PARTNERS FROM RDB$DATABASE"));
-    q.open();
-    EXPECT_EQ(q.field("ADMINS").asInteger(), 1);
-    EXPECT_EQ(q.field("PARTNERS").asInteger(), 3);
-    q.close();
+    expectCompleteDemoDatabase(database);
 }
 
 // A demo database an earlier version left half-made in place (its tables,
@@ -184,20 +203,12 @@ TEST(DemoScript, AHalfMadeDatabaseIsMovedAsideAndMadeAnew)
     ASSERT_TRUE(home.isValid());
     const QString database = home.filePath(QStringLiteral(".korvel/demo.fdb"));
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".korvel"))));
-    db::ConnectionParams params;
-    params.database = database;
-    params.userName = QStringLiteral("SYSDBA");
     {
         db::Connection c;
-        c.createDatabase(params);
+        c.createDatabase(demoDatabase(database));
         sqlscript::runFile(c, sourceDir() + QStringLiteral("/sql/schema.sql"));
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("KORVEL_ADMIN_PASSWORD"), QStringLiteral("demo"));
-    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), binaryDir());
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment env = headlessEnvironment(home);
     QProcess demo;
     demo.setProcessEnvironment(env);
     demo.setProcessChannelMode(QProcess::MergedChannels);
@@ -209,14 +220,7 @@ TEST(DemoScript, AHalfMadeDatabaseIsMovedAsideAndMadeAnew)
     EXPECT_TRUE(output.contains(QStringLiteral("Demó adatbázis: ") + database)) << output.toStdString();
     EXPECT_TRUE(QFile::exists(database + QStringLiteral(".old")));
 
-    db::Connection c;
-    c.open(params);
-    db::Statement q(c, QStringLiteral("SELECT (SELECT COUNT(*) FROM TUSERS WHERE FUSERID = 'tellam') AS ADMINS, "
-                                      "(SELECT COUNT(*) FROM TPARTNEREK) AS PARTNERS FROM RDB$DATABASE"));
-    q.open();
-    EXPECT_EQ(q.field("ADMINS").asInteger(), 1);
-    EXPECT_EQ(q.field("PARTNERS").asInteger(), 3);
-    q.close();
+    expectCompleteDemoDatabase(database);
 }
 
 // The demo builds what it runs: the program and the database creator, not

@@ -159,20 +159,17 @@ TEST_F(MkdbTest, TwoRunsAtOnceNeverDropAFinishedDatabase)
         }
         QProcess &firstDone = a.state() == QProcess::Running ? b : a;
         QProcess &other = &firstDone == &a ? b : a;
+        const auto writeRow = [this] {
+            db::Connection c;
+            c.open(params());
+            c.executeImmediate(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('megmarad', 0)"));
+        };
         const MkdbRun first = finished(firstDone);
-        bool written = false;
-        if (first.exitCode == 0) {
-            db::Connection c;
-            c.open(params());
-            c.executeImmediate(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('megmarad', 0)"));
-            written = true;
-        }
+        if (first.exitCode == 0)
+            writeRow();
         const MkdbRun second = finished(other);
-        if (!written) {
-            db::Connection c;
-            c.open(params());
-            c.executeImmediate(QStringLiteral("INSERT INTO TCSOPORTOK (FNEV, FFUNKCIO) VALUES ('megmarad', 0)"));
-        }
+        if (first.exitCode != 0)
+            writeRow();
         EXPECT_EQ((first.exitCode == 0) + (second.exitCode == 0), 1)
             << first.err.toStdString() << "\n---\n" << second.err.toStdString();
         for (const MkdbRun *refused : {&first, &second}) {
