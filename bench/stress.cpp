@@ -106,10 +106,7 @@ std::optional<Options> parseOptions(const QStringList &args)
 void buildWorld(StockWorld &world, Mix mix)
 {
     for (const char *code : kStressItems)
-        world.exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
-                                  "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, 1, 1, "
-                                  "10, 'DB')")
-                       .arg(QLatin1String(code)));
+        world.addItem(QLatin1String(code), 1, 10);
     if (mix == Mix::FirstUse)
         return;
     for (int p = 0; p < 6; ++p)

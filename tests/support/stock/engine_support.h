@@ -62,6 +62,9 @@ public:
 
     // Plain SQL (autocommitted) for setting up and looking at the data.
     void exec(const QString &sql);
+    // An item of the type `tipus` (1 "Csavar", 2 "Szerelés", 3 "Szett", a
+    // collector), supplied by 7, in "DB", at the purchase price `price`.
+    void addItem(const QString &code, int tipus, double price);
     StockRow stock(const QString &ktgh, const QString &anyag);
     std::vector<MovementRow> movements(const QString &where = QString());
     // A posted lot of `qty` at `price` into the position (row of code 2 plus its stock).
