@@ -85,16 +85,12 @@ private:
         return {p, q};
     }
 
+    // The item as a window loads it, on this client's connection and lists.
     std::shared_ptr<TTorzsElem> item(const QString &code)
     {
-        auto it = std::make_shared<TTorzsElem>(code, &m_lists.partners, &m_lists.csoportok, &m_lists.tipusok,
-                                               &m_lists.afak, &m_lists.tulajdonsagok);
-        if (!it->LoadFromDB(m_dm->stmt("qTorzsRaktKod"), m_dm->stmt("qTulajErtekekRaktKod")))
-            throw ECoreError(QStringLiteral("Nem létező raktári kód!"));
-        if (it->CsoportFunkcio() == cfEgysegGyujto)
-            it->LoadGyujto(m_dm->stmt("qRaktGyujtoRaktkod"), m_dm->stmt("qTorzsRaktKod"),
-                           m_dm->stmt("qTulajErtekekRaktKod"));
-        return it;
+        if (auto it = m_world.item(code, m_dm.get(), &m_lists))
+            return it;
+        throw ECoreError(QStringLiteral("Nem létező raktári kód!"));
     }
 
     void runMovement(TRaktariAnyagMozgasAkcio &m, int konyvelve, TMozgasokArray &ids)

@@ -55,7 +55,7 @@ std::unique_ptr<TDM> StockWorld::openSecond() const
     return second;
 }
 
-std::shared_ptr<TTorzsElem> StockWorld::item(const QString &code, TDM *on, const MasterLists *l)
+std::shared_ptr<TTorzsElem> StockWorld::item(const QString &code, TDM *on, const MasterLists *l) const
 {
     TDM &d = on ? *on : *dm;
     const MasterLists &ls = l ? *l : lists;

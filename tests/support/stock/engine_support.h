@@ -56,7 +56,7 @@ public:
     // Opens one more data module on the same database (another storekeeper).
     std::unique_ptr<TDM> openSecond() const;
 
-    std::shared_ptr<TTorzsElem> item(const QString &code, TDM *on = nullptr, const MasterLists *l = nullptr);
+    std::shared_ptr<TTorzsElem> item(const QString &code, TDM *on = nullptr, const MasterLists *l = nullptr) const;
     TRaktariHely position(int warehouse, const QString &sor = QStringLiteral("1"),
                           const QString &doboz = QString()) const;
 
