@@ -43,11 +43,7 @@ inline void AddMasterDataWorld(StockWorld &world)
     world.exec("INSERT INTO TKOLTSEGHELYEK (FNEV, FTIPUS) VALUES ('Üres raktár', 1)");
     world.exec("INSERT INTO TPARTNEREK (FNEV, FTIPUS) VALUES ('Ügyfél Bt', 0)");
     for (const auto &[code, tipus] : {std::pair{"C", 1}, {"D", 1}, {"GY2", 3}})
-        world.exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
-                                  "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, "
-                                  "10, 'DB')")
-                       .arg(QLatin1String(code))
-                       .arg(tipus));
+        world.addItem(QLatin1String(code), tipus, 10);
     world.exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY2', 'C', 1)");
 }
 

@@ -37,6 +37,21 @@ enum class StockMix { Stocked, FirstUse };
 inline const char *const kStressItems[] = {"I1", "I2", "I3"};
 constexpr int kStressWorkSheets = 3;
 
+// How many positions the mix works in: stocked, rows 1-3 of warehouses 1
+// and 2; first use, rows 1-2 of each.
+inline int StressPositions(StockMix mix)
+{
+    return mix == StockMix::Stocked ? 6 : 4;
+}
+
+// Position i (0 to StressPositions - 1) of the mix, on the given places.
+inline TRaktariHely StressPosition(const TAltKtghList &places, StockMix mix, int i)
+{
+    const int perWarehouse = StressPositions(mix) / 2;
+    return TRaktariHely(places.FindItem(QString::number(1 + i / perWarehouse)), QString::number(1 + i % perWarehouse),
+                        QStringLiteral("1"), QStringLiteral("1"), QString());
+}
+
 class StockClient {
 public:
     StockClient(const StockWorld &world, StockMix mix, int index, StressFigures &figures)
@@ -64,14 +79,8 @@ private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
     QString user() const { return QStringLiteral("stressz%1").arg(m_index); }
 
-    int positions() const { return m_mix == StockMix::Stocked ? 6 : 4; }
-    // Stocked: rows 1-3 of each warehouse; first use: rows 1-2.
-    TRaktariHely position(int i) const
-    {
-        const int perWarehouse = positions() / 2;
-        return TRaktariHely(m_lists.ktghk.FindItem(QString::number(1 + i / perWarehouse)),
-                            QString::number(1 + i % perWarehouse), QStringLiteral("1"), QStringLiteral("1"), QString());
-    }
+    int positions() const { return StressPositions(m_mix); }
+    TRaktariHely position(int i) const { return StressPosition(m_lists.ktghk, m_mix, i); }
     static TRaktariHely workSheet(int i)
     {
         return TRaktariHely::CreateWorkSheet(QStringLiteral("MLAP"), QStringLiteral("ML%1").arg(i + 1));
@@ -85,16 +94,12 @@ private:
         return {p, q};
     }
 
+    // The item as a window loads it, on this client's connection and lists.
     std::shared_ptr<TTorzsElem> item(const QString &code)
     {
-        auto it = std::make_shared<TTorzsElem>(code, &m_lists.partners, &m_lists.csoportok, &m_lists.tipusok,
-                                               &m_lists.afak, &m_lists.tulajdonsagok);
-        if (!it->LoadFromDB(m_dm->stmt("qTorzsRaktKod"), m_dm->stmt("qTulajErtekekRaktKod")))
-            throw ECoreError(QStringLiteral("Nem létező raktári kód!"));
-        if (it->CsoportFunkcio() == cfEgysegGyujto)
-            it->LoadGyujto(m_dm->stmt("qRaktGyujtoRaktkod"), m_dm->stmt("qTorzsRaktKod"),
-                           m_dm->stmt("qTulajErtekekRaktKod"));
-        return it;
+        if (auto it = m_world.item(code, m_dm.get(), &m_lists))
+            return it;
+        throw ECoreError(QStringLiteral("Nem létező raktári kód!"));
     }
 
     void runMovement(TRaktariAnyagMozgasAkcio &m, int konyvelve, TMozgasokArray &ids)

@@ -102,19 +102,16 @@ std::optional<Options> parseOptions(const QStringList &args)
 }
 
 // The items the clients move beside the world's A, B and the collector GY;
-// in the stock mix, A and B lie in every position from the start.
+// in the stock and master-data mixes, A and B lie in every position from the start.
 void buildWorld(StockWorld &world, Mix mix)
 {
     for (const char *code : kStressItems)
-        world.exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
-                                  "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, 1, 1, "
-                                  "10, 'DB')")
-                       .arg(QLatin1String(code)));
+        world.addItem(QLatin1String(code), 1, 10);
     if (mix == Mix::FirstUse)
         return;
-    for (int p = 0; p < 6; ++p)
+    for (int p = 0; p < StressPositions(StockMix::Stocked); ++p)
         for (const char *code : {"A", "B"})
-            world.addLot(QLatin1String(code), world.position(1 + p / 3, QString::number(1 + p % 3)).GetCode(), 40,
+            world.addLot(QLatin1String(code), StressPosition(world.lists.ktghk, StockMix::Stocked, p).GetCode(), 40,
                          10);
     if (mix == Mix::MasterData)
         AddMasterDataWorld(world);

@@ -33,19 +33,11 @@ StockWorld::StockWorld(const QString &suite) : tdb(suite), dm(std::make_unique<T
     exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Szerelés', 2)");
     exec("INSERT INTO TTIPUSOK (FNEV, FCSOPORT) VALUES ('Szett', 3)");
     exec("INSERT INTO TAFATIPUSOK (FNEV, FAFA) VALUES ('27%', 27)");
-    const auto addItem = [this](const char *code, int tipus, double price) {
-        exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, "
-                            "FAFATIPUS, FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, %3, "
-                            "'DB')")
-                 .arg(QLatin1String(code))
-                 .arg(tipus)
-                 .arg(price));
-    };
-    addItem("A1", 1, 0);
-    addItem("A", 1, 10);
-    addItem("B", 1, 30);
-    addItem("GY", 3, 0);
-    addItem("TEV", 2, 0);
+    addItem(QStringLiteral("A1"), 1, 0);
+    addItem(QStringLiteral("A"), 1, 10);
+    addItem(QStringLiteral("B"), 1, 30);
+    addItem(QStringLiteral("GY"), 3, 0);
+    addItem(QStringLiteral("TEV"), 2, 0);
     exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'A', 2)");
     exec("INSERT INTO TRAKTGYUJTO (FGYUJTOKOD, FTETELKOD, FMENNYISEG) VALUES ('GY', 'B', 1)");
     lists.load(*dm);
@@ -63,7 +55,7 @@ std::unique_ptr<TDM> StockWorld::openSecond() const
     return second;
 }
 
-std::shared_ptr<TTorzsElem> StockWorld::item(const QString &code, TDM *on, const MasterLists *l)
+std::shared_ptr<TTorzsElem> StockWorld::item(const QString &code, TDM *on, const MasterLists *l) const
 {
     TDM &d = on ? *on : *dm;
     const MasterLists &ls = l ? *l : lists;
@@ -85,6 +77,15 @@ TRaktariHely StockWorld::position(int warehouse, const QString &sor, const QStri
 void StockWorld::exec(const QString &sql)
 {
     dm->conDB.executeImmediate(sql);
+}
+
+void StockWorld::addItem(const QString &code, int tipus, double price)
+{
+    exec(QStringLiteral("INSERT INTO TTORZS (FRAKTKOD, FRENDKOD, FNEV, FBESZALLITO, FGYARTO, FCSOPTIP, FAFATIPUS, "
+                        "FDEFBESZAR, FEGYSEG) VALUES ('%1', 'R-%1', 'Tétel %1', 7, 7, %2, 1, %3, 'DB')")
+             .arg(code)
+             .arg(tipus)
+             .arg(price));
 }
 
 StockRow StockWorld::stock(const QString &ktgh, const QString &anyag)

@@ -56,12 +56,15 @@ public:
     // Opens one more data module on the same database (another storekeeper).
     std::unique_ptr<TDM> openSecond() const;
 
-    std::shared_ptr<TTorzsElem> item(const QString &code, TDM *on = nullptr, const MasterLists *l = nullptr);
+    std::shared_ptr<TTorzsElem> item(const QString &code, TDM *on = nullptr, const MasterLists *l = nullptr) const;
     TRaktariHely position(int warehouse, const QString &sor = QStringLiteral("1"),
                           const QString &doboz = QString()) const;
 
     // Plain SQL (autocommitted) for setting up and looking at the data.
     void exec(const QString &sql);
+    // An item of the type `tipus` (1 "Csavar", 2 "Szerelés", 3 "Szett", a
+    // collector), supplied by 7, in "DB", at the purchase price `price`.
+    void addItem(const QString &code, int tipus, double price);
     StockRow stock(const QString &ktgh, const QString &anyag);
     std::vector<MovementRow> movements(const QString &where = QString());
     // A posted lot of `qty` at `price` into the position (row of code 2 plus its stock).
